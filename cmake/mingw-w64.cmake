@@ -1,0 +1,21 @@
+# Cross build for 64-bit Windows with Debian's MinGW-w64 (posix thread model).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR AMD64)
+set(QUENVAR_MINGW_PREFIX x86_64-w64-mingw32)
+
+set(CMAKE_C_COMPILER ${QUENVAR_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QUENVAR_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${QUENVAR_MINGW_PREFIX}-windres)
+
+# The cross-built codec libraries live in a cache outside the checkout (scripts/setup).
+if(DEFINED ENV{QUENVAR_WIN_DEPS})
+  set(QUENVAR_WIN_DEPS $ENV{QUENVAR_WIN_DEPS})
+endif()
+set(CMAKE_FIND_ROOT_PATH /usr/${QUENVAR_MINGW_PREFIX} ${QUENVAR_WIN_DEPS})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Tests run through Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)

@@ -1,0 +1,160 @@
+#pragma once
+// The in-memory picture: 1, 4, 8 or 24 bits per pixel, bottom-up rows padded to four
+// bytes, an optional palette and alpha plane. Pixels and palette live in one block laid
+// out as a Windows device-independent bitmap (40-byte header, palette, rows), which
+// GetDIB hands out as it is.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "imaging/ImageTypes.h"
+
+class CxImage {
+ public:
+  explicit CxImage(uint32_t type = kImageNone);
+  CxImage(const CxImage&) = default;
+  CxImage& operator=(const CxImage&) = default;
+  CxImage(CxImage&&) noexcept = default;
+  CxImage& operator=(CxImage&&) noexcept = default;
+  ~CxImage() = default;
+
+  // --- Creation and lifetime ---------------------------------------------------------
+
+  // A new blank picture. Bits are rounded up to 1, 4, 8 or 24; the palette starts all
+  // zero; any alpha plane is dropped. Width or height 0, or a size that cannot be held,
+  // fails with a last error and leaves the picture empty.
+  bool Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type = kImageNone);
+  void Destroy();  // frees pixels, palette and alpha plane
+  bool IsValid() const { return !dib_.empty(); }
+
+  // Takes the pixels, palette and alpha plane of `source` (which is left empty), keeping
+  // this picture's type, resolution, transparency, JPEG quality and flags. Operations
+  // that build a new picture finish with this.
+  void Transfer(CxImage& source);
+
+  // --- Fields --------------------------------------------------------------------------
+
+  uint32_t GetWidth() const { return width_; }
+  uint32_t GetHeight() const { return height_; }
+  uint16_t GetBpp() const { return bpp_; }
+  uint32_t GetType() const { return type_; }
+  void SetType(uint32_t type) { type_ = type; }
+  // Bytes per row including padding: ((width * bpp + 31) / 32) * 4.
+  uint32_t GetEffWidth() const { return effWidth_; }
+
+  int32_t GetXDPI() const { return xDpi_; }
+  int32_t GetYDPI() const { return yDpi_; }
+  void SetXDPI(int32_t dpi);  // also updates the DIB header's pixels per metre
+  void SetYDPI(int32_t dpi);
+
+  uint8_t GetJpegQuality() const { return jpegQuality_; }
+  void SetJpegQuality(uint8_t quality) { jpegQuality_ = quality; }
+
+  int32_t GetTransIndex() const { return transIndex_; }
+  void SetTransIndex(int32_t index) { transIndex_ = index; }
+  RgbQuad GetTransColor() const { return transColor_; }
+  void SetTransColor(RgbQuad colour) { transColor_ = colour; }
+
+  const char* GetLastError() const { return lastError_.c_str(); }
+  void SetLastError(const std::string& text);  // kept to 255 characters
+
+  // --- Pixel rows ----------------------------------------------------------------------
+
+  // Start of row `row` (0 = bottom line); nullptr when the picture is empty.
+  uint8_t* GetBits(uint32_t row = 0);
+  const uint8_t* GetBits(uint32_t row = 0) const;
+
+  // The whole DIB block (header, palette, rows) and its size in bytes.
+  const uint8_t* GetDIB() const { return dib_.empty() ? nullptr : dib_.data(); }
+  uint32_t GetSize() const { return static_cast<uint32_t>(dib_.size()); }
+
+  // --- Palette -------------------------------------------------------------------------
+
+  uint32_t GetNumColors() const { return numColors_; }  // 2, 16, 256, or 0 for 24 bits
+  uint32_t GetClrImportant() const;                     // 0 means all
+  void SetClrImportant(uint32_t count);
+  RgbQuad* GetPalette();                                 // nullptr for 24 bits
+  const RgbQuad* GetPalette() const;
+  RgbQuad GetPaletteColor(uint8_t index) const;
+  // Each change of the palette forgets the remembered nearest colour.
+  void SetPaletteColor(uint8_t index, RgbQuad colour);
+  void SetPalette(const RgbQuad* colours, uint32_t count);  // copies min(count, GetNumColors())
+  void SetGrayPalette();  // evenly spaced grey levels from 0 to 255 over the entries
+  bool IsGrayScale() const;  // palette picture whose palette is the grey ramp
+
+  // Index of the palette entry nearest to `colour`: the first colours-important entries
+  // (all when 0), squared distance over blue, green, red, strict improvement only, stop
+  // at distance 0; the last colour asked is remembered.
+  uint8_t GetNearestIndex(RgbQuad colour);
+
+  // --- Pixels (x from the left, y from the bottom row) ---------------------------------
+
+  bool IsInside(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  // Outside the picture: the transparent index, or the first byte of the rows if none.
+  uint8_t GetPixelIndex(int64_t x, int64_t y) const;
+  void SetPixelIndex(int64_t x, int64_t y, uint8_t index);  // ignored outside
+  // Palette pictures give their palette entry (reserved byte included); 24 bits give
+  // blue, green, red with reserved = the alpha value when there is an alpha plane, else 0.
+  RgbQuad GetPixelColor(int64_t x, int64_t y) const;
+  // Ignored outside. Palette pictures store the nearest entry; `setAlpha` also writes
+  // the reserved byte into the alpha plane.
+  void SetPixelColor(int64_t x, int64_t y, RgbQuad colour, bool setAlpha = false);
+
+  // --- Alpha plane (bottom-up rows of exactly width bytes, 255 opaque) ------------------
+
+  bool AlphaIsValid() const { return !alpha_.empty(); }
+  bool AlphaCreate();  // filled opaque; false when the picture is empty
+  void AlphaDelete() { alpha_.clear(); alpha_.shrink_to_fit(); }
+  uint8_t* AlphaGetPointer(uint32_t x = 0, uint32_t y = 0);
+  const uint8_t* AlphaGetPointer(uint32_t x = 0, uint32_t y = 0) const;
+  uint8_t AlphaGetMax() const { return alphaMax_; }
+
+  bool AlphaPaletteIsEnabled() const { return alphaPaletteEnabled_; }
+  void AlphaPaletteEnable(bool enable = true) { alphaPaletteEnabled_ = enable; }
+  bool AlphaPaletteIsValid() const;
+
+  // --- Operations (Resample.cpp, ColourOperations.cpp, Effects.cpp) ---------------------
+
+  bool Resample(int32_t newWidth, int32_t newHeight, int mode = 0, CxImage* destination = nullptr);
+  bool GrayScale();
+  bool HistogramNormalize();
+  bool Negative();
+  bool Mirror();
+  bool Flip();
+  bool Dither(int method = 0);
+  bool IncreaseBpp(uint32_t bpp);
+  bool DecreaseBpp(uint32_t bpp, bool errorDiffusion, const RgbQuad* palette = nullptr, uint32_t clrImportant = 0);
+
+  // --- Files (ImageLoad.cpp, ImageSave.cpp) --------------------------------------------
+
+  // Reads a picture; type 0 finds the format from the content.
+  bool Load(const std::wstring& path, uint32_t type = kImageNone);
+  // Writes the picture as `type`, complete or not at all: a failed save leaves no file
+  // behind and an existing file unchanged.
+  bool Save(const std::wstring& path, uint32_t type);
+
+ private:
+  void ForgetNearest() { nearestValid_ = false; }
+
+  uint32_t width_ = 0;
+  uint32_t height_ = 0;
+  uint16_t bpp_ = 0;
+  uint32_t effWidth_ = 0;
+  uint32_t numColors_ = 0;
+  uint32_t type_ = kImageNone;
+  int32_t xDpi_ = 96;
+  int32_t yDpi_ = 96;
+  uint8_t jpegQuality_ = 90;
+  int32_t transIndex_ = -1;
+  RgbQuad transColor_{};
+  bool alphaPaletteEnabled_ = false;
+  uint8_t alphaMax_ = 255;
+  std::string lastError_;
+
+  std::vector<uint8_t> dib_;    // header (40 bytes), palette, rows
+  std::vector<uint8_t> alpha_;  // width * height bytes, or empty
+
+  bool nearestValid_ = false;
+  RgbQuad nearestColour_{};
+  uint8_t nearestIndex_ = 0;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// One decoder and one encoder per file format, all with the same shape. Load reads the
+// whole file into memory and offers it to the decoders in detection order, each from
+// the first byte; Save encodes into memory and writes the bytes out in one step.
+//
+// A decoder treats its input as hostile: it checks every size before using it, never
+// reads past `file`, and fails with a reason (image.SetLastError) instead of crashing.
+// On failure the picture is left empty.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "imaging/CxImage.h"
+
+namespace codecs {
+
+using FileBytes = std::span<const uint8_t>;
+using OutputBytes = std::vector<uint8_t>;
+
+bool DecodeBmp(FileBytes file, CxImage& image);
+bool DecodeJpeg(FileBytes file, CxImage& image);
+bool DecodeIco(FileBytes file, CxImage& image);
+bool DecodeGif(FileBytes file, CxImage& image);
+bool DecodePng(FileBytes file, CxImage& image);
+bool DecodeTiff(FileBytes file, CxImage& image);
+bool DecodeTga(FileBytes file, CxImage& image);
+bool DecodePcx(FileBytes file, CxImage& image);
+bool DecodeWbmp(FileBytes file, CxImage& image);
+bool DecodeMetafile(FileBytes file, CxImage& image);  // WMF/EMF; fails where there is no renderer
+// The JPEG 2000 family: JP2, J2C/JPC code streams, PGX, PNM (PGM/PPM), Sun raster.
+// Sets the picture's type to the format it found (11 to 15).
+bool DecodeJpegFamily(FileBytes file, CxImage& image);
+
+// Encoders append the file's bytes to `out`; false with a reason in `error` when the
+// picture cannot be written in this format.
+bool EncodeBmp(const CxImage& image, OutputBytes& out, std::string& error);
+bool EncodeJpeg(const CxImage& image, OutputBytes& out, std::string& error);
+bool EncodeIco(const CxImage& image, OutputBytes& out, std::string& error);
+bool EncodeGif(const CxImage& image, OutputBytes& out, std::string& error);
+bool EncodePng(const CxImage& image, OutputBytes& out, std::string& error);
+bool EncodeTiff(const CxImage& image, OutputBytes& out, std::string& error);
+bool EncodeTga(const CxImage& image, OutputBytes& out, std::string& error);
+bool EncodePcx(const CxImage& image, OutputBytes& out, std::string& error);
+bool EncodeWbmp(const CxImage& image, OutputBytes& out, std::string& error);
+bool EncodeJp2(const CxImage& image, OutputBytes& out, std::string& error);
+bool EncodeJpc(const CxImage& image, OutputBytes& out, std::string& error);
+bool EncodePgx(const CxImage& image, OutputBytes& out, std::string& error);
+bool EncodePnm(const CxImage& image, OutputBytes& out, std::string& error);
+bool EncodeRas(const CxImage& image, OutputBytes& out, std::string& error);
+
+}  // namespace codecs

@@ -1,0 +1,35 @@
+#pragma once
+// File and folder operations on wide paths. Both "/" and "\" separate folders on
+// Windows; on POSIX only "/" does, except in CreateFolderWithParents (see there).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// fopen for a wide path; `mode` as for fopen ("rb", "wb"...). nullptr on failure.
+FILE* OpenFile(const std::wstring& path, const char* mode);
+
+bool FileExists(const std::wstring& path);  // a file or a folder
+bool IsFolder(const std::wstring& path);
+bool RemoveFile(const std::wstring& path);
+
+// Renames `from` to `to`, replacing `to` if it exists. On failure both stay as they were.
+bool ReplaceFile(const std::wstring& from, const std::wstring& to);
+
+// Creates the folder and every missing parent. True when the folder exists afterwards.
+// Callers hand it Windows-style paths ("\" separated), so on POSIX "\" also separates.
+bool CreateFolderWithParents(const std::wstring& path);
+
+// A name for a temporary file in the same folder as `target`, unique to this process
+// and call, so that writing it and renaming it over `target` replaces it in one step.
+std::wstring TemporaryNameBeside(const std::wstring& target);
+
+// Reads the whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::wstring& path, std::string& contents);
+
+// Writes `contents` to a temporary file beside `path` and renames it over `path`, so a
+// reader never sees a half-written file. Creates the parent folders first.
+bool WriteWholeFileAtomically(const std::wstring& path, const std::string& contents);
+
+}  // namespace platform
