@@ -1,0 +1,47 @@
+#include "settings/StoredSettings.h"
+
+const std::array<StoredSetting, 25> kStoredSettings = {{
+    {L"SourcePath", SettingKind::String, L"", 0},
+    {L"DestPath", SettingKind::String, L"", 0},
+    {L"RenameCommand", SettingKind::String, L"{name}.{ext}", 0},
+    {L"OverwriteExistingFile", SettingKind::Flag, nullptr, 0},
+    {L"UseSourceFolder", SettingKind::Flag, nullptr, 0},
+    {L"IncludingSubfolders", SettingKind::Flag, nullptr, 0},
+    {L"FileNameUppercase", SettingKind::Flag, nullptr, 0},
+    {L"GrayScale", SettingKind::Flag, nullptr, 0},
+    {L"Normalize", SettingKind::Flag, nullptr, 0},
+    {L"Negative", SettingKind::Flag, nullptr, 0},
+    {L"Mirror", SettingKind::Flag, nullptr, 0},
+    {L"Flip", SettingKind::Flag, nullptr, 0},
+    {L"Format", SettingKind::Integer, nullptr, 0},
+    {L"BPP", SettingKind::Integer, nullptr, 0},
+    {L"ResizeType", SettingKind::Integer, nullptr, 0},
+    {L"Width", SettingKind::Integer, nullptr, 100},
+    {L"Height", SettingKind::Integer, nullptr, 100},
+    {L"Percentage", SettingKind::Integer, nullptr, 100},
+    {L"NavigateAfterConversion", SettingKind::Flag, nullptr, 1},
+    {L"SaveFolderStructure", SettingKind::Flag, nullptr, 0},
+    {L"Panel0", SettingKind::Flag, nullptr, 0},
+    {L"Panel1", SettingKind::Flag, nullptr, 0},
+    {L"Panel2", SettingKind::Flag, nullptr, 0},
+    {L"Panel3", SettingKind::Flag, nullptr, 0},
+    {L"Panel4", SettingKind::Flag, nullptr, 0},
+}};
+
+void PutDefaults(SettingsStore& store) {
+  for (const StoredSetting& setting : kStoredSettings) {
+    switch (setting.kind) {
+      case SettingKind::String:
+        store.SetString(setting.key, setting.defaultString);
+        break;
+      case SettingKind::Integer:
+        store.SetInteger(setting.key, setting.defaultNumber);
+        break;
+      case SettingKind::Flag:
+        store.SetFlag(setting.key, setting.defaultNumber != 0);
+        break;
+    }
+  }
+}
+
+std::wstring keys::Panel(int index) { return L"Panel" + std::to_wstring(index); }
