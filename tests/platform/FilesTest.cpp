@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "TempFolder.h"
+#include "platform/FileManager.h"
+#include "platform/Files.h"
+#include "platform/FolderListing.h"
+
+namespace {
+
+const std::wstring kNonAscii = L"Caf\u00e9_\u65e5\u672c";
+
+TEST(Files, NonAsciiPathsSurviveEveryCall) {
+  TempFolder temp;
+  const std::wstring folder = temp / (kNonAscii + L"/sub/deeper");
+  ASSERT_TRUE(platform::CreateFolderWithParents(folder));
+  EXPECT_TRUE(platform::IsFolder(folder));
+  EXPECT_TRUE(platform::CreateFolderWithParents(folder)) << "an existing folder is fine";
+
+  const std::wstring file = folder + L"/" + kNonAscii + L".jpg";
+  ASSERT_TRUE(platform::WriteWholeFileAtomically(file, "first"));
+  ASSERT_TRUE(platform::WriteWholeFileAtomically(file, "second"));
+  std::string contents;
+  ASSERT_TRUE(platform::ReadWholeFile(file, contents));
+  EXPECT_EQ(contents, "second");
+
+  std::vector<platform::FolderEntry> entries;
+  ASSERT_TRUE(platform::ListFolder(folder, entries));
+  std::vector<std::wstring> names;
+  for (const auto& entry : entries) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::wstring>{L".", L"..", kNonAscii + L".jpg"}))
+      << "no temporary file may be left behind";
+}
+
+TEST(Files, CreateFolderAcceptsBackslashSeparatedPaths) {
+  TempFolder temp;
+  ASSERT_TRUE(platform::CreateFolderWithParents(temp.Path() + L"\\a\\b"));
+  EXPECT_TRUE(platform::IsFolder(temp / L"a/b"));
+}
+
+TEST(Files, CreateFolderFailsWhereAFileIsInTheWay) {
+  TempFolder temp;
+  ASSERT_TRUE(platform::WriteWholeFileAtomically(temp / L"file", "x"));
+  EXPECT_FALSE(platform::CreateFolderWithParents(temp / L"file/sub"));
+}
+
+TEST(FolderListing, ListsEveryEntryWithDotsHiddenFilesAndFolderFlags) {
+  TempFolder temp;
+  ASSERT_TRUE(platform::WriteWholeFileAtomically(temp / L"b.png", "x"));
+  ASSERT_TRUE(platform::WriteWholeFileAtomically(temp / L".hidden", "x"));
+  ASSERT_TRUE(platform::CreateFolderWithParents(temp / L"a"));
+  std::vector<platform::FolderEntry> entries;
+  ASSERT_TRUE(platform::ListFolder(temp.Path(), entries));
+  std::vector<std::pair<std::wstring, bool>> seen;
+  for (const auto& entry : entries) seen.emplace_back(entry.name, entry.isFolder);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::pair<std::wstring, bool>>{
+                      {L".", true}, {L"..", true}, {L".hidden", false}, {L"a", true}, {L"b.png", false}}));
+}
+
+TEST(FolderListing, AMissingFolderGivesFalseAndNoEntries) {
+  TempFolder temp;
+  std::vector<platform::FolderEntry> entries{{L"stale", false}};
+  EXPECT_FALSE(platform::ListFolder(temp / L"missing", entries));
+  EXPECT_TRUE(entries.empty());
+}
+
+TEST(FileManager, TestsCanReplaceTheLaunch) {
+  std::vector<std::wstring> opened;
+  platform::SetFileManagerLauncher([&](const std::wstring& path) { opened.push_back(path); });
+  platform::OpenInFileManager(L"C:\\Photos; rm -rf ~ \u65e5");
+  platform::SetFileManagerLauncher(nullptr);
+  EXPECT_EQ(opened, (std::vector<std::wstring>{L"C:\\Photos; rm -rf ~ \u65e5"}));
+}
+
+}  // namespace
