@@ -21,8 +21,9 @@ class CxImage {
   // --- Creation and lifetime ---------------------------------------------------------
 
   // A new blank picture. Bits are rounded up to 1, 4, 8 or 24; the palette starts all
-  // zero; any alpha plane is dropped. Width or height 0, or a size that cannot be held,
-  // fails with a last error and leaves the picture empty.
+  // zero; any alpha plane is dropped. Width or height 0, or a size that cannot be held
+  // (the whole block must stay below 4 GiB, as its 32-bit header sizes require), fails
+  // with a last error and leaves the picture empty.
   bool Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type = kImageNone);
   void Destroy();  // frees pixels, palette and alpha plane
   bool IsValid() const { return !dib_.empty(); }
@@ -72,15 +73,17 @@ class CxImage {
 
   uint32_t GetNumColors() const { return numColors_; }  // 2, 16, 256, or 0 for 24 bits
   uint32_t GetClrImportant() const;                     // 0 means all
-  void SetClrImportant(uint32_t count);
-  RgbQuad* GetPalette();                                 // nullptr for 24 bits
+  void SetClrImportant(uint32_t count);                  // forgets the remembered nearest colour
+  // nullptr for 24 bits. The writable form forgets the remembered nearest colour, since
+  // the caller may change entries through it.
+  RgbQuad* GetPalette();
   const RgbQuad* GetPalette() const;
   RgbQuad GetPaletteColor(uint8_t index) const;
   // Each change of the palette forgets the remembered nearest colour.
   void SetPaletteColor(uint8_t index, RgbQuad colour);
   void SetPalette(const RgbQuad* colours, uint32_t count);  // copies min(count, GetNumColors())
   void SetGrayPalette();  // evenly spaced grey levels from 0 to 255 over the entries
-  bool IsGrayScale() const;  // palette picture whose palette is the grey ramp
+  bool IsGrayScale() const;  // palette picture whose entry i is (i, i, i) for every entry
 
   // Index of the palette entry nearest to `colour`: the first colours-important entries
   // (all when 0), squared distance over blue, green, red, strict improvement only, stop
@@ -91,10 +94,12 @@ class CxImage {
 
   bool IsInside(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   // Outside the picture: the transparent index, or the first byte of the rows if none.
+  // 24-bit pictures have no indices and give 0.
   uint8_t GetPixelIndex(int64_t x, int64_t y) const;
   void SetPixelIndex(int64_t x, int64_t y, uint8_t index);  // ignored outside
   // Palette pictures give their palette entry (reserved byte included); 24 bits give
   // blue, green, red with reserved = the alpha value when there is an alpha plane, else 0.
+  // Outside the picture: palette pictures give the entry of GetPixelIndex, 24 bits zero.
   RgbQuad GetPixelColor(int64_t x, int64_t y) const;
   // Ignored outside. Palette pictures store the nearest entry; `setAlpha` also writes
   // the reserved byte into the alpha plane.
@@ -103,8 +108,9 @@ class CxImage {
   // --- Alpha plane (bottom-up rows of exactly width bytes, 255 opaque) ------------------
 
   bool AlphaIsValid() const { return !alpha_.empty(); }
-  bool AlphaCreate();  // filled opaque; false when the picture is empty
+  bool AlphaCreate();  // filled opaque (an existing plane is kept); false when empty or too large
   void AlphaDelete() { alpha_.clear(); alpha_.shrink_to_fit(); }
+  // nullptr without an alpha plane or outside the picture.
   uint8_t* AlphaGetPointer(uint32_t x = 0, uint32_t y = 0);
   const uint8_t* AlphaGetPointer(uint32_t x = 0, uint32_t y = 0) const;
   uint8_t AlphaGetMax() const { return alphaMax_; }
@@ -133,8 +139,15 @@ class CxImage {
   // behind and an existing file unchanged.
   bool Save(const std::wstring& path, uint32_t type);
 
+  static constexpr uint32_t kHeaderSize = 40;  // BITMAPINFOHEADER
+
  private:
   void ForgetNearest() { nearestValid_ = false; }
+  uint8_t SearchNearestIndex(RgbQuad colour) const;
+  uint32_t ReadHeader(uint32_t offset) const;
+  void WriteHeader(uint32_t offset, uint32_t value);
+  void WriteHeader16(uint32_t offset, uint16_t value);
+  void WriteResolution();
 
   uint32_t width_ = 0;
   uint32_t height_ = 0;

@@ -1,0 +1,335 @@
+// The picture's storage: creation, the DIB block, palette, pixel and alpha access.
+#include "imaging/CxImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+// Header fields of the BITMAPINFOHEADER at the start of the block.
+constexpr uint32_t kOffsetSize = 0;
+constexpr uint32_t kOffsetWidth = 4;
+constexpr uint32_t kOffsetHeight = 8;
+constexpr uint32_t kOffsetPlanes = 12;
+constexpr uint32_t kOffsetBitCount = 14;
+constexpr uint32_t kOffsetImageSize = 20;
+constexpr uint32_t kOffsetXPelsPerMeter = 24;
+constexpr uint32_t kOffsetYPelsPerMeter = 28;
+constexpr uint32_t kOffsetClrUsed = 32;
+constexpr uint32_t kOffsetClrImportant = 36;
+
+constexpr size_t kMaxErrorLength = 255;
+// Larger than any squared distance between two colours (3 x 255^2), so entry 0 qualifies.
+constexpr int32_t kNoDistance = 200000;
+
+uint16_t RoundBitCount(uint32_t bpp) {
+  if (bpp <= 1) return 1;
+  if (bpp <= 4) return 4;
+  if (bpp <= 8) return 8;
+  return 24;
+}
+
+// Dots per inch to pixels per metre, rounded, kept inside 32 bits.
+uint32_t PixelsPerMetre(int32_t dpi) {
+  const int64_t scaled = static_cast<int64_t>(dpi) * 10000;
+  const int64_t perMetre = scaled >= 0 ? (scaled + 127) / 254 : (scaled - 127) / 254;
+  return static_cast<uint32_t>(static_cast<int32_t>(
+      std::clamp<int64_t>(perMetre, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
+}
+
+}  // namespace
+
+CxImage::CxImage(uint32_t type) : type_(type) {}
+
+bool CxImage::Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type) {
+  Destroy();
+  if (width == 0 || height == 0) {
+    SetLastError("CxImage::Create : width and height must be greater than zero");
+    return false;
+  }
+  const uint16_t bits = RoundBitCount(bpp);
+  const uint32_t colours = bits == 24 ? 0 : 1u << bits;
+  // Every size is checked before it is multiplied; the block's sizes are 32-bit fields.
+  const uint64_t rowBytes = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
+  const uint64_t fixedBytes = kHeaderSize + static_cast<uint64_t>(colours) * 4;
+  const uint64_t limit = std::numeric_limits<uint32_t>::max();
+  if (rowBytes > (limit - fixedBytes) / height) {
+    SetLastError("CxImage::Create can't allocate memory");
+    return false;
+  }
+  const uint64_t imageBytes = rowBytes * height;
+  try {
+    dib_.assign(static_cast<size_t>(fixedBytes + imageBytes), 0);
+  } catch (const std::bad_alloc&) {
+    dib_.clear();
+    SetLastError("CxImage::Create can't allocate memory");
+    return false;
+  }
+  width_ = width;
+  height_ = height;
+  bpp_ = bits;
+  effWidth_ = static_cast<uint32_t>(rowBytes);
+  numColors_ = colours;
+  type_ = type;
+
+  WriteHeader(kOffsetSize, kHeaderSize);
+  WriteHeader(kOffsetWidth, width);
+  WriteHeader(kOffsetHeight, height);
+  WriteHeader16(kOffsetPlanes, 1);
+  WriteHeader16(kOffsetBitCount, bits);
+  WriteHeader(kOffsetImageSize, static_cast<uint32_t>(imageBytes));
+  WriteHeader(kOffsetClrUsed, colours);
+  WriteResolution();
+  return true;
+}
+
+void CxImage::Destroy() {
+  dib_.clear();
+  dib_.shrink_to_fit();
+  AlphaDelete();
+  width_ = 0;
+  height_ = 0;
+  bpp_ = 0;
+  effWidth_ = 0;
+  numColors_ = 0;
+  ForgetNearest();
+}
+
+void CxImage::Transfer(CxImage& source) {
+  if (&source == this) return;
+  dib_ = std::move(source.dib_);
+  alpha_ = std::move(source.alpha_);
+  width_ = source.width_;
+  height_ = source.height_;
+  bpp_ = source.bpp_;
+  effWidth_ = source.effWidth_;
+  numColors_ = source.numColors_;
+  ForgetNearest();
+  WriteResolution();
+  source.Destroy();
+}
+
+void CxImage::SetXDPI(int32_t dpi) {
+  xDpi_ = dpi;
+  WriteResolution();
+}
+
+void CxImage::SetYDPI(int32_t dpi) {
+  yDpi_ = dpi;
+  WriteResolution();
+}
+
+void CxImage::SetLastError(const std::string& text) { lastError_ = text.substr(0, kMaxErrorLength); }
+
+uint32_t CxImage::ReadHeader(uint32_t offset) const {
+  const uint8_t* field = dib_.data() + offset;
+  return field[0] | (field[1] << 8) | (field[2] << 16) | (static_cast<uint32_t>(field[3]) << 24);
+}
+
+void CxImage::WriteHeader(uint32_t offset, uint32_t value) {
+  uint8_t* field = dib_.data() + offset;
+  for (int i = 0; i < 4; ++i) field[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void CxImage::WriteHeader16(uint32_t offset, uint16_t value) {
+  dib_[offset] = static_cast<uint8_t>(value);
+  dib_[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void CxImage::WriteResolution() {
+  if (!IsValid()) return;
+  WriteHeader(kOffsetXPelsPerMeter, PixelsPerMetre(xDpi_));
+  WriteHeader(kOffsetYPelsPerMeter, PixelsPerMetre(yDpi_));
+}
+
+// --- Pixel rows ------------------------------------------------------------------------
+
+uint8_t* CxImage::GetBits(uint32_t row) {
+  return const_cast<uint8_t*>(static_cast<const CxImage*>(this)->GetBits(row));
+}
+
+const uint8_t* CxImage::GetBits(uint32_t row) const {
+  if (!IsValid() || row >= height_) return nullptr;
+  return dib_.data() + kHeaderSize + numColors_ * 4 + static_cast<size_t>(row) * effWidth_;
+}
+
+// --- Palette ---------------------------------------------------------------------------
+
+uint32_t CxImage::GetClrImportant() const { return IsValid() ? ReadHeader(kOffsetClrImportant) : 0; }
+
+void CxImage::SetClrImportant(uint32_t count) {
+  if (!IsValid()) return;
+  WriteHeader(kOffsetClrImportant, count);
+  ForgetNearest();
+}
+
+RgbQuad* CxImage::GetPalette() {
+  ForgetNearest();
+  return const_cast<RgbQuad*>(static_cast<const CxImage*>(this)->GetPalette());
+}
+
+const RgbQuad* CxImage::GetPalette() const {
+  if (!IsValid() || numColors_ == 0) return nullptr;
+  return reinterpret_cast<const RgbQuad*>(dib_.data() + kHeaderSize);
+}
+
+RgbQuad CxImage::GetPaletteColor(uint8_t index) const {
+  const RgbQuad* palette = GetPalette();
+  if (palette == nullptr || index >= numColors_) return RgbQuad{};
+  return palette[index];
+}
+
+void CxImage::SetPaletteColor(uint8_t index, RgbQuad colour) {
+  RgbQuad* palette = GetPalette();
+  if (palette == nullptr || index >= numColors_) return;
+  palette[index] = colour;
+}
+
+void CxImage::SetPalette(const RgbQuad* colours, uint32_t count) {
+  RgbQuad* palette = GetPalette();
+  if (palette == nullptr || colours == nullptr) return;
+  std::copy_n(colours, std::min(count, numColors_), palette);
+}
+
+void CxImage::SetGrayPalette() {
+  RgbQuad* palette = GetPalette();
+  if (palette == nullptr) return;
+  for (uint32_t i = 0; i < numColors_; ++i) {
+    const auto level = static_cast<uint8_t>(i * 255 / (numColors_ - 1));
+    palette[i] = RgbQuad{level, level, level, 0};
+  }
+}
+
+bool CxImage::IsGrayScale() const {
+  const RgbQuad* palette = GetPalette();
+  if (palette == nullptr) return false;
+  for (uint32_t i = 0; i < numColors_; ++i) {
+    if (palette[i].blue != i || palette[i].green != i || palette[i].red != i) return false;
+  }
+  return true;
+}
+
+uint8_t CxImage::GetNearestIndex(RgbQuad colour) {
+  if (!IsValid() || numColors_ == 0) return 0;
+  if (nearestValid_ && nearestColour_ == colour) return nearestIndex_;
+  nearestIndex_ = SearchNearestIndex(colour);
+  nearestColour_ = colour;
+  nearestValid_ = true;
+  return nearestIndex_;
+}
+
+uint8_t CxImage::SearchNearestIndex(RgbQuad colour) const {
+  const RgbQuad* palette = GetPalette();
+  const uint32_t important = GetClrImportant();
+  const uint32_t searched = important == 0 ? numColors_ : std::min(important, numColors_);
+  int32_t best = kNoDistance;
+  uint8_t bestIndex = 0;
+  for (uint32_t i = 0; i < searched; ++i) {
+    const int32_t db = palette[i].blue - colour.blue;
+    const int32_t dg = palette[i].green - colour.green;
+    const int32_t dr = palette[i].red - colour.red;
+    const int32_t distance = db * db + dg * dg + dr * dr;
+    if (distance < best) {
+      best = distance;
+      bestIndex = static_cast<uint8_t>(i);
+      if (distance == 0) break;
+    }
+  }
+  return bestIndex;
+}
+
+// --- Pixels ----------------------------------------------------------------------------
+
+uint8_t CxImage::GetPixelIndex(int64_t x, int64_t y) const {
+  if (!IsValid() || numColors_ == 0) return 0;
+  if (!IsInside(x, y)) {
+    return transIndex_ >= 0 ? static_cast<uint8_t>(transIndex_) : *GetBits(0);
+  }
+  const uint8_t* row = GetBits(static_cast<uint32_t>(y));
+  switch (bpp_) {
+    case 8:
+      return row[x];
+    case 4:
+      return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
+    default:
+      return (row[x >> 3] >> (7 - (x & 7))) & 0x01;
+  }
+}
+
+void CxImage::SetPixelIndex(int64_t x, int64_t y, uint8_t index) {
+  if (!IsValid() || numColors_ == 0 || !IsInside(x, y)) return;
+  uint8_t* row = GetBits(static_cast<uint32_t>(y));
+  switch (bpp_) {
+    case 8:
+      row[x] = index;
+      break;
+    case 4: {
+      const int shift = (x & 1) ? 0 : 4;
+      uint8_t& byte = row[x >> 1];
+      byte = static_cast<uint8_t>((byte & ~(0x0F << shift)) | ((index & 0x0F) << shift));
+      break;
+    }
+    default: {
+      const int shift = 7 - static_cast<int>(x & 7);
+      uint8_t& byte = row[x >> 3];
+      byte = static_cast<uint8_t>((byte & ~(1 << shift)) | ((index & 1) << shift));
+      break;
+    }
+  }
+}
+
+RgbQuad CxImage::GetPixelColor(int64_t x, int64_t y) const {
+  if (!IsValid()) return RgbQuad{};
+  if (numColors_ != 0) return GetPaletteColor(GetPixelIndex(x, y));
+  if (!IsInside(x, y)) return RgbQuad{};
+  const uint8_t* pixel = GetBits(static_cast<uint32_t>(y)) + x * 3;
+  const uint8_t alpha = AlphaIsValid() ? *AlphaGetPointer(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) : 0;
+  return RgbQuad{pixel[0], pixel[1], pixel[2], alpha};
+}
+
+void CxImage::SetPixelColor(int64_t x, int64_t y, RgbQuad colour, bool setAlpha) {
+  if (!IsValid() || !IsInside(x, y)) return;
+  if (numColors_ != 0) {
+    SetPixelIndex(x, y, GetNearestIndex(colour));
+  } else {
+    uint8_t* pixel = GetBits(static_cast<uint32_t>(y)) + x * 3;
+    pixel[0] = colour.blue;
+    pixel[1] = colour.green;
+    pixel[2] = colour.red;
+  }
+  if (setAlpha && AlphaIsValid()) {
+    *AlphaGetPointer(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) = colour.reserved;
+  }
+}
+
+// --- Alpha -----------------------------------------------------------------------------
+
+bool CxImage::AlphaCreate() {
+  if (!IsValid()) return false;
+  if (AlphaIsValid()) return true;
+  try {
+    alpha_.assign(static_cast<size_t>(width_) * height_, 255);
+  } catch (const std::bad_alloc&) {
+    alpha_.clear();
+    SetLastError("CxImage::AlphaCreate can't allocate memory");
+    return false;
+  }
+  return true;
+}
+
+uint8_t* CxImage::AlphaGetPointer(uint32_t x, uint32_t y) {
+  return const_cast<uint8_t*>(static_cast<const CxImage*>(this)->AlphaGetPointer(x, y));
+}
+
+const uint8_t* CxImage::AlphaGetPointer(uint32_t x, uint32_t y) const {
+  if (!AlphaIsValid() || !IsInside(x, y)) return nullptr;
+  return alpha_.data() + static_cast<size_t>(y) * width_ + x;
+}
+
+bool CxImage::AlphaPaletteIsValid() const {
+  const RgbQuad* palette = GetPalette();
+  if (palette == nullptr) return false;
+  return std::any_of(palette, palette + numColors_, [](const RgbQuad& entry) { return entry.reserved != 0; });
+}
