@@ -1,0 +1,30 @@
+#include "naming/NameGenerators.h"
+
+#include "imaging/CxImage.h"
+
+void Simple::Generate(std::wstring& out, const NameContext&) const { out += text; }
+
+void TitleGen::Generate(std::wstring& out, const NameContext& context) const { out += context.title; }
+
+void ExtGen::Generate(std::wstring& out, const NameContext& context) const {
+  out += context.sourceExtension;
+}
+
+void RExtGen::Generate(std::wstring& out, const NameContext& context) const {
+  out += context.resultExtension;
+}
+
+void BppGen::Generate(std::wstring& out, const NameContext& context) const {
+  out += std::to_wstring(context.picture.GetBpp());
+}
+
+void RequestedGen::Generate(std::wstring& out, const NameContext& context) const {
+  const int32_t bpp = context.requestedBpp != 0 ? context.requestedBpp : context.picture.GetBpp();
+  out += std::to_wstring(bpp);
+}
+
+void CountGen::Generate(std::wstring& out, const NameContext& context) const {
+  const std::wstring digits = std::to_wstring(context.counter);
+  if (digits.size() < static_cast<size_t>(width)) out.append(width - digits.size(), L'0');
+  out += digits;
+}
