@@ -1,5 +1,6 @@
-# The codec libraries: Debian's packages natively, the cross-built static libraries
-# (scripts/setup-windows-deps) for the Windows build.
+# The codec libraries: Debian's packages natively; for the Windows build the static
+# libraries scripts/build-windows-deps.sh cross-builds (found through the toolchain file's
+# QUENVAR_WIN_DEPS) and Debian's static zlib for MinGW.
 find_package(ZLIB REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev libz-mingw-w64-dev
+  dpkg-dev nasm xz-utils bzip2
   wine wine64 xvfb x11-apps imagemagick nsis
   clang libclang-rt-14-dev
 )

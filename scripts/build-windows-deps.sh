@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Cross-builds the static Windows x86_64 libraries the Windows build links: libjpeg-turbo,
+# libpng, libtiff and OpenJPEG from Debian's source packages, and GoogleTest from
+# /usr/src/googletest (zlib is Debian's libz-mingw-w64-dev). They go into a cache outside
+# the checkout, keyed by the source versions, the toolchain and this script's revision; a
+# run that finds a complete cache for its key reuses it.
+#
+#   QUENVAR_CACHE   cache folder (default /var/cache/quenvar)
+#
+# Result: $QUENVAR_CACHE/win-deps-<key>, with $QUENVAR_CACHE/win-deps pointing at it
+# (cmake/mingw-w64.cmake looks there). Build logs: <that folder>/logs/.
+set -euo pipefail
+
+# Raise when a change here or in cmake/mingw-w64.cmake changes what gets built.
+readonly script_revision=1
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cache_root=${QUENVAR_CACHE:-/var/cache/quenvar}
+source_packages=(libjpeg-turbo libpng1.6 tiff openjpeg2)
+toolchain_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+                    libz-mingw-w64-dev googletest nasm cmake)
+deb_src_list=/etc/apt/sources.list.d/quenvar-deb-src
+
+say() { echo "windows deps: $*"; }
+fail() { echo "windows deps: $*" >&2; exit 1; }
+
+# The machine's own Debian archive entries, as deb-src entries.
+deb_src_entries() {
+  local deb822=/etc/apt/sources.list.d/debian.sources one_line=/etc/apt/sources.list
+  if [ -f "$deb822" ]; then
+    awk 'BEGIN { RS = ""; FS = "\n" }
+      {
+        binary = 0; fields = ""; keep = 0
+        for (i = 1; i <= NF; i++) {
+          if ($i ~ /^Types:/) { binary = ($i ~ /[ \t]deb([ \t]|$)/); keep = 0 }
+          else if ($i ~ /^(URIs|Suites|Components|Signed-By):/) { fields = fields $i "\n"; keep = 1 }
+          else if ($i ~ /^[ \t]/ && keep) fields = fields $i "\n"
+          else keep = 0
+        }
+        if (binary) printf "%sTypes: deb-src\n%s", (n++ ? "\n" : ""), fields
+      }' "$deb822"
+  elif [ -f "$one_line" ]; then
+    sed -n 's/^deb[ \t]/deb-src /p' "$one_line"
+  fi
+}
+
+# Makes `apt-get source` work: adds deb-src entries for the same archive when none answer.
+ensure_deb_src() {
+  apt-cache showsrc --only-source "${source_packages[0]}" 2>/dev/null | grep -q '^Version:' && return 0
+  local entries file
+  entries=$(deb_src_entries)
+  [ -n "$entries" ] || fail "no Debian archive entry in /etc/apt to add a deb-src entry for"
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then file=$deb_src_list.sources; else file=$deb_src_list.list; fi
+  printf '%s\n' "$entries" >"$file"
+  mkdir -p "$cache_root"
+  apt-get update -qq >"$cache_root/apt-update.log" 2>&1 \
+    || fail "apt-get update failed after adding $file (log: $cache_root/apt-update.log)"
+  apt-cache showsrc --only-source "${source_packages[0]}" 2>/dev/null | grep -q '^Version:' \
+    || fail "no source packages listed even with $file"
+}
+
+# Versions of a source package the archive lists, newest first (Debian ordering).
+source_versions() {
+  local sorted=() version i
+  while read -r version; do
+    for ((i = ${#sorted[@]}; i > 0; i--)); do
+      dpkg --compare-versions "${sorted[i - 1]}" ge "$version" && break
+      sorted[i]=${sorted[i - 1]}
+    done
+    sorted[i]=$version
+  done < <(apt-cache showsrc --only-source "$1" | awk '/^Version:/ { print $2 }' | sort -u)
+  [ ${#sorted[@]} -gt 0 ] && printf '%s\n' "${sorted[@]}"
+}
+
+key_text() {
+  local package
+  echo "script revision $script_revision"
+  for package in "${source_packages[@]}"; do
+    echo "$package $(source_versions "$package" | head -n 1)"
+  done
+  x86_64-w64-mingw32-g++-posix --version | head -n 1
+  dpkg-query -W -f='${Package} ${Version}\n' "${toolchain_packages[@]}"
+}
+
+# Unpacks a source package into $2 and prints what was used. Tries the listed versions
+# newest first and applies Debian's patches (security fixes) with dpkg-source. Some pockets
+# list a .dsc the archive does not serve; when no version unpacks, the upstream .orig
+# tarball alone is used.
+fetch_source() {
+  local package=$1 dest=$2 log=$3 downloads=$work/downloads/$1 version orig
+  mkdir -p "$downloads" "$(dirname "$dest")"
+  for version in $(source_versions "$package"); do
+    (cd "$downloads" && apt-get source --download-only -qq "$package=$version") >>"$log" 2>&1 || true
+    if [ -f "$downloads/${package}_${version#*:}.dsc" ] \
+      && dpkg-source -x "$downloads/${package}_${version#*:}.dsc" "$dest" >>"$log" 2>&1; then
+      echo "$package $version with Debian's patches"
+      return 0
+    fi
+    rm -rf "$dest"
+  done
+  orig=$(ls "$downloads/${package}"_*.orig.tar.* 2>/dev/null | sort -V | tail -n 1)
+  [ -n "$orig" ] || return 1
+  mkdir -p "$dest"
+  tar -xf "$orig" -C "$dest" --strip-components=1 >>"$log" 2>&1 || return 1
+  echo "$package $(basename "$orig") without Debian's patches"
+}
+
+cmake_build() {
+  local name=$1 source=$2 log=$3
+  shift 3
+  cmake -S "$source" -B "$work/build/$name" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" -DQUENVAR_WIN_DEPS="$prefix" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >>"$log" 2>&1 \
+    && cmake --build "$work/build/$name" -j2 >>"$log" 2>&1 \
+    && cmake --install "$work/build/$name" >>"$log" 2>&1
+}
+
+build_source_package() {
+  local package=$1 log=$logs/$1.log used
+  shift
+  used=$(fetch_source "$package" "$work/src/$package" "$log") \
+    || fail "downloading the source of $package failed (log: $log)"
+  echo "$used" >>"$prefix/sources.txt"
+  say "building $used"
+  cmake_build "$package" "$work/src/$package" "$log" "$@" || fail "building $package failed (log: $log)"
+}
+
+# libtiff drops a codec without a word when it misses its library: check the result.
+check_tiff_codecs() {
+  local feature
+  for feature in JPEG_SUPPORT ZIP_SUPPORT LZW_SUPPORT CCITT_SUPPORT; do
+    grep -q "^#define $feature 1" "$prefix/include/tiffconf.h" \
+      || fail "building tiff failed: built without $feature (log: $logs/tiff.log)"
+  done
+}
+
+point_current_link_at() {
+  ln -sfn "$(basename "$1")" "$cache_root/win-deps.new"
+  mv -Tf "$cache_root/win-deps.new" "$cache_root/win-deps"
+}
+
+ensure_deb_src
+mkdir -p "$cache_root" || fail "cannot create the cache folder $cache_root"
+key_description=$(key_text)
+key=$(printf '%s\n' "$key_description" | sha256sum | cut -c1-16)
+prefix=$cache_root/win-deps-$key
+work=$prefix.work
+logs=$prefix/logs
+
+exec 9>"$prefix.lock"
+flock -n 9 || { say "waiting for another build of $prefix"; flock 9; }
+
+if [ -f "$prefix/.complete" ]; then
+  point_current_link_at "$prefix"
+  say "reusing $prefix"
+  exit 0
+fi
+
+started=$SECONDS
+rm -rf "$prefix" "$work"
+mkdir -p "$logs" "$work"
+printf '%s\n' "$key_description" >"$prefix/key.txt"
+say "building into $prefix (logs in $logs)"
+
+build_source_package libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON
+build_source_package libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
+# After libjpeg and zlib, which it must find.
+build_source_package tiff -Djpeg=ON -Dzlib=ON -Dlzw=ON -Dccitt=ON -Djbig=OFF -Dlerc=OFF -Dlzma=OFF \
+  -Dzstd=OFF -Dwebp=OFF -Dlibdeflate=OFF -Djpeg12=OFF -Dcxx=OFF \
+  -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF
+check_tiff_codecs
+build_source_package openjpeg2 -DBUILD_STATIC_LIBS=ON -DBUILD_CODEC=OFF -DBUILD_TESTING=OFF -DBUILD_DOC=OFF
+
+say "building googletest"
+cmake_build googletest /usr/src/googletest "$logs/googletest.log" -DBUILD_GMOCK=ON \
+  || fail "building googletest failed (log: $logs/googletest.log)"
+
+rm -rf "$work"
+touch "$prefix/.complete"
+point_current_link_at "$prefix"
+say "built $prefix in $((SECONDS - started)) s"
