@@ -1,0 +1,71 @@
+#include "ContextMenu/ProgramStart.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
+#include "ContextMenu/RegistryKey.h"
+
+namespace dovrelle {
+namespace {
+
+constexpr wchar_t kProgramKey[] = L"Software\\Tellbrook\\Quenvar";
+constexpr wchar_t kProgramFile[] = L"//quenvar.exe";
+constexpr wchar_t kMissingProgramText[] =
+    L"Path to the Quenvar cannot be found. Please, reinstall to fix this problem.";
+constexpr wchar_t kMissingProgramCaption[] = L"Error";
+
+bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+std::wstring ReadProgramFolder() {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kProgramKey, 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) return {};
+  const RegistryKey key(handle);
+  DWORD type = REG_NONE;
+  DWORD bytes = 0;
+  if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || !IsStringType(type))
+    return {};
+  // One spare character so that a value stored without its terminator still ends inside.
+  std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1, L'\0');
+  bytes = static_cast<DWORD>((text.size() - 1) * sizeof(wchar_t));
+  if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &bytes) !=
+          ERROR_SUCCESS ||
+      !IsStringType(type))
+    return {};
+  return std::wstring(text.data());  // up to the first terminator: a multi-string's first string
+}
+
+std::wstring WorkingFolderOf(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return path;
+  const size_t separator = path.find_last_of(L"\\/");
+  if (separator == std::wstring::npos) return {};
+  // A file at the top of a drive lives in the drive's root, "C:\".
+  if (separator == 2 && path[1] == L':') return path.substr(0, 3);
+  return path.substr(0, separator);
+}
+
+HRESULT StartQuenvar(const std::wstring& path) {
+  const std::wstring folder = ReadProgramFolder();
+  const std::wstring program = folder + kProgramFile;
+  // Without a folder the name alone would read as a network path ("\\quenvar.exe"): the
+  // program is simply not installed.
+  if (folder.empty() || !Exists(program)) {
+    MessageBoxW(nullptr, kMissingProgramText, kMissingProgramCaption, MB_OK);
+    return S_OK;
+  }
+  const std::wstring workingFolder = WorkingFolderOf(path);
+  SHELLEXECUTEINFOW start{};
+  start.cbSize = sizeof(start);
+  start.lpFile = program.c_str();
+  start.lpParameters = path.c_str();  // the whole tail, unquoted: the program takes it as one path
+  start.lpDirectory = workingFolder.empty() ? nullptr : workingFolder.c_str();
+  start.nShow = SW_SHOW;
+  return ShellExecuteExW(&start) ? S_OK : E_INVALIDARG;
+}
+
+}  // namespace dovrelle
