@@ -6,6 +6,8 @@
 #include <limits>
 #include <new>
 
+#include "imaging/PixelRows.h"
+
 namespace {
 
 // Header fields of the BITMAPINFOHEADER at the start of the block.
@@ -247,37 +249,12 @@ uint8_t CxImage::GetPixelIndex(int64_t x, int64_t y) const {
   if (!IsInside(x, y)) {
     return transIndex_ >= 0 ? static_cast<uint8_t>(transIndex_) : *GetBits(0);
   }
-  const uint8_t* row = GetBits(static_cast<uint32_t>(y));
-  switch (bpp_) {
-    case 8:
-      return row[x];
-    case 4:
-      return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
-    default:
-      return (row[x >> 3] >> (7 - (x & 7))) & 0x01;
-  }
+  return imaging::ReadIndex(GetBits(static_cast<uint32_t>(y)), static_cast<uint32_t>(x), bpp_);
 }
 
 void CxImage::SetPixelIndex(int64_t x, int64_t y, uint8_t index) {
   if (!IsValid() || numColors_ == 0 || !IsInside(x, y)) return;
-  uint8_t* row = GetBits(static_cast<uint32_t>(y));
-  switch (bpp_) {
-    case 8:
-      row[x] = index;
-      break;
-    case 4: {
-      const int shift = (x & 1) ? 0 : 4;
-      uint8_t& byte = row[x >> 1];
-      byte = static_cast<uint8_t>((byte & ~(0x0F << shift)) | ((index & 0x0F) << shift));
-      break;
-    }
-    default: {
-      const int shift = 7 - static_cast<int>(x & 7);
-      uint8_t& byte = row[x >> 3];
-      byte = static_cast<uint8_t>((byte & ~(1 << shift)) | ((index & 1) << shift));
-      break;
-    }
-  }
+  imaging::WriteIndex(GetBits(static_cast<uint32_t>(y)), static_cast<uint32_t>(x), bpp_, index);
 }
 
 RgbQuad CxImage::GetPixelColor(int64_t x, int64_t y) const {
