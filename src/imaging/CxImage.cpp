@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "imaging/PixelRows.h"
 
@@ -23,15 +24,6 @@ constexpr uint32_t kOffsetClrUsed = 32;
 constexpr uint32_t kOffsetClrImportant = 36;
 
 constexpr size_t kMaxErrorLength = 255;
-// Larger than any squared distance between two colours (3 x 255^2), so entry 0 qualifies.
-constexpr int32_t kNoDistance = 200000;
-
-uint16_t RoundBitCount(uint32_t bpp) {
-  if (bpp <= 1) return 1;
-  if (bpp <= 4) return 4;
-  if (bpp <= 8) return 8;
-  return 24;
-}
 
 // Dots per inch to pixels per metre, rounded, kept inside 32 bits.
 uint32_t PixelsPerMetre(int32_t dpi) {
@@ -51,7 +43,7 @@ bool CxImage::Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t typ
     SetLastError("CxImage::Create : width and height must be greater than zero");
     return false;
   }
-  const uint16_t bits = RoundBitCount(bpp);
+  const uint16_t bits = imaging::RoundBitCount(bpp);
   const uint32_t colours = bits == 24 ? 0 : 1u << bits;
   // Every size is checked before it is multiplied; the block's sizes are 32-bit fields.
   const uint64_t rowBytes = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
@@ -111,6 +103,11 @@ void CxImage::Transfer(CxImage& source) {
   ForgetNearest();
   WriteResolution();
   source.Destroy();
+}
+
+void CxImage::ReplaceKeepingAlpha(CxImage& result) {
+  result.alpha_ = std::move(alpha_);
+  Transfer(result);
 }
 
 void CxImage::SetXDPI(int32_t dpi) {
@@ -216,30 +213,12 @@ bool CxImage::IsGrayScale() const {
 uint8_t CxImage::GetNearestIndex(RgbQuad colour) {
   if (!IsValid() || numColors_ == 0) return 0;
   if (nearestValid_ && nearestColour_ == colour) return nearestIndex_;
-  nearestIndex_ = SearchNearestIndex(colour);
+  const uint32_t important = GetClrImportant();
+  const uint32_t searched = important == 0 ? numColors_ : std::min(important, numColors_);
+  nearestIndex_ = nearestSearch_.Find(std::as_const(*this).GetPalette(), searched, colour);
   nearestColour_ = colour;
   nearestValid_ = true;
   return nearestIndex_;
-}
-
-uint8_t CxImage::SearchNearestIndex(RgbQuad colour) const {
-  const RgbQuad* palette = GetPalette();
-  const uint32_t important = GetClrImportant();
-  const uint32_t searched = important == 0 ? numColors_ : std::min(important, numColors_);
-  int32_t best = kNoDistance;
-  uint8_t bestIndex = 0;
-  for (uint32_t i = 0; i < searched; ++i) {
-    const int32_t db = palette[i].blue - colour.blue;
-    const int32_t dg = palette[i].green - colour.green;
-    const int32_t dr = palette[i].red - colour.red;
-    const int32_t distance = db * db + dg * dg + dr * dr;
-    if (distance < best) {
-      best = distance;
-      bestIndex = static_cast<uint8_t>(i);
-      if (distance == 0) break;
-    }
-  }
-  return bestIndex;
 }
 
 // --- Pixels ----------------------------------------------------------------------------

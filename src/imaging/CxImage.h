@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/ImageTypes.h"
+#include "imaging/NearestColour.h"
 
 class CxImage {
  public:
@@ -119,7 +120,9 @@ class CxImage {
   void AlphaPaletteEnable(bool enable = true) { alphaPaletteEnabled_ = enable; }
   bool AlphaPaletteIsValid() const;
 
-  // --- Operations (Resample.cpp, ColourOperations.cpp, Effects.cpp) ---------------------
+  // --- Operations (Resample.cpp, GrayScale.cpp, HistogramNormalize.cpp, Effects.cpp,
+  // Dither.cpp, ColourDepth.cpp) ----------------------------------------------------------
+  // Refusals for a bad argument leave the picture unchanged and set no last error.
 
   bool Resample(int32_t newWidth, int32_t newHeight, int mode = 0, CxImage* destination = nullptr);
   bool GrayScale();
@@ -127,8 +130,11 @@ class CxImage {
   bool Negative();
   bool Mirror();
   bool Flip();
-  bool Dither(int method = 0);
+  bool Dither(int method = 2);  // method 2, Burkes error diffusion, is the only one
   bool IncreaseBpp(uint32_t bpp);
+  // Each pixel takes the nearest entry of the new palette; `errorDiffusion` is not
+  // offered and ignored. Without a palette: black and white for 1 bit, a fixed standard
+  // palette for 4 and 8 bits.
   bool DecreaseBpp(uint32_t bpp, bool errorDiffusion, const RgbQuad* palette = nullptr, uint32_t clrImportant = 0);
 
   // --- Files (ImageLoad.cpp, ImageSave.cpp) --------------------------------------------
@@ -142,12 +148,16 @@ class CxImage {
   static constexpr uint32_t kHeaderSize = 40;  // BITMAPINFOHEADER
 
  private:
-  void ForgetNearest() { nearestValid_ = false; }
-  uint8_t SearchNearestIndex(RgbQuad colour) const;
+  void ForgetNearest() {
+    nearestValid_ = false;
+    nearestSearch_.Invalidate();
+  }
   uint32_t ReadHeader(uint32_t offset) const;
   void WriteHeader(uint32_t offset, uint32_t value);
   void WriteHeader16(uint32_t offset, uint16_t value);
   void WriteResolution();
+  // Replaces pixels and palette by those of `result` (same size), keeping the alpha plane.
+  void ReplaceKeepingAlpha(CxImage& result);
 
   uint32_t width_ = 0;
   uint32_t height_ = 0;
@@ -170,4 +180,5 @@ class CxImage {
   bool nearestValid_ = false;
   RgbQuad nearestColour_{};
   uint8_t nearestIndex_ = 0;
+  imaging::NearestColour nearestSearch_;
 };

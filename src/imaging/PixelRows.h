@@ -6,6 +6,14 @@
 
 namespace imaging {
 
+// The bit count a picture is made with: 1, 4, 8, or 24 for anything above 8.
+inline uint16_t RoundBitCount(uint32_t bpp) {
+  if (bpp <= 1) return 1;
+  if (bpp <= 4) return 4;
+  if (bpp <= 8) return 8;
+  return 24;
+}
+
 inline uint8_t ReadIndex(const uint8_t* row, uint32_t x, uint16_t bpp) {
   switch (bpp) {
     case 8:
