@@ -1,0 +1,97 @@
+#pragma once
+// Bounds-checked reading of a file held in memory. Every read past the end yields zeros
+// and marks the reader as failed, so a decoder can read a whole header and check once.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace codecs {
+
+class ByteReader {
+ public:
+  explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+  bool Failed() const { return failed_; }
+  size_t Position() const { return position_; }
+  size_t Remaining() const { return bytes_.size() - position_; }
+  size_t Size() const { return bytes_.size(); }
+  bool AtEnd() const { return position_ == bytes_.size(); }
+
+  // Moves to an absolute position; past the end fails and leaves the position alone.
+  bool Seek(size_t position) {
+    if (position > bytes_.size()) return Fail();
+    position_ = position;
+    return true;
+  }
+  bool Skip(size_t count) {
+    if (count > Remaining()) {
+      position_ = bytes_.size();
+      return Fail();
+    }
+    position_ += count;
+    return true;
+  }
+
+  uint8_t U8() {
+    if (position_ >= bytes_.size()) {
+      Fail();
+      return 0;
+    }
+    return bytes_[position_++];
+  }
+  // The next byte without consuming it; 0 at the end (not a failure).
+  uint8_t Peek() const { return position_ < bytes_.size() ? bytes_[position_] : 0; }
+
+  uint16_t U16Le() { return static_cast<uint16_t>(ReadLe(2)); }
+  uint32_t U32Le() { return static_cast<uint32_t>(ReadLe(4)); }
+  uint16_t U16Be() { return static_cast<uint16_t>(ReadBe(2)); }
+  uint32_t U32Be() { return static_cast<uint32_t>(ReadBe(4)); }
+  int32_t S32Le() { return static_cast<int32_t>(U32Le()); }
+
+  // The next `count` bytes; an empty span (and failure) when fewer remain.
+  std::span<const uint8_t> Bytes(size_t count) {
+    if (count > Remaining()) {
+      position_ = bytes_.size();
+      Fail();
+      return {};
+    }
+    const auto result = bytes_.subspan(position_, count);
+    position_ += count;
+    return result;
+  }
+  std::span<const uint8_t> Rest() const { return bytes_.subspan(position_); }
+
+ private:
+  bool Fail() {
+    failed_ = true;
+    return false;
+  }
+  uint64_t ReadLe(int count) {
+    if (static_cast<size_t>(count) > Remaining()) {
+      position_ = bytes_.size();
+      Fail();
+      return 0;
+    }
+    uint64_t value = 0;
+    for (int i = 0; i < count; ++i) value |= static_cast<uint64_t>(bytes_[position_ + i]) << (8 * i);
+    position_ += count;
+    return value;
+  }
+  uint64_t ReadBe(int count) {
+    if (static_cast<size_t>(count) > Remaining()) {
+      position_ = bytes_.size();
+      Fail();
+      return 0;
+    }
+    uint64_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | bytes_[position_ + i];
+    position_ += count;
+    return value;
+  }
+
+  std::span<const uint8_t> bytes_;
+  size_t position_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace codecs

@@ -1,0 +1,79 @@
+// Wireless bitmaps (WBMP type 0): a two-byte header, width and height as multi-byte
+// integers, then rows of one bit per pixel from the top, 1 for white.
+#include <algorithm>
+
+#include "imaging/codecs/ByteReader.h"
+#include "imaging/codecs/ByteWriter.h"
+#include "imaging/codecs/Codecs.h"
+#include "imaging/codecs/DecodeLimits.h"
+
+namespace codecs {
+namespace {
+
+constexpr uint32_t kMaxWritableSide = 255;
+constexpr int kMaxIntegerBytes = 4;  // 28 bits: more than any size we accept
+
+// A multi-byte integer: 7 bits per byte, most significant first, high bit = more.
+bool ReadMultiByte(ByteReader& in, uint32_t& value) {
+  value = 0;
+  for (int i = 0; i < kMaxIntegerBytes; ++i) {
+    const uint8_t byte = in.U8();
+    if (in.Failed()) return false;
+    value = (value << 7) | (byte & 0x7F);
+    if ((byte & 0x80) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool DecodeWbmp(FileBytes file, CxImage& image) {
+  ByteReader in(file);
+  const uint8_t type = in.U8();
+  const uint8_t fixedHeader = in.U8();
+  uint32_t width = 0;
+  uint32_t height = 0;
+  // No signature: type 0, no extension headers and two sizes above zero must do.
+  if (in.Failed() || type != 0 || fixedHeader != 0 || !ReadMultiByte(in, width) || !ReadMultiByte(in, height) ||
+      width == 0 || height == 0) {
+    return DecodeFailure(image, "WBMP: not a WBMP file");
+  }
+  const uint64_t rowBytes = (static_cast<uint64_t>(width) + 7) / 8;
+  if (rowBytes * height > in.Remaining()) return Truncated(image, "WBMP");
+  if (!CreateDecodedPicture(image, "WBMP", width, height, 1, kImageWbmp)) return false;
+  image.SetPaletteColor(0, RgbQuad{0, 0, 0, 0});
+  image.SetPaletteColor(1, RgbQuad{255, 255, 255, 0});
+  for (uint32_t row = 0; row < height; ++row) {
+    const auto bytes = in.Bytes(static_cast<size_t>(rowBytes));
+    std::copy(bytes.begin(), bytes.end(), image.GetBits(height - 1 - row));
+  }
+  return true;
+}
+
+bool EncodeWbmp(const CxImage& image, OutputBytes& out, std::string& error) {
+  if (!RequirePicture(image, error)) return false;
+  const uint32_t width = image.GetWidth();
+  const uint32_t height = image.GetHeight();
+  if (image.GetBpp() != 1 || width > kMaxWritableSide || height > kMaxWritableSide) {
+    error = "Can't save this image as WBMP";
+    return false;
+  }
+  ByteWriter writer(out);
+  writer.U8(0);  // type 0
+  writer.U8(0);  // fixed header
+  writer.U8(static_cast<uint8_t>(0x80 | (width >> 7)));
+  writer.U8(static_cast<uint8_t>(width & 0x7F));
+  writer.U8(static_cast<uint8_t>(0x80 | (height >> 7)));
+  writer.U8(static_cast<uint8_t>(height & 0x7F));
+  // Bits are the palette indices as they stand, from the top row; unused bits are 0.
+  const size_t rowBytes = (width + 7) / 8;
+  const uint8_t lastByteMask = static_cast<uint8_t>(0xFF00 >> (width % 8 == 0 ? 8 : width % 8));
+  for (uint32_t row = 0; row < height; ++row) {
+    const uint8_t* bits = image.GetBits(height - 1 - row);
+    writer.Bytes({bits, rowBytes - 1});
+    writer.U8(bits[rowBytes - 1] & lastByteMask);
+  }
+  return true;
+}
+
+}  // namespace codecs
