@@ -28,12 +28,17 @@ bool DecodeTga(FileBytes file, CxImage& image);
 bool DecodePcx(FileBytes file, CxImage& image);
 bool DecodeWbmp(FileBytes file, CxImage& image);
 bool DecodeMetafile(FileBytes file, CxImage& image);  // WMF/EMF; fails where there is no renderer
-// The JPEG 2000 family: JP2, J2C/JPC code streams, PGX, PNM (PGM/PPM), Sun raster.
-// Sets the picture's type to the format it found (11 to 15).
-bool DecodeJpegFamily(FileBytes file, CxImage& image);
+// The JPEG 2000 family, tried last and in this order: JP2 files, J2C/JPC code streams,
+// PGX, PNM (PGM/PPM), Sun raster.
+bool DecodeJp2(FileBytes file, CxImage& image);
+bool DecodeJpc(FileBytes file, CxImage& image);
+bool DecodePgx(FileBytes file, CxImage& image);
+bool DecodePnm(FileBytes file, CxImage& image);
+bool DecodeRas(FileBytes file, CxImage& image);
 
 // Encoders append the file's bytes to `out`; false with a reason in `error` when the
-// picture cannot be written in this format.
+// picture cannot be written in this format. Writers that must renumber palette entries
+// or add a temporary alpha plane do so on a copy: the picture itself never changes.
 bool EncodeBmp(const CxImage& image, OutputBytes& out, std::string& error);
 bool EncodeJpeg(const CxImage& image, OutputBytes& out, std::string& error);
 bool EncodeIco(const CxImage& image, OutputBytes& out, std::string& error);

@@ -1,0 +1,349 @@
+// JPEG 2000 through OpenJPEG: JP2 files and bare code streams (J2C/JPC), in and out.
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "imaging/codecs/Codecs.h"
+#include "imaging/codecs/DecodeLimits.h"
+
+namespace codecs {
+namespace {
+
+constexpr uint8_t kJp2Signature[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
+constexpr uint8_t kCodeStreamSignature[] = {0xFF, 0x4F, 0xFF, 0x51};
+constexpr uint32_t kMaxComponents = 64;
+// Fewer resolution levels for small pictures: the smallest level must stay one pixel.
+constexpr int kResolutionLevels = 6;
+
+bool StartsWith(FileBytes file, const uint8_t* signature, size_t length) {
+  return file.size() >= length && std::memcmp(file.data(), signature, length) == 0;
+}
+
+// --- Messages ------------------------------------------------------------------------
+
+struct OpenJpegErrors {
+  char message[256] = "";
+};
+
+void ErrorCallback(const char* message, void* userData) {
+  auto* errors = static_cast<OpenJpegErrors*>(userData);
+  if (errors->message[0] != '\0') return;  // the first message names the cause
+  std::snprintf(errors->message, sizeof errors->message, "JPEG 2000: %s", message);
+  const size_t length = std::strlen(errors->message);
+  if (length > 0 && errors->message[length - 1] == '\n') errors->message[length - 1] = '\0';
+}
+
+void QuietCallback(const char*, void*) {}
+
+void InstallHandlers(opj_codec_t* codec, OpenJpegErrors& errors) {
+  opj_set_error_handler(codec, ErrorCallback, &errors);
+  opj_set_warning_handler(codec, QuietCallback, nullptr);
+  opj_set_info_handler(codec, QuietCallback, nullptr);
+}
+
+// --- Streams over memory -------------------------------------------------------------
+
+struct MemoryStream {
+  const uint8_t* data = nullptr;
+  uint64_t size = 0;
+  OutputBytes* written = nullptr;
+  uint64_t position = 0;
+
+  uint64_t Size() const { return written != nullptr ? written->size() : size; }
+};
+
+OPJ_SIZE_T ReadStream(void* buffer, OPJ_SIZE_T count, void* userData) {
+  auto* stream = static_cast<MemoryStream*>(userData);
+  if (stream->position >= stream->size) return static_cast<OPJ_SIZE_T>(-1);
+  const uint64_t available = std::min<uint64_t>(count, stream->size - stream->position);
+  std::memcpy(buffer, stream->data + stream->position, available);
+  stream->position += available;
+  return static_cast<OPJ_SIZE_T>(available);
+}
+
+OPJ_SIZE_T WriteStream(void* buffer, OPJ_SIZE_T count, void* userData) {
+  auto* stream = static_cast<MemoryStream*>(userData);
+  const uint64_t end = stream->position + count;
+  try {
+    if (end > stream->written->size()) stream->written->resize(end);
+  } catch (const std::bad_alloc&) {
+    return static_cast<OPJ_SIZE_T>(-1);
+  }
+  std::memcpy(stream->written->data() + stream->position, buffer, count);
+  stream->position = end;
+  return count;
+}
+
+OPJ_OFF_T SkipStream(OPJ_OFF_T count, void* userData) {
+  auto* stream = static_cast<MemoryStream*>(userData);
+  const int64_t target = static_cast<int64_t>(stream->position) + count;
+  if (target < 0 || (stream->written == nullptr && static_cast<uint64_t>(target) > stream->size)) return -1;
+  stream->position = static_cast<uint64_t>(target);
+  return count;
+}
+
+OPJ_BOOL SeekStream(OPJ_OFF_T position, void* userData) {
+  auto* stream = static_cast<MemoryStream*>(userData);
+  if (position < 0 || (stream->written == nullptr && static_cast<uint64_t>(position) > stream->size)) {
+    return OPJ_FALSE;
+  }
+  stream->position = static_cast<uint64_t>(position);
+  return OPJ_TRUE;
+}
+
+// Codec, stream and image of one call, released whatever way it ends.
+struct OpenJpegSession {
+  opj_codec_t* codec = nullptr;
+  opj_stream_t* stream = nullptr;
+  opj_image_t* image = nullptr;
+  OpenJpegErrors errors;
+  MemoryStream memory;
+
+  OpenJpegSession() = default;
+  OpenJpegSession(const OpenJpegSession&) = delete;
+  OpenJpegSession& operator=(const OpenJpegSession&) = delete;
+  ~OpenJpegSession() {
+    if (stream != nullptr) opj_stream_destroy(stream);
+    if (codec != nullptr) opj_destroy_codec(codec);
+    if (image != nullptr) opj_image_destroy(image);
+  }
+
+  bool OpenStream(bool input) {
+    stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, input ? OPJ_TRUE : OPJ_FALSE);
+    if (stream == nullptr) return false;
+    opj_stream_set_user_data(stream, &memory, nullptr);
+    if (input) {
+      opj_stream_set_user_data_length(stream, memory.size);
+      opj_stream_set_read_function(stream, ReadStream);
+    } else {
+      opj_stream_set_write_function(stream, WriteStream);
+    }
+    opj_stream_set_skip_function(stream, SkipStream);
+    opj_stream_set_seek_function(stream, SeekStream);
+    return true;
+  }
+
+  const char* Message(const char* fallback) const { return errors.message[0] != '\0' ? errors.message : fallback; }
+};
+
+// --- Reading -------------------------------------------------------------------------
+
+bool SameGrid(const opj_image_comp_t& a, const opj_image_comp_t& b) {
+  return a.w == b.w && a.h == b.h && a.dx == b.dx && a.dy == b.dy;
+}
+
+// Samples of a component as unsigned values of `bits` bits: signed samples are shifted
+// up, and depths other than the picture's are scaled to 8 bits (OpenJPEG has no colour
+// profile conversion of its own; scaling keeps the full range).
+class ComponentReader {
+ public:
+  ComponentReader(const opj_image_comp_t& component, bool scaleTo8) : component_(component) {
+    const uint32_t precision = std::clamp<uint32_t>(component.prec, 1, 31);
+    maximum_ = (int64_t{1} << precision) - 1;
+    offset_ = component.sgnd ? int64_t{1} << (precision - 1) : 0;
+    scale_ = scaleTo8 && precision != 8;
+  }
+
+  uint8_t At(uint32_t x, uint32_t y) const {
+    const int64_t value = std::clamp<int64_t>(int64_t{component_.data[size_t{y} * component_.w + x]} + offset_, 0,
+                                              maximum_);
+    return static_cast<uint8_t>(scale_ ? (value * 255 + maximum_ / 2) / maximum_ : value);
+  }
+
+ private:
+  const opj_image_comp_t& component_;
+  int64_t maximum_ = 255;
+  int64_t offset_ = 0;
+  bool scale_ = false;
+};
+
+// An alpha component right after the colour (or grey) ones becomes the alpha plane.
+const opj_image_comp_t* AlphaComponent(const opj_image_t& decoded, uint32_t colourComponents) {
+  if (decoded.numcomps <= colourComponents) return nullptr;
+  const opj_image_comp_t& candidate = decoded.comps[colourComponents];
+  return candidate.alpha != 0 && candidate.data != nullptr && SameGrid(candidate, decoded.comps[0]) ? &candidate
+                                                                                                     : nullptr;
+}
+
+bool FillPicture(const opj_image_t& decoded, uint32_t type, CxImage& image) {
+  const opj_image_comp_t& first = decoded.comps[0];
+  const bool colour = decoded.numcomps >= 3 && SameGrid(first, decoded.comps[1]) &&
+                      SameGrid(first, decoded.comps[2]) && first.prec == decoded.comps[1].prec &&
+                      first.prec == decoded.comps[2].prec && decoded.comps[1].data != nullptr &&
+                      decoded.comps[2].data != nullptr;
+  // Grey depths the picture can hold keep their values; others are scaled to 8 bits.
+  const bool keepDepth = !colour && (first.prec == 1 || first.prec == 4 || first.prec == 8);
+  const uint32_t bits = colour ? 24 : keepDepth ? first.prec : 8;
+  if (!CreateDecodedPicture(image, "JPEG 2000", first.w, first.h, bits, type)) return false;
+  const opj_image_comp_t* alpha = AlphaComponent(decoded, colour ? 3 : 1);
+  if (alpha != nullptr && !image.AlphaCreate()) return DecodeFailure(image, "JPEG 2000: out of memory");
+
+  const uint32_t width = image.GetWidth();
+  const uint32_t height = image.GetHeight();
+  if (colour) {
+    const ComponentReader red(decoded.comps[0], true);
+    const ComponentReader green(decoded.comps[1], true);
+    const ComponentReader blue(decoded.comps[2], true);
+    for (uint32_t y = 0; y < height; ++y) {
+      uint8_t* row = image.GetBits(height - 1 - y);
+      for (uint32_t x = 0; x < width; ++x, row += 3) {
+        row[0] = blue.At(x, y);
+        row[1] = green.At(x, y);
+        row[2] = red.At(x, y);
+      }
+    }
+  } else {
+    image.SetGrayPalette();
+    const ComponentReader grey(first, !keepDepth);
+    for (uint32_t y = 0; y < height; ++y) {
+      for (uint32_t x = 0; x < width; ++x) image.SetPixelIndex(x, height - 1 - y, grey.At(x, y));
+    }
+  }
+  if (alpha != nullptr) {
+    const ComponentReader values(*alpha, true);
+    for (uint32_t y = 0; y < height; ++y) {
+      uint8_t* row = image.AlphaGetPointer(0, height - 1 - y);
+      for (uint32_t x = 0; x < width; ++x) row[x] = values.At(x, y);
+    }
+  }
+  return true;
+}
+
+bool Decode(FileBytes file, OPJ_CODEC_FORMAT format, uint32_t type, CxImage& image) {
+  OpenJpegSession session;
+  session.memory.data = file.data();
+  session.memory.size = file.size();
+  session.codec = opj_create_decompress(format);
+  if (session.codec == nullptr || !session.OpenStream(true)) return DecodeFailure(image, "JPEG 2000: out of memory");
+  InstallHandlers(session.codec, session.errors);
+  opj_dparameters_t parameters;
+  opj_set_default_decoder_parameters(&parameters);
+  if (!opj_setup_decoder(session.codec, &parameters) ||
+      !opj_read_header(session.stream, session.codec, &session.image) || session.image == nullptr) {
+    return DecodeFailure(image, session.Message("JPEG 2000: cannot read header"));
+  }
+  const opj_image_t& header = *session.image;
+  if (header.numcomps == 0) return DecodeFailure(image, "JPEG 2000: no components");
+  if (header.numcomps > kMaxComponents) return DecodeFailure(image, "JPEG 2000: more than 64 components");
+  const uint64_t pixels = uint64_t{header.x1 - header.x0} * (header.y1 - header.y0);
+  if (header.x1 <= header.x0 || header.y1 <= header.y0 || pixels > kMaxPixels) {
+    return DecodeFailure(image, "JPEG 2000: picture size is too large");
+  }
+  if (!opj_decode(session.codec, session.stream, session.image) ||
+      !opj_end_decompress(session.codec, session.stream)) {
+    return DecodeFailure(image, session.Message("JPEG 2000: cannot decode"));
+  }
+  if (session.image->comps[0].data == nullptr) return DecodeFailure(image, "JPEG 2000: no picture data");
+  return FillPicture(*session.image, type, image);
+}
+
+// --- Writing -------------------------------------------------------------------------
+
+int ResolutionLevels(uint32_t width, uint32_t height) {
+  int levels = 1;
+  while (levels < kResolutionLevels && (std::min(width, height) >> levels) > 0) ++levels;
+  return levels;
+}
+
+opj_image_t* BuildImage(const CxImage& image) {
+  const bool colour = image.GetBpp() == 24;
+  const uint32_t components = colour ? 3 : 1;
+  const uint32_t width = image.GetWidth();
+  const uint32_t height = image.GetHeight();
+  opj_image_cmptparm_t parameters[3]{};
+  for (uint32_t c = 0; c < components; ++c) {
+    parameters[c].dx = parameters[c].dy = 1;
+    parameters[c].w = width;
+    parameters[c].h = height;
+    parameters[c].prec = 8;
+    parameters[c].sgnd = 0;
+  }
+  opj_image_t* built = opj_image_create(components, parameters, colour ? OPJ_CLRSPC_SRGB : OPJ_CLRSPC_GRAY);
+  if (built == nullptr) return nullptr;
+  built->x0 = built->y0 = 0;
+  built->x1 = width;
+  built->y1 = height;
+  // Rows from the top; grey pictures give each pixel's palette grey.
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint32_t row = height - 1 - y;
+    const uint8_t* source = image.GetBits(row);
+    const size_t start = size_t{y} * width;
+    for (uint32_t x = 0; x < width; ++x) {
+      if (colour) {
+        built->comps[0].data[start + x] = source[3 * x + 2];
+        built->comps[1].data[start + x] = source[3 * x + 1];
+        built->comps[2].data[start + x] = source[3 * x];
+      } else {
+        built->comps[0].data[start + x] = image.GetPixelColor(x, row).red;
+      }
+    }
+  }
+  return built;
+}
+
+bool Encode(const CxImage& image, OPJ_CODEC_FORMAT format, OutputBytes& out, std::string& error) {
+  if (!RequirePicture(image, error)) return false;
+  if (image.GetBpp() != 24 && !image.IsGrayScale()) {
+    error = "JasPer can save only RGB or GrayScale images";
+    return false;
+  }
+  OutputBytes written;
+  OpenJpegSession session;
+  session.memory.written = &written;
+  session.image = BuildImage(image);
+  session.codec = opj_create_compress(format);
+  if (session.image == nullptr || session.codec == nullptr || !session.OpenStream(false)) {
+    error = "JPEG 2000: out of memory";
+    return false;
+  }
+  InstallHandlers(session.codec, session.errors);
+
+  // One quality layer at a rate of quality / 100 of the uncompressed size, which
+  // OpenJPEG takes as the compression ratio 100 / quality; reversible 5/3 wavelet.
+  opj_cparameters_t parameters;
+  opj_set_default_encoder_parameters(&parameters);
+  const int quality = std::clamp<int>(image.GetJpegQuality(), 1, 100);
+  parameters.tcp_numlayers = 1;
+  parameters.tcp_rates[0] = 100.0f / static_cast<float>(quality);
+  parameters.cp_disto_alloc = 1;
+  parameters.irreversible = 0;
+  parameters.tcp_mct = image.GetBpp() == 24 ? 1 : 0;
+  parameters.numresolution = ResolutionLevels(image.GetWidth(), image.GetHeight());
+
+  const bool ok = opj_setup_encoder(session.codec, &parameters, session.image) &&
+                  opj_start_compress(session.codec, session.image, session.stream) &&
+                  opj_encode(session.codec, session.stream) && opj_end_compress(session.codec, session.stream);
+  if (!ok) {
+    error = session.Message("JPEG 2000: cannot encode");
+    return false;
+  }
+  out.insert(out.end(), written.begin(), written.end());
+  return true;
+}
+
+}  // namespace
+
+bool DecodeJp2(FileBytes file, CxImage& image) {
+  if (!StartsWith(file, kJp2Signature, sizeof kJp2Signature)) return DecodeFailure(image, "Not a JP2 file");
+  return Decode(file, OPJ_CODEC_JP2, kImageJp2, image);
+}
+
+bool DecodeJpc(FileBytes file, CxImage& image) {
+  if (!StartsWith(file, kCodeStreamSignature, sizeof kCodeStreamSignature)) {
+    return DecodeFailure(image, "Not a JPEG 2000 code stream");
+  }
+  return Decode(file, OPJ_CODEC_J2K, kImageJpc, image);
+}
+
+bool EncodeJp2(const CxImage& image, OutputBytes& out, std::string& error) {
+  return Encode(image, OPJ_CODEC_JP2, out, error);
+}
+
+bool EncodeJpc(const CxImage& image, OutputBytes& out, std::string& error) {
+  return Encode(image, OPJ_CODEC_J2K, out, error);
+}
+
+}  // namespace codecs

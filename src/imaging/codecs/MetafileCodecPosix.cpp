@@ -1,0 +1,11 @@
+// Without the Windows metafile player there is nothing to draw WMF and EMF files with.
+#include "imaging/codecs/Codecs.h"
+#include "imaging/codecs/DecodeLimits.h"
+
+namespace codecs {
+
+bool DecodeMetafile(FileBytes, CxImage& image) {
+  return DecodeFailure(image, "WMF/EMF: metafiles can only be read on Windows");
+}
+
+}  // namespace codecs

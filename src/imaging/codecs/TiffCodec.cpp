@@ -1,0 +1,445 @@
+// TIFF through libtiff: the first page in (palette and grey pages as palette pictures,
+// everything else through libtiff's RGBA reader); one page out, compressed by bit count.
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "imaging/PixelRows.h"
+#include "imaging/codecs/Codecs.h"
+#include "imaging/codecs/DecodeLimits.h"
+
+namespace codecs {
+namespace {
+
+// --- Errors and the in-memory file ---------------------------------------------------
+
+// libtiff's messages for one open file. Warnings are dropped; nothing goes to stderr.
+struct TiffErrors {
+  bool failed = false;
+  char message[256] = "";
+};
+
+int ErrorHandler(TIFF*, void* userData, const char* module, const char* format, va_list arguments) {
+  auto* errors = static_cast<TiffErrors*>(userData);
+  if (!errors->failed) {
+    char text[200];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    std::snprintf(errors->message, sizeof errors->message, "%s: %s", module != nullptr ? module : "TIFF", text);
+  }
+  errors->failed = true;
+  return 1;
+}
+
+int WarningHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// Messages libtiff reports without a file handle would otherwise go to stderr.
+void SilenceGlobalHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+  });
+}
+
+// A file held in memory: the source bytes when reading, a growing vector when writing.
+struct MemoryFile {
+  const uint8_t* data = nullptr;
+  uint64_t size = 0;
+  OutputBytes* written = nullptr;
+  uint64_t position = 0;
+
+  uint64_t Size() const { return written != nullptr ? written->size() : size; }
+  const uint8_t* Data() const { return written != nullptr ? written->data() : data; }
+};
+
+tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t length) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  if (length <= 0 || file->position >= file->Size()) return 0;
+  const uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(length), file->Size() - file->position);
+  std::memcpy(buffer, file->Data() + file->position, count);
+  file->position += count;
+  return static_cast<tmsize_t>(count);
+}
+
+tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t length) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  if (file->written == nullptr || length < 0) return -1;
+  const uint64_t end = file->position + static_cast<uint64_t>(length);
+  try {
+    if (end > file->written->size()) file->written->resize(end);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  std::memcpy(file->written->data() + file->position, buffer, static_cast<size_t>(length));
+  file->position = end;
+  return length;
+}
+
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  uint64_t base = 0;
+  if (whence == SEEK_CUR) base = file->position;
+  if (whence == SEEK_END) base = file->Size();
+  file->position = base + offset;
+  return file->position;
+}
+
+int CloseProc(thandle_t) { return 0; }
+toff_t SizeProc(thandle_t handle) { return static_cast<MemoryFile*>(handle)->Size(); }
+int MapProc(thandle_t, void**, toff_t*) { return 0; }
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+// No single allocation of a hostile file may exceed this.
+constexpr tmsize_t kMaxSingleAllocation = tmsize_t{1} << 30;
+
+// An open TIFF on a memory file, closed when it goes.
+class TiffFile {
+ public:
+  TiffFile(MemoryFile& file, const char* mode) {
+    SilenceGlobalHandlers();
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (options == nullptr) return;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, ErrorHandler, &errors_);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, WarningHandler, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
+    tiff_ = TIFFClientOpenExt("memory", mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+                              UnmapProc, options);
+    TIFFOpenOptionsFree(options);
+  }
+  ~TiffFile() {
+    if (tiff_ != nullptr) TIFFClose(tiff_);
+  }
+  TiffFile(const TiffFile&) = delete;
+  TiffFile& operator=(const TiffFile&) = delete;
+
+  TIFF* get() const { return tiff_; }
+  bool Failed() const { return tiff_ == nullptr || errors_.failed; }
+  const char* Message(const char* fallback) const { return errors_.message[0] != '\0' ? errors_.message : fallback; }
+
+ private:
+  TiffErrors errors_;
+  TIFF* tiff_ = nullptr;
+};
+
+// --- Reading -------------------------------------------------------------------------
+
+struct TiffPage {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint16_t bitsPerSample = 1;
+  uint16_t samplesPerPixel = 1;
+  uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+  uint16_t planar = PLANARCONFIG_CONTIG;
+  uint16_t extraSamples = 0;
+};
+
+TiffPage ReadPage(TIFF* tiff) {
+  TiffPage page;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &page.width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &page.height);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &page.bitsPerSample);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &page.samplesPerPixel);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &page.planar);
+  uint16_t* extraTypes = nullptr;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &page.extraSamples, &extraTypes);
+  if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &page.photometric) == 0 && page.samplesPerPixel >= 3) {
+    page.photometric = PHOTOMETRIC_RGB;
+  }
+  return page;
+}
+
+// Palette and grey pages of up to 8 bits (16-bit grey cut to 8), alone or with one alpha
+// sample beside 8-bit values, keep their indices; everything else becomes 24 bits.
+bool IsIndexedPage(TIFF* tiff, const TiffPage& page) {
+  if (TIFFIsTiled(tiff)) return false;
+  const bool grey = page.photometric == PHOTOMETRIC_MINISWHITE || page.photometric == PHOTOMETRIC_MINISBLACK;
+  if (!grey && page.photometric != PHOTOMETRIC_PALETTE) return false;
+  const uint16_t bits = page.bitsPerSample;
+  if (!(bits == 1 || bits == 2 || bits == 4 || bits == 8 || (bits == 16 && grey))) return false;
+  if (page.samplesPerPixel == 1) return true;
+  return page.samplesPerPixel == 2 && bits == 8 && page.extraSamples == 1 && page.planar == PLANARCONFIG_CONTIG;
+}
+
+void SetIndexedPalette(TIFF* tiff, const TiffPage& page, CxImage& image) {
+  const uint32_t entries = 1u << std::min<uint16_t>(page.bitsPerSample, 8);
+  if (page.photometric == PHOTOMETRIC_PALETTE) {
+    uint16_t* red = nullptr;
+    uint16_t* green = nullptr;
+    uint16_t* blue = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) == 0) return;
+    // Some writers store 8-bit values in the 16-bit colour map.
+    bool eightBit = true;
+    for (uint32_t i = 0; i < entries; ++i) eightBit = eightBit && red[i] < 256 && green[i] < 256 && blue[i] < 256;
+    const int shift = eightBit ? 0 : 8;
+    for (uint32_t i = 0; i < entries; ++i) {
+      image.SetPaletteColor(static_cast<uint8_t>(i), RgbQuad{static_cast<uint8_t>(blue[i] >> shift),
+                                                             static_cast<uint8_t>(green[i] >> shift),
+                                                             static_cast<uint8_t>(red[i] >> shift), 0});
+    }
+    return;
+  }
+  for (uint32_t i = 0; i < entries; ++i) {
+    auto level = static_cast<uint8_t>(i * 255 / (entries - 1));
+    if (page.photometric == PHOTOMETRIC_MINISWHITE) level = static_cast<uint8_t>(255 - level);
+    image.SetPaletteColor(static_cast<uint8_t>(i), RgbQuad{level, level, level, 0});
+  }
+}
+
+void StoreIndexedRow(const uint8_t* line, const TiffPage& page, CxImage& image, uint32_t row) {
+  uint8_t* target = image.GetBits(row);
+  const uint32_t width = image.GetWidth();
+  if (page.samplesPerPixel == 2) {
+    uint8_t* alpha = image.AlphaGetPointer(0, row);
+    for (uint32_t x = 0; x < width; ++x) {
+      target[x] = line[2 * x];
+      alpha[x] = line[2 * x + 1];
+    }
+  } else if (page.bitsPerSample == 16) {
+    const auto* samples = reinterpret_cast<const uint16_t*>(line);
+    for (uint32_t x = 0; x < width; ++x) target[x] = static_cast<uint8_t>(samples[x] >> 8);
+  } else if (page.bitsPerSample == 2) {
+    for (uint32_t x = 0; x < width; ++x) {
+      imaging::WriteIndex(target, x, 4, static_cast<uint8_t>((line[x / 4] >> (6 - 2 * (x % 4))) & 3));
+    }
+  } else {
+    std::memcpy(target, line, (size_t{width} * page.bitsPerSample + 7) / 8);
+  }
+}
+
+bool ReadIndexed(TiffFile& tiff, const TiffPage& page, CxImage& image) {
+  const uint32_t bits = page.bitsPerSample == 16 ? 8 : page.bitsPerSample;
+  if (!CreateDecodedPicture(image, "TIFF", page.width, page.height, bits, kImageTif)) return false;
+  if (page.samplesPerPixel == 2 && !image.AlphaCreate()) return DecodeFailure(image, "TIFF: out of memory");
+  SetIndexedPalette(tiff.get(), page, image);
+  const uint64_t lineBytes = TIFFScanlineSize64(tiff.get());
+  const uint64_t needed = (uint64_t{page.width} * page.bitsPerSample * page.samplesPerPixel + 7) / 8;
+  if (lineBytes < needed) return DecodeFailure(image, "TIFF: unexpected scanline size");
+  std::vector<uint8_t> line(lineBytes);
+  for (uint32_t y = 0; y < page.height; ++y) {
+    if (TIFFReadScanline(tiff.get(), line.data(), y, 0) < 0 || tiff.Failed()) {
+      return DecodeFailure(image, tiff.Message("TIFF: cannot read scanline"));
+    }
+    StoreIndexedRow(line.data(), page, image, page.height - 1 - y);
+  }
+  return true;
+}
+
+// libtiff hands alpha out premultiplied; the picture keeps colour and alpha apart.
+uint8_t Unpremultiply(uint32_t value, uint32_t alpha) {
+  if (alpha == 0 || alpha == 255) return static_cast<uint8_t>(value);
+  return static_cast<uint8_t>(std::min<uint32_t>(255, (value * 255 + alpha / 2) / alpha));
+}
+
+bool ReadThroughRgba(TiffFile& tiff, const TiffPage& page, CxImage& image) {
+  char message[1024] = "";
+  TIFFRGBAImage reader;
+  if (TIFFRGBAImageOK(tiff.get(), message) == 0 || TIFFRGBAImageBegin(&reader, tiff.get(), 1, message) == 0) {
+    return DecodeFailure(image, std::string("TIFF: ") + message);
+  }
+  const bool alpha = reader.alpha != 0;
+  bool ok = CreateDecodedPicture(image, "TIFF", page.width, page.height, 24, kImageTif) &&
+            (!alpha || image.AlphaCreate());
+  std::vector<uint32_t> raster;
+  if (ok) {
+    raster.resize(size_t{page.width} * page.height);
+    reader.req_orientation = ORIENTATION_BOTLEFT;
+    ok = TIFFRGBAImageGet(&reader, raster.data(), page.width, page.height) != 0 && !tiff.Failed();
+  }
+  TIFFRGBAImageEnd(&reader);
+  if (!ok) return DecodeFailure(image, tiff.Message(image.GetLastError()));
+
+  for (uint32_t y = 0; y < page.height; ++y) {
+    const uint32_t* source = raster.data() + size_t{y} * page.width;
+    uint8_t* target = image.GetBits(y);
+    uint8_t* alphaRow = alpha ? image.AlphaGetPointer(0, y) : nullptr;
+    for (uint32_t x = 0; x < page.width; ++x, target += 3) {
+      const uint32_t pixel = source[x];
+      const uint32_t a = TIFFGetA(pixel);
+      target[0] = alpha ? Unpremultiply(TIFFGetB(pixel), a) : static_cast<uint8_t>(TIFFGetB(pixel));
+      target[1] = alpha ? Unpremultiply(TIFFGetG(pixel), a) : static_cast<uint8_t>(TIFFGetG(pixel));
+      target[2] = alpha ? Unpremultiply(TIFFGetR(pixel), a) : static_cast<uint8_t>(TIFFGetR(pixel));
+      if (alphaRow != nullptr) alphaRow[x] = static_cast<uint8_t>(a);
+    }
+  }
+  return true;
+}
+
+int32_t RoundDpi(double value) {
+  if (!(value >= 1.0) || value > 1e6) return 0;
+  return static_cast<int32_t>(value + 0.5);
+}
+
+// Resolution in inches or centimetres; a resolution without a unit is only an aspect ratio.
+void SetResolution(TIFF* tiff, CxImage& image) {
+  float x = 0;
+  float y = 0;
+  uint16_t unit = RESUNIT_INCH;
+  if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) == 0 || TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) == 0) return;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+  const double scale = unit == RESUNIT_INCH ? 1.0 : unit == RESUNIT_CENTIMETER ? 2.54 : 0.0;
+  const int32_t xDpi = RoundDpi(x * scale);
+  const int32_t yDpi = RoundDpi(y * scale);
+  if (xDpi <= 0 || yDpi <= 0) return;
+  image.SetXDPI(xDpi);
+  image.SetYDPI(yDpi);
+}
+
+bool HasTiffSignature(FileBytes file) {
+  if (file.size() < 8) return false;
+  const bool little = file[0] == 'I' && file[1] == 'I' && (file[2] == 42 || file[2] == 43) && file[3] == 0;
+  const bool big = file[0] == 'M' && file[1] == 'M' && file[2] == 0 && (file[3] == 42 || file[3] == 43);
+  return little || big;
+}
+
+// --- Writing -------------------------------------------------------------------------
+
+// 1-bit pages are min-is-white: 0 must be the lighter entry, else every bit is inverted.
+bool MustInvertBits(const CxImage& image) {
+  const RgbQuad first = image.GetPaletteColor(0);
+  const RgbQuad second = image.GetPaletteColor(1);
+  return imaging::GreyLevel(first.red, first.green, first.blue) <
+         imaging::GreyLevel(second.red, second.green, second.blue);
+}
+
+struct TiffLayout {
+  uint16_t samplesPerPixel = 1;
+  uint16_t bitsPerSample = 8;
+  uint16_t photometric = PHOTOMETRIC_RGB;
+  uint16_t compression = COMPRESSION_JPEG;
+  bool alpha = false;
+  bool invertBits = false;
+};
+
+TiffLayout PlanLayout(const CxImage& image) {
+  TiffLayout layout;
+  const uint16_t bpp = image.GetBpp();
+  layout.alpha = image.AlphaIsValid() && (bpp == 24 || bpp == 8);
+  if (bpp == 24) {
+    layout.samplesPerPixel = layout.alpha ? 4 : 3;
+    return layout;
+  }
+  layout.bitsPerSample = bpp;
+  layout.samplesPerPixel = layout.alpha ? 2 : 1;
+  if (bpp == 1) {
+    layout.photometric = PHOTOMETRIC_MINISWHITE;
+    layout.compression = COMPRESSION_CCITTFAX4;
+    layout.invertBits = MustInvertBits(image);
+  } else {
+    layout.photometric = image.IsGrayScale() ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_PALETTE;
+    layout.compression = COMPRESSION_LZW;
+  }
+  return layout;
+}
+
+void FillScanline(const CxImage& image, const TiffLayout& layout, uint32_t row, std::vector<uint8_t>& line) {
+  const uint8_t* source = image.GetBits(row);
+  const uint8_t* alpha = layout.alpha ? image.AlphaGetPointer(0, row) : nullptr;
+  const uint32_t width = image.GetWidth();
+  if (image.GetBpp() == 24) {
+    uint8_t* target = line.data();
+    for (uint32_t x = 0; x < width; ++x, source += 3) {
+      *target++ = source[2];
+      *target++ = source[1];
+      *target++ = source[0];
+      if (alpha != nullptr) *target++ = alpha[x];
+    }
+  } else if (alpha != nullptr) {
+    for (uint32_t x = 0; x < width; ++x) {
+      line[2 * x] = source[x];
+      line[2 * x + 1] = alpha[x];
+    }
+  } else {
+    std::memcpy(line.data(), source, line.size());
+    if (layout.invertBits) {
+      for (uint8_t& byte : line) byte = static_cast<uint8_t>(~byte);
+    }
+  }
+}
+
+bool WriteTags(TIFF* tiff, const CxImage& image, const TiffLayout& layout) {
+  bool ok = TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, 0) && TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.GetWidth()) &&
+            TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.GetHeight()) &&
+            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bitsPerSample) &&
+            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samplesPerPixel) &&
+            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric) &&
+            TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+            TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
+            TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression) &&
+            TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
+            TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(image.GetXDPI())) &&
+            TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(image.GetYDPI()));
+  if (layout.alpha) {
+    const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    ok = ok && TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+  }
+  if (layout.compression == COMPRESSION_LZW && layout.bitsPerSample == 8) {
+    ok = ok && TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  }
+  uint32_t rowsPerStrip = TIFFDefaultStripSize(tiff, 0);
+  if (layout.compression == COMPRESSION_JPEG) {
+    ok = ok && TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, static_cast<int>(image.GetJpegQuality()));
+    rowsPerStrip = (rowsPerStrip + 7) / 8 * 8;
+  }
+  ok = ok && TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+  if (layout.photometric == PHOTOMETRIC_PALETTE) {
+    std::vector<uint16_t> red(image.GetNumColors());
+    std::vector<uint16_t> green(red.size());
+    std::vector<uint16_t> blue(red.size());
+    const RgbQuad* palette = image.GetPalette();
+    for (size_t i = 0; i < red.size(); ++i) {
+      red[i] = static_cast<uint16_t>(palette[i].red * 257);
+      green[i] = static_cast<uint16_t>(palette[i].green * 257);
+      blue[i] = static_cast<uint16_t>(palette[i].blue * 257);
+    }
+    ok = ok && TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool DecodeTiff(FileBytes file, CxImage& image) {
+  if (!HasTiffSignature(file)) return DecodeFailure(image, "Not a TIFF file");
+  MemoryFile memory;
+  memory.data = file.data();
+  memory.size = file.size();
+  TiffFile tiff(memory, "rm");
+  if (tiff.Failed()) return DecodeFailure(image, tiff.Message("TIFF: cannot open file"));
+  const TiffPage page = ReadPage(tiff.get());
+  const bool read = IsIndexedPage(tiff.get(), page) ? ReadIndexed(tiff, page, image)
+                                                    : ReadThroughRgba(tiff, page, image);
+  if (!read) return false;
+  SetResolution(tiff.get(), image);
+  return true;
+}
+
+bool EncodeTiff(const CxImage& image, OutputBytes& out, std::string& error) {
+  if (!RequirePicture(image, error)) return false;
+  const TiffLayout layout = PlanLayout(image);
+  OutputBytes written;
+  MemoryFile memory;
+  memory.written = &written;
+  {
+    TiffFile tiff(memory, "w");
+    bool ok = !tiff.Failed() && WriteTags(tiff.get(), image, layout);
+    std::vector<uint8_t> line(ok ? TIFFScanlineSize64(tiff.get()) : 0);
+    for (uint32_t y = 0; ok && y < image.GetHeight(); ++y) {
+      FillScanline(image, layout, image.GetHeight() - 1 - y, line);
+      ok = TIFFWriteScanline(tiff.get(), line.data(), y, 0) >= 0;
+    }
+    ok = ok && TIFFWriteDirectory(tiff.get()) != 0 && !tiff.Failed();
+    if (!ok) {
+      error = tiff.Message("Error saving TIFF file");
+      return false;
+    }
+  }
+  out.insert(out.end(), written.begin(), written.end());
+  return true;
+}
+
+}  // namespace codecs
