@@ -6,8 +6,10 @@
 #include <strsafe.h>
 #include <wrl/client.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -467,15 +469,31 @@ TEST_F(ProgramStartTest, BackgroundMenuStartsTheProgramOnThatFolder) {
   EXPECT_EQ(_wcsicmp(start.workingFolder.c_str(), folder.c_str()), 0) << Utf8(start.workingFolder);
 }
 
-TEST_F(ProgramStartTest, ProgramFolderMayEndInABackslash) {
-  programValue.SetFolder(programFolder + L"\\");
+TEST_F(ProgramStartTest, ProgramFolderIsTakenFromAnyKindOfStringValue) {
   const std::wstring picture = MakeFile(L"Photos", L"a.jpg");
-  ComPtr<IContextMenu> handler = NewHandler();
-  FileDropObject selection({picture});
-  ASSERT_EQ(InitializeWith(handler.Get(), nullptr, &selection), S_OK);
-  Start start;
-  ASSERT_TRUE(PickAndWaitForStart(handler.Get(), start));
-  EXPECT_EQ(CommandTail(start.commandLine), picture) << Utf8(start.commandLine);
+  const std::wstring withBackslash = programFolder + L"\\";
+  const std::wstring multiString = programFolder + L'\0' + L"C:\\Other" + L'\0' + L'\0';
+  struct Case {
+    const char* name;
+    DWORD type;
+    std::wstring data;  // stored as it stands, without an added terminator
+  };
+  const Case cases[] = {
+      {"folder ending in a backslash", REG_SZ, withBackslash + L'\0'},
+      {"expandable string", REG_EXPAND_SZ, programFolder + L'\0'},
+      {"multi-string: its first string", REG_MULTI_SZ, multiString},
+      {"string stored without its terminator", REG_SZ, programFolder},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    programValue.Set(test.type, test.data.data(), test.data.size() * sizeof(wchar_t));
+    ComPtr<IContextMenu> handler = NewHandler();
+    FileDropObject selection({picture});
+    ASSERT_EQ(InitializeWith(handler.Get(), nullptr, &selection), S_OK);
+    Start start;
+    ASSERT_TRUE(PickAndWaitForStart(handler.Get(), start));
+    EXPECT_EQ(CommandTail(start.commandLine), picture) << Utf8(start.commandLine);
+  }
 }
 
 TEST_F(ProgramStartTest, MissingProgramIsReportedInAMessageBox) {
@@ -483,23 +501,17 @@ TEST_F(ProgramStartTest, MissingProgramIsReportedInAMessageBox) {
   const DWORD number = 7;
   struct Case {
     const char* name;
-    void (*arrange)(ProgramFolderValue& value, const std::wstring& programFolder, const DWORD& number);
+    std::function<void()> arrange;
   };
   const Case cases[] = {
-      {"value missing", [](ProgramFolderValue& value, const std::wstring&, const DWORD&) { value.Remove(); }},
-      {"value not a string",
-       [](ProgramFolderValue& value, const std::wstring&, const DWORD& number) {
-         value.Set(REG_DWORD, &number, sizeof(number));
-       }},
-      {"empty folder", [](ProgramFolderValue& value, const std::wstring&, const DWORD&) { value.SetFolder(L""); }},
-      {"no program in the folder",
-       [](ProgramFolderValue& value, const std::wstring& folder, const DWORD&) {
-         value.SetFolder(folder + L"\\Elsewhere");
-       }},
+      {"value missing", [&] { programValue.Remove(); }},
+      {"value not a string", [&] { programValue.Set(REG_DWORD, &number, sizeof(number)); }},
+      {"empty folder", [&] { programValue.SetFolder(L""); }},
+      {"no program in the folder", [&] { programValue.SetFolder(scratch.path + L"\\Elsewhere"); }},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    test.arrange(programValue, scratch.path, number);
+    test.arrange();
     ComPtr<IContextMenu> handler = NewHandler();
     FileDropObject selection({picture});
     ASSERT_EQ(InitializeWith(handler.Get(), nullptr, &selection), S_OK);
