@@ -30,8 +30,10 @@ STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID interfaceId, v
 }
 
 STDMETHODIMP ClassFactory::LockServer(BOOL lock) {
-  if (lock) module::Lock();
-  else module::Unlock();
+  if (lock)
+    module::Lock();
+  else
+    module::Unlock();
   return S_OK;
 }
 

@@ -101,8 +101,10 @@ HRESULT OpenQuenvar::TakeSelection(IDataObject* dataObject) {
     const auto drop = static_cast<HDROP>(medium.hGlobal);
     if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
       const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-      if (length > 0 && length < MAX_PATH && DragQueryFileW(drop, 0, path, MAX_PATH) == length) answer = S_OK;
-      else path[0] = L'\0';
+      if (length > 0 && length < MAX_PATH && DragQueryFileW(drop, 0, path, MAX_PATH) == length)
+        answer = S_OK;
+      else
+        path[0] = L'\0';
     }
   }
   ReleaseStgMedium(&medium);

@@ -20,11 +20,9 @@ class OpenQuenvar final : public IShellExtInit, public IContextMenu {
 
   STDMETHODIMP Initialize(PCIDLIST_ABSOLUTE folder, IDataObject* dataObject, HKEY programKey) override;
 
-  STDMETHODIMP QueryContextMenu(HMENU menu, UINT index, UINT firstCommandId, UINT lastCommandId,
-                                UINT flags) override;
+  STDMETHODIMP QueryContextMenu(HMENU menu, UINT index, UINT firstCommandId, UINT lastCommandId, UINT flags) override;
   STDMETHODIMP InvokeCommand(CMINVOKECOMMANDINFO* invocation) override;
-  STDMETHODIMP GetCommandString(UINT_PTR commandOffset, UINT kind, UINT* reserved, CHAR* buffer,
-                                UINT size) override;
+  STDMETHODIMP GetCommandString(UINT_PTR commandOffset, UINT kind, UINT* reserved, CHAR* buffer, UINT size) override;
 
  private:
   // The object's own IUnknown: it counts the references and hands out the interfaces.
@@ -48,7 +46,7 @@ class OpenQuenvar final : public IShellExtInit, public IContextMenu {
   HRESULT TakeSelection(IDataObject* dataObject);
 
   OwnUnknown own;
-  IUnknown* controlling;  // the outer object when aggregated, else `own`
+  IUnknown* controlling;        // the outer object when aggregated, else `own`
   wchar_t path[MAX_PATH] = {};  // the file or folder the menu is about
   HBITMAP menuBitmap;
 };

@@ -37,8 +37,7 @@ HRESULT DeleteKeyTree(const std::wstring& path) {
 
 HRESULT SetString(HKEY key, const wchar_t* name, const std::wstring& value) {
   const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-  return FromStatus(
-      RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes));
+  return FromStatus(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes));
 }
 
 // A key that belongs to this library alone: whatever is there is deleted, then the key is

@@ -13,7 +13,9 @@ class DovrelleLibrary {
   DovrelleLibrary(const DovrelleLibrary&) = delete;
   DovrelleLibrary& operator=(const DovrelleLibrary&) = delete;
 
-  bool IsLoaded() const { return handle != nullptr && getClassObject && canUnloadNow && registerServer && unregisterServer; }
+  bool IsLoaded() const {
+    return handle != nullptr && getClassObject && canUnloadNow && registerServer && unregisterServer;
+  }
   const std::wstring& Path() const { return path; }
 
   HRESULT GetClassObject(REFCLSID classId, REFIID interfaceId, void** result) const;

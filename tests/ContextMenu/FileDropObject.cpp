@@ -59,8 +59,8 @@ STDMETHODIMP FileDropObject::MediumOwner::QueryInterface(REFIID interfaceId, voi
 }
 
 bool FileDropObject::Serves(const FORMATETC* format) const {
-  return servesFileList && format != nullptr && format->cfFormat == CF_HDROP &&
-         (format->tymed & TYMED_HGLOBAL) != 0 && format->dwAspect == DVASPECT_CONTENT;
+  return servesFileList && format != nullptr && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) != 0 &&
+         format->dwAspect == DVASPECT_CONTENT;
 }
 
 STDMETHODIMP FileDropObject::GetData(FORMATETC* format, STGMEDIUM* medium) {

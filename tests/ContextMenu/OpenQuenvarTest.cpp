@@ -35,8 +35,8 @@ bool WriteFileText(const std::wstring& path, const std::string& text) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const bool complete = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                        written == text.size();
+  const bool complete =
+      WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
   CloseHandle(file);
   return complete;
 }
@@ -81,8 +81,10 @@ class ProgramFolderValue {
     if (existed) RegQueryValueExW(key, nullptr, nullptr, &savedType, saved.data(), &bytes);
   }
   ~ProgramFolderValue() {
-    if (existed) RegSetValueExW(key, nullptr, 0, savedType, saved.data(), static_cast<DWORD>(saved.size()));
-    else RegDeleteValueW(key, nullptr);
+    if (existed)
+      RegSetValueExW(key, nullptr, 0, savedType, saved.data(), static_cast<DWORD>(saved.size()));
+    else
+      RegDeleteValueW(key, nullptr);
     RegCloseKey(key);
   }
   ProgramFolderValue(const ProgramFolderValue&) = delete;
@@ -159,9 +161,12 @@ TEST_F(OpenQuenvarTest, HandlerAnswersItsThreeInterfacesOnly) {
     HRESULT answer;
   };
   const Case cases[] = {
-      {"IUnknown", IID_IUnknown, S_OK},         {"IShellExtInit", IID_IShellExtInit, S_OK},
-      {"IContextMenu", IID_IContextMenu, S_OK}, {"IContextMenu2", IID_IContextMenu2, E_NOINTERFACE},
-      {"IDispatch", IID_IDispatch, E_NOINTERFACE}, {"IPersist", IID_IPersist, E_NOINTERFACE},
+      {"IUnknown", IID_IUnknown, S_OK},
+      {"IShellExtInit", IID_IShellExtInit, S_OK},
+      {"IContextMenu", IID_IContextMenu, S_OK},
+      {"IContextMenu2", IID_IContextMenu2, E_NOINTERFACE},
+      {"IDispatch", IID_IDispatch, E_NOINTERFACE},
+      {"IPersist", IID_IPersist, E_NOINTERFACE},
   };
   for (const Case& test : cases) {
     ComPtr<IUnknown> answer;
