@@ -81,6 +81,10 @@ struct PngLayout {
   int bitDepth = 0;  // of the file, after 16 bits are cut to 8
   RowKind kind = RowKind::kBgr;
   size_t rowBytes = 0;
+  // A palette file's transparency chunk as stored; blending the palette later changes
+  // libpng's own copy.
+  int paletteAlphaCount = 0;
+  std::array<uint8_t, 256> paletteAlpha{};
 };
 
 // Transparency is blended onto the file's own background, else onto grey 192 (black
@@ -109,6 +113,14 @@ bool ReadPngHeader(PngReadHandles& handles, PngLayout& layout) {
   const bool alpha = (layout.colourType & PNG_COLOR_MASK_ALPHA) != 0;
   const bool colour = (layout.colourType & PNG_COLOR_MASK_COLOR) != 0;
   const bool palette = layout.colourType == PNG_COLOR_TYPE_PALETTE;
+  png_bytep paletteAlpha = nullptr;
+  if (palette && png_get_tRNS(png, info, &paletteAlpha, &layout.paletteAlphaCount, nullptr) != 0 &&
+      paletteAlpha != nullptr) {
+    layout.paletteAlphaCount = std::clamp(layout.paletteAlphaCount, 0, 256);
+    std::copy_n(paletteAlpha, layout.paletteAlphaCount, layout.paletteAlpha.begin());
+  } else {
+    layout.paletteAlphaCount = 0;
+  }
   if (alpha) {
     if (!colour) png_set_gray_to_rgb(png);
   } else if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) {
@@ -146,24 +158,22 @@ void SetGreyLevels(CxImage& image, int bitDepth) {
 
 // The palette, with a transparency chunk either as one transparent entry (a single
 // value 0 for entry 0) or as the entries' alpha in the reserved bytes.
-void SetFilePalette(png_structp png, png_infop info, CxImage& image) {
+void SetFilePalette(png_structp png, png_infop info, const PngLayout& layout, CxImage& image) {
   png_colorp colours = nullptr;
   int count = 0;
   png_get_PLTE(png, info, &colours, &count);
   for (int i = 0; i < count && i < 256; ++i) {
     image.SetPaletteColor(static_cast<uint8_t>(i), RgbQuad{colours[i].blue, colours[i].green, colours[i].red, 0});
   }
-  png_bytep alpha = nullptr;
-  int alphaCount = 0;
-  if (png_get_tRNS(png, info, &alpha, &alphaCount, nullptr) == 0 || alpha == nullptr) return;
-  if (alphaCount == 1 && alpha[0] == 0) {
+  if (layout.paletteAlphaCount == 0) return;
+  if (layout.paletteAlphaCount == 1 && layout.paletteAlpha[0] == 0) {
     image.SetTransIndex(0);
     image.SetTransColor(image.GetPaletteColor(0));
     return;
   }
   RgbQuad* entries = image.GetPalette();
   for (uint32_t i = 0; i < image.GetNumColors(); ++i) {
-    entries[i].reserved = static_cast<int>(i) < alphaCount ? alpha[i] : 255;
+    entries[i].reserved = static_cast<int>(i) < layout.paletteAlphaCount ? layout.paletteAlpha[i] : 255;
   }
   image.AlphaPaletteEnable(true);
 }
@@ -427,7 +437,7 @@ bool DecodePng(FileBytes file, CxImage& image) {
   }
   if (layout.kind == RowKind::kBgra && !image.AlphaCreate()) return DecodeFailure(image, "PNG: out of memory");
   if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
-    SetFilePalette(handles.png, handles.info, image);
+    SetFilePalette(handles.png, handles.info, layout, image);
   } else if (!trueColour) {
     SetGreyLevels(image, layout.bitDepth);
   }

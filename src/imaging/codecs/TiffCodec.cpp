@@ -136,6 +136,8 @@ struct TiffPage {
   uint16_t photometric = PHOTOMETRIC_MINISWHITE;
   uint16_t planar = PLANARCONFIG_CONTIG;
   uint16_t extraSamples = 0;
+  uint16_t firstExtraType = EXTRASAMPLE_UNSPECIFIED;
+  bool tiled = false;
 };
 
 TiffPage ReadPage(TIFF* tiff) {
@@ -147,23 +149,42 @@ TiffPage ReadPage(TIFF* tiff) {
   TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &page.planar);
   uint16_t* extraTypes = nullptr;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &page.extraSamples, &extraTypes);
+  if (page.extraSamples > 0 && extraTypes != nullptr) page.firstExtraType = extraTypes[0];
   if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &page.photometric) == 0 && page.samplesPerPixel >= 3) {
     page.photometric = PHOTOMETRIC_RGB;
   }
+  page.tiled = TIFFIsTiled(tiff) != 0;
   return page;
 }
 
-// Palette and grey pages of up to 8 bits (16-bit grey cut to 8), alone or with one alpha
-// sample beside 8-bit values, keep their indices; everything else becomes 24 bits.
-bool IsIndexedPage(TIFF* tiff, const TiffPage& page) {
-  if (TIFFIsTiled(tiff)) return false;
-  const bool grey = page.photometric == PHOTOMETRIC_MINISWHITE || page.photometric == PHOTOMETRIC_MINISBLACK;
-  if (!grey && page.photometric != PHOTOMETRIC_PALETTE) return false;
-  const uint16_t bits = page.bitsPerSample;
-  if (!(bits == 1 || bits == 2 || bits == 4 || bits == 8 || (bits == 16 && grey))) return false;
-  if (page.samplesPerPixel == 1) return true;
-  return page.samplesPerPixel == 2 && bits == 8 && page.extraSamples == 1 && page.planar == PLANARCONFIG_CONTIG;
+bool HasAlphaSample(const TiffPage& page) {
+  return page.extraSamples == 1 &&
+         (page.firstExtraType == EXTRASAMPLE_ASSOCALPHA || page.firstExtraType == EXTRASAMPLE_UNASSALPHA);
 }
+
+// How a page is read: palette and grey pages of up to 8 bits (16-bit grey cut to 8),
+// alone or with one alpha sample beside 8-bit values, keep their indices; 8-bit RGB,
+// with or without alpha, is read as stored; everything else goes through libtiff's RGBA
+// reader and becomes 24 bits.
+enum class PageKind { kIndexed, kRgb, kThroughRgba };
+
+PageKind KindOf(const TiffPage& page) {
+  const bool scanlines = !page.tiled && (page.samplesPerPixel == 1 || page.planar == PLANARCONFIG_CONTIG);
+  if (!scanlines) return PageKind::kThroughRgba;
+  const uint16_t bits = page.bitsPerSample;
+  const bool grey = page.photometric == PHOTOMETRIC_MINISWHITE || page.photometric == PHOTOMETRIC_MINISBLACK;
+  if (grey || page.photometric == PHOTOMETRIC_PALETTE) {
+    const bool depth = bits == 1 || bits == 2 || bits == 4 || bits == 8 || (bits == 16 && grey);
+    const bool samples = page.samplesPerPixel == 1 || (page.samplesPerPixel == 2 && bits == 8 && HasAlphaSample(page));
+    return depth && samples ? PageKind::kIndexed : PageKind::kThroughRgba;
+  }
+  const bool rgb = page.photometric == PHOTOMETRIC_RGB && bits == 8 &&
+                   (page.samplesPerPixel == 3 || (page.samplesPerPixel == 4 && HasAlphaSample(page)));
+  return rgb ? PageKind::kRgb : PageKind::kThroughRgba;
+}
+
+// 16-bit values to 8 bits, rounded.
+uint8_t To8Bits(uint32_t value) { return static_cast<uint8_t>((value * 255 + 32767) / 65535); }
 
 void SetIndexedPalette(TIFF* tiff, const TiffPage& page, CxImage& image) {
   const uint32_t entries = 1u << std::min<uint16_t>(page.bitsPerSample, 8);
@@ -175,11 +196,11 @@ void SetIndexedPalette(TIFF* tiff, const TiffPage& page, CxImage& image) {
     // Some writers store 8-bit values in the 16-bit colour map.
     bool eightBit = true;
     for (uint32_t i = 0; i < entries; ++i) eightBit = eightBit && red[i] < 256 && green[i] < 256 && blue[i] < 256;
-    const int shift = eightBit ? 0 : 8;
     for (uint32_t i = 0; i < entries; ++i) {
-      image.SetPaletteColor(static_cast<uint8_t>(i), RgbQuad{static_cast<uint8_t>(blue[i] >> shift),
-                                                             static_cast<uint8_t>(green[i] >> shift),
-                                                             static_cast<uint8_t>(red[i] >> shift), 0});
+      const RgbQuad colour = eightBit ? RgbQuad{static_cast<uint8_t>(blue[i]), static_cast<uint8_t>(green[i]),
+                                                static_cast<uint8_t>(red[i]), 0}
+                                      : RgbQuad{To8Bits(blue[i]), To8Bits(green[i]), To8Bits(red[i]), 0};
+      image.SetPaletteColor(static_cast<uint8_t>(i), colour);
     }
     return;
   }
@@ -188,6 +209,12 @@ void SetIndexedPalette(TIFF* tiff, const TiffPage& page, CxImage& image) {
     if (page.photometric == PHOTOMETRIC_MINISWHITE) level = static_cast<uint8_t>(255 - level);
     image.SetPaletteColor(static_cast<uint8_t>(i), RgbQuad{level, level, level, 0});
   }
+}
+
+// Colour stored premultiplied by alpha, back to colour and alpha apart.
+uint8_t Unpremultiply(uint32_t value, uint32_t alpha) {
+  if (alpha == 0 || alpha == 255) return static_cast<uint8_t>(value);
+  return static_cast<uint8_t>(std::min<uint32_t>(255, (value * 255 + alpha / 2) / alpha));
 }
 
 void StoreIndexedRow(const uint8_t* line, const TiffPage& page, CxImage& image, uint32_t row) {
@@ -201,7 +228,7 @@ void StoreIndexedRow(const uint8_t* line, const TiffPage& page, CxImage& image, 
     }
   } else if (page.bitsPerSample == 16) {
     const auto* samples = reinterpret_cast<const uint16_t*>(line);
-    for (uint32_t x = 0; x < width; ++x) target[x] = static_cast<uint8_t>(samples[x] >> 8);
+    for (uint32_t x = 0; x < width; ++x) target[x] = To8Bits(samples[x]);
   } else if (page.bitsPerSample == 2) {
     for (uint32_t x = 0; x < width; ++x) {
       imaging::WriteIndex(target, x, 4, static_cast<uint8_t>((line[x / 4] >> (6 - 2 * (x % 4))) & 3));
@@ -211,11 +238,28 @@ void StoreIndexedRow(const uint8_t* line, const TiffPage& page, CxImage& image, 
   }
 }
 
-bool ReadIndexed(TiffFile& tiff, const TiffPage& page, CxImage& image) {
-  const uint32_t bits = page.bitsPerSample == 16 ? 8 : page.bitsPerSample;
+void StoreRgbRow(const uint8_t* line, const TiffPage& page, CxImage& image, uint32_t row) {
+  uint8_t* target = image.GetBits(row);
+  uint8_t* alpha = image.AlphaGetPointer(0, row);
+  const bool premultiplied = page.firstExtraType == EXTRASAMPLE_ASSOCALPHA;
+  for (uint32_t x = 0; x < image.GetWidth(); ++x, target += 3, line += page.samplesPerPixel) {
+    const uint8_t a = alpha != nullptr ? line[3] : 255;
+    target[0] = premultiplied ? Unpremultiply(line[2], a) : line[2];
+    target[1] = premultiplied ? Unpremultiply(line[1], a) : line[1];
+    target[2] = premultiplied ? Unpremultiply(line[0], a) : line[0];
+    if (alpha != nullptr) alpha[x] = a;
+  }
+}
+
+bool ReadScanlines(TiffFile& tiff, const TiffPage& page, PageKind kind, CxImage& image) {
+  const uint32_t bits = kind == PageKind::kRgb ? 24 : page.bitsPerSample == 16 ? 8 : page.bitsPerSample;
   if (!CreateDecodedPicture(image, "TIFF", page.width, page.height, bits, kImageTif)) return false;
-  if (page.samplesPerPixel == 2 && !image.AlphaCreate()) return DecodeFailure(image, "TIFF: out of memory");
-  SetIndexedPalette(tiff.get(), page, image);
+  // KindOf lets a second or fourth sample through only when it is alpha.
+  const bool alpha = page.samplesPerPixel == 2 || page.samplesPerPixel == 4;
+  if (alpha && !image.AlphaCreate()) {
+    return DecodeFailure(image, "TIFF: out of memory");
+  }
+  if (kind == PageKind::kIndexed) SetIndexedPalette(tiff.get(), page, image);
   const uint64_t lineBytes = TIFFScanlineSize64(tiff.get());
   const uint64_t needed = (uint64_t{page.width} * page.bitsPerSample * page.samplesPerPixel + 7) / 8;
   if (lineBytes < needed) return DecodeFailure(image, "TIFF: unexpected scanline size");
@@ -224,17 +268,17 @@ bool ReadIndexed(TiffFile& tiff, const TiffPage& page, CxImage& image) {
     if (TIFFReadScanline(tiff.get(), line.data(), y, 0) < 0 || tiff.Failed()) {
       return DecodeFailure(image, tiff.Message("TIFF: cannot read scanline"));
     }
-    StoreIndexedRow(line.data(), page, image, page.height - 1 - y);
+    const uint32_t row = page.height - 1 - y;
+    if (kind == PageKind::kIndexed) {
+      StoreIndexedRow(line.data(), page, image, row);
+    } else {
+      StoreRgbRow(line.data(), page, image, row);
+    }
   }
   return true;
 }
 
-// libtiff hands alpha out premultiplied; the picture keeps colour and alpha apart.
-uint8_t Unpremultiply(uint32_t value, uint32_t alpha) {
-  if (alpha == 0 || alpha == 255) return static_cast<uint8_t>(value);
-  return static_cast<uint8_t>(std::min<uint32_t>(255, (value * 255 + alpha / 2) / alpha));
-}
-
+// libtiff's RGBA reader hands alpha out premultiplied.
 bool ReadThroughRgba(TiffFile& tiff, const TiffPage& page, CxImage& image) {
   char message[1024] = "";
   TIFFRGBAImage reader;
@@ -259,10 +303,10 @@ bool ReadThroughRgba(TiffFile& tiff, const TiffPage& page, CxImage& image) {
     uint8_t* alphaRow = alpha ? image.AlphaGetPointer(0, y) : nullptr;
     for (uint32_t x = 0; x < page.width; ++x, target += 3) {
       const uint32_t pixel = source[x];
-      const uint32_t a = TIFFGetA(pixel);
-      target[0] = alpha ? Unpremultiply(TIFFGetB(pixel), a) : static_cast<uint8_t>(TIFFGetB(pixel));
-      target[1] = alpha ? Unpremultiply(TIFFGetG(pixel), a) : static_cast<uint8_t>(TIFFGetG(pixel));
-      target[2] = alpha ? Unpremultiply(TIFFGetR(pixel), a) : static_cast<uint8_t>(TIFFGetR(pixel));
+      const uint32_t a = alpha ? TIFFGetA(pixel) : 255;
+      target[0] = Unpremultiply(TIFFGetB(pixel), a);
+      target[1] = Unpremultiply(TIFFGetG(pixel), a);
+      target[2] = Unpremultiply(TIFFGetR(pixel), a);
       if (alphaRow != nullptr) alphaRow[x] = static_cast<uint8_t>(a);
     }
   }
@@ -411,8 +455,9 @@ bool DecodeTiff(FileBytes file, CxImage& image) {
   TiffFile tiff(memory, "rm");
   if (tiff.Failed()) return DecodeFailure(image, tiff.Message("TIFF: cannot open file"));
   const TiffPage page = ReadPage(tiff.get());
-  const bool read = IsIndexedPage(tiff.get(), page) ? ReadIndexed(tiff, page, image)
-                                                    : ReadThroughRgba(tiff, page, image);
+  const PageKind kind = KindOf(page);
+  const bool read = kind == PageKind::kThroughRgba ? ReadThroughRgba(tiff, page, image)
+                                                   : ReadScanlines(tiff, page, kind, image);
   if (!read) return false;
   SetResolution(tiff.get(), image);
   return true;

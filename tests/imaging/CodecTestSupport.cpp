@@ -1,0 +1,117 @@
+#include "CodecTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Files.h"
+#include "platform/Strings.h"
+
+namespace codectest {
+
+CxImage Gradient24(uint32_t width, uint32_t height) {
+  CxImage image;
+  EXPECT_TRUE(image.Create(width, height, 24, kImageBmp));
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const auto blue = static_cast<uint8_t>(x * 255 / std::max(width - 1, 1u));
+      const auto green = static_cast<uint8_t>(y * 255 / std::max(height - 1, 1u));
+      const auto red = static_cast<uint8_t>((x + y) * 127 / std::max(width + height - 2, 1u) + 64);
+      image.SetPixelColor(x, y, RgbQuad{blue, green, red, 0});
+    }
+  }
+  return image;
+}
+
+CxImage Noise24(uint32_t width, uint32_t height) {
+  CxImage image;
+  EXPECT_TRUE(image.Create(width, height, 24, kImageBmp));
+  uint32_t state = 12345;
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = image.GetBits(y);
+    for (uint32_t i = 0; i < width * 3; ++i) {
+      state = state * 1103515245 + 12345;
+      row[i] = static_cast<uint8_t>(state >> 16);
+    }
+  }
+  return image;
+}
+
+CxImage Grey8(uint32_t width, uint32_t height) {
+  CxImage image;
+  EXPECT_TRUE(image.Create(width, height, 8, kImageBmp));
+  image.SetGrayPalette();
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) image.SetPixelIndex(x, y, static_cast<uint8_t>((x * 7 + y * 13) % 256));
+  }
+  return image;
+}
+
+CxImage PalettePicture(uint32_t width, uint32_t height, uint32_t bits, const std::vector<RgbQuad>& palette,
+                       uint32_t used) {
+  CxImage image;
+  EXPECT_TRUE(image.Create(width, height, bits, kImageBmp));
+  image.SetPalette(palette.data(), static_cast<uint32_t>(palette.size()));
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) image.SetPixelIndex(x, y, static_cast<uint8_t>((x + 3 * y) % used));
+  }
+  return image;
+}
+
+int MaxColourDifference(const CxImage& a, const CxImage& b) {
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || !a.IsValid()) return 256;
+  int worst = 0;
+  for (uint32_t y = 0; y < a.GetHeight(); ++y) {
+    for (uint32_t x = 0; x < a.GetWidth(); ++x) {
+      const RgbQuad p = a.GetPixelColor(x, y);
+      const RgbQuad q = b.GetPixelColor(x, y);
+      worst = std::max({worst, std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue)});
+    }
+  }
+  return worst;
+}
+
+bool SameIndices(const CxImage& a, const CxImage& b) {
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.GetBpp() != b.GetBpp()) return false;
+  for (uint32_t y = 0; y < a.GetHeight(); ++y) {
+    for (uint32_t x = 0; x < a.GetWidth(); ++x) {
+      if (a.GetPixelIndex(x, y) != b.GetPixelIndex(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+codecs::OutputBytes Encode(bool (*encoder)(const CxImage&, codecs::OutputBytes&, std::string&), const CxImage& image) {
+  codecs::OutputBytes bytes;
+  std::string error;
+  EXPECT_TRUE(encoder(image, bytes, error)) << error;
+  return bytes;
+}
+
+CxImage Decode(bool (*decoder)(codecs::FileBytes, CxImage&), const codecs::OutputBytes& bytes) {
+  CxImage image;
+  EXPECT_TRUE(decoder(bytes, image)) << image.GetLastError();
+  return image;
+}
+
+std::wstring DataFile(const std::wstring& name) {
+  const char* root = std::getenv("QUENVAR_TEST_DATA");
+  return platform::FromUtf8(root != nullptr ? root : "tests/data") + L"/imaging/" + name;
+}
+
+codecs::OutputBytes ReadBytes(const std::wstring& path) {
+  std::string contents;
+  EXPECT_TRUE(platform::ReadWholeFile(path, contents)) << platform::ToUtf8(path);
+  return codecs::OutputBytes(contents.begin(), contents.end());
+}
+
+bool WriteBytes(const std::wstring& path, const codecs::OutputBytes& bytes) {
+  FILE* file = platform::OpenFile(path, "wb");
+  if (file == nullptr) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace codectest

@@ -1,0 +1,36 @@
+#pragma once
+// Pictures, comparisons and file helpers shared by the codec tests.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "imaging/CxImage.h"
+#include "imaging/codecs/Codecs.h"
+
+namespace codectest {
+
+// 24 bits with smooth ramps in every channel, as photographs have.
+CxImage Gradient24(uint32_t width, uint32_t height);
+// 24 bits with unrelated values in every byte, which only a lossless codec keeps.
+CxImage Noise24(uint32_t width, uint32_t height);
+// 8 bits with the identity grey ramp; pixel (x, y) is (x * 7 + y * 13) % 256.
+CxImage Grey8(uint32_t width, uint32_t height);
+// A palette picture of `bits` whose pixels cycle through the first `used` entries.
+CxImage PalettePicture(uint32_t width, uint32_t height, uint32_t bits, const std::vector<RgbQuad>& palette,
+                       uint32_t used);
+
+// Largest difference of any channel between the colours of two pictures of the same size
+// (palette pictures compare through their palettes); 256 when the sizes differ.
+int MaxColourDifference(const CxImage& a, const CxImage& b);
+// Same size and every pixel index equal (palette pictures of the same depth).
+bool SameIndices(const CxImage& a, const CxImage& b);
+
+codecs::OutputBytes Encode(bool (*encoder)(const CxImage&, codecs::OutputBytes&, std::string&), const CxImage& image);
+CxImage Decode(bool (*decoder)(codecs::FileBytes, CxImage&), const codecs::OutputBytes& bytes);
+
+// A file of tests/data/imaging.
+std::wstring DataFile(const std::wstring& name);
+codecs::OutputBytes ReadBytes(const std::wstring& path);
+bool WriteBytes(const std::wstring& path, const codecs::OutputBytes& bytes);
+
+}  // namespace codectest

@@ -1,0 +1,166 @@
+// Load and Save: detection by content, the reader asked for first, refusals, and the
+// all-or-nothing write.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CodecTestSupport.h"
+#include "TempFolder.h"
+#include "imaging/CxImage.h"
+#include "platform/Files.h"
+#include "platform/FolderListing.h"
+#include "platform/Strings.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+using codectest::Encode;
+using codectest::ReadBytes;
+using codectest::WriteBytes;
+
+const codecs::OutputBytes kOriginal = {'o', 'r', 'i', 'g', 'i', 'n', 'a', 'l'};
+
+// Names in `folder` other than "." and "..".
+std::vector<std::wstring> Names(const std::wstring& folder) {
+  std::vector<platform::FolderEntry> entries;
+  EXPECT_TRUE(platform::ListFolder(folder, entries));
+  std::vector<std::wstring> names;
+  for (const auto& entry : entries) {
+    if (entry.name != L"." && entry.name != L"..") names.push_back(entry.name);
+  }
+  return names;
+}
+
+TEST(ImageLoad, FindsTheFormatFromTheContentNotTheName) {
+  TempFolder folder;
+  const std::wstring path = folder / L"photo.bmp";
+  ASSERT_TRUE(WriteBytes(path, Encode(codecs::EncodeJpeg, codectest::Gradient24(16, 8))));
+  CxImage image;
+  ASSERT_TRUE(image.Load(path, kImageNone)) << image.GetLastError();
+  EXPECT_EQ(image.GetType(), kImageJpg);
+  EXPECT_EQ(image.GetWidth(), 16u);
+  EXPECT_EQ(image.GetHeight(), 8u);
+}
+
+TEST(ImageLoad, RefusesWhatNoReaderTakes) {
+  TempFolder folder;
+  const std::wstring text = folder / L"notes.txt";
+  ASSERT_TRUE(WriteBytes(text, {'J', 'u', 's', 't', ' ', 's', 'o', 'm', 'e', ' ', 't', 'e', 'x', 't', '\n'}));
+  CxImage image;
+  ASSERT_TRUE(image.Create(4, 4, 24));
+  EXPECT_FALSE(image.Load(text, kImageNone));
+  EXPECT_STREQ(image.GetLastError(), "Decode: Unknown or wrong format");
+  EXPECT_FALSE(image.IsValid());
+
+  EXPECT_FALSE(image.Load(folder / L"missing.png", kImageNone));
+  EXPECT_FALSE(image.IsValid());
+}
+
+TEST(ImageLoad, TriesTheAskedReaderFirstThenDetects) {
+  TempFolder folder;
+  const std::wstring path = folder / L"picture.png";
+  ASSERT_TRUE(WriteBytes(path, Encode(codecs::EncodePng, codectest::Noise24(5, 3))));
+  for (uint32_t asked : {kImagePng, kImageJpg, kImageTga, kImageRas}) {
+    CxImage image;
+    ASSERT_TRUE(image.Load(path, asked)) << asked;
+    EXPECT_EQ(image.GetType(), kImagePng) << asked;
+  }
+}
+
+// A picture the JPEG 2000 family finds keeps the code of its format, so that
+// "Remain original format" can write it back.
+TEST(ImageLoad, JpegTwoThousandFamilyRecordsItsFormat) {
+  TempFolder folder;
+  const CxImage grey = codectest::Grey8(6, 4);
+  struct Case {
+    const wchar_t* name;
+    uint32_t type;
+  };
+  for (const Case& c : {Case{L"a.jp2", kImageJp2}, Case{L"a.j2c", kImageJpc}, Case{L"a.pgx", kImagePgx},
+                        Case{L"a.pnm", kImagePnm}, Case{L"a.ras", kImageRas}}) {
+    CxImage source = grey;
+    ASSERT_TRUE(source.Save(folder / c.name, c.type)) << source.GetLastError();
+    CxImage image;
+    ASSERT_TRUE(image.Load(folder / c.name, kImageNone)) << image.GetLastError();
+    EXPECT_EQ(image.GetType(), c.type);
+    EXPECT_TRUE(image.Save(folder / (std::wstring(L"again-") + c.name), image.GetType())) << image.GetLastError();
+  }
+}
+
+TEST(ImageSave, RefusalsLeaveNoFileAndKeepAnExistingOne) {
+  CxImage fourBit;
+  ASSERT_TRUE(fourBit.Create(4, 4, 4));
+  const CxImage colourPalette =
+      codectest::PalettePicture(4, 4, 8, {{10, 20, 30, 0}, {200, 100, 50, 0}}, 2);
+  struct Case {
+    CxImage picture;
+    uint32_t type;
+    const char* error;
+  };
+  const Case cases[] = {
+      {codectest::Gradient24(4, 4), kImageNone, "Encode: Unknown format"},
+      {codectest::Gradient24(4, 4), 99, "Encode: Unknown format"},
+      {codectest::Gradient24(4, 4), kImageWmf, "Save WMF not supported"},
+      {CxImage(), kImagePng, "null image!!!"},
+      {fourBit, kImageJpg, "JPEG can save only RGB or GreyScale images"},
+      {colourPalette, kImageJp2, "JasPer can save only RGB or GrayScale images"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    CxImage picture = c.picture;
+    EXPECT_FALSE(picture.Save(folder / L"new.out", c.type)) << c.error;
+    EXPECT_STREQ(picture.GetLastError(), c.error);
+    EXPECT_TRUE(Names(folder.Path()).empty()) << c.error;
+
+    const std::wstring existing = folder / L"existing.out";
+    ASSERT_TRUE(WriteBytes(existing, kOriginal));
+    EXPECT_FALSE(picture.Save(existing, c.type));
+    EXPECT_EQ(ReadBytes(existing), kOriginal) << c.error;
+    EXPECT_EQ(Names(folder.Path()), std::vector<std::wstring>{L"existing.out"}) << c.error;
+  }
+}
+
+TEST(ImageSave, ReplacesAnExistingFileWhole) {
+  TempFolder folder;
+  const std::wstring path = folder / L"picture.png";
+  ASSERT_TRUE(WriteBytes(path, codecs::OutputBytes(100000, 0xAB)));
+  CxImage picture = codectest::Noise24(7, 5);
+  ASSERT_TRUE(picture.Save(path, kImagePng)) << picture.GetLastError();
+  EXPECT_EQ(ReadBytes(path), Encode(codecs::EncodePng, picture));
+  EXPECT_EQ(Names(folder.Path()), std::vector<std::wstring>{L"picture.png"});
+}
+
+TEST(ImageSave, UnwritableTargetsLeaveNothingBehind) {
+  TempFolder folder;
+  CxImage picture = codectest::Gradient24(8, 8);
+  EXPECT_FALSE(picture.Save(folder / L"missing-folder/picture.png", kImagePng));
+
+  // A folder in the way: the rename fails, the temporary file goes, the folder stays.
+  const std::wstring inTheWay = folder / L"picture.png";
+  ASSERT_TRUE(platform::CreateFolderWithParents(inTheWay));
+  EXPECT_FALSE(picture.Save(inTheWay, kImagePng));
+  EXPECT_TRUE(platform::IsFolder(inTheWay));
+  EXPECT_EQ(Names(folder.Path()), std::vector<std::wstring>{L"picture.png"});
+}
+
+#ifndef _WIN32
+// Where the folder's permissions hold (not for root), a read-only folder takes no file.
+TEST(ImageSave, ReadOnlyFolderTakesNoFile) {
+  TempFolder folder;
+  ASSERT_EQ(chmod(platform::ToUtf8(folder.Path()).c_str(), 0555), 0);
+  const bool probeWritten = WriteBytes(folder / L"probe", kOriginal);
+  if (!probeWritten) {
+    CxImage picture = codectest::Gradient24(8, 8);
+    EXPECT_FALSE(picture.Save(folder / L"picture.png", kImagePng));
+    EXPECT_TRUE(Names(folder.Path()).empty());
+  }
+  chmod(platform::ToUtf8(folder.Path()).c_str(), 0755);
+  if (probeWritten) GTEST_SKIP() << "folder permissions do not apply to this user";
+}
+#endif
+
+}  // namespace

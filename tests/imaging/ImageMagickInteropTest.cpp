@@ -1,0 +1,195 @@
+// Files we write open in ImageMagick with the same pixels, and files ImageMagick writes
+// load here with the pixels ImageMagick itself reads from them. Skipped where
+// ImageMagick's `convert` is missing (and under Wine).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "CodecTestSupport.h"
+#include "TempFolder.h"
+#include "imaging/CxImage.h"
+#include "platform/Strings.h"
+
+namespace {
+
+using codecs::OutputBytes;
+
+bool RunQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+bool ConvertAvailable() {
+#ifdef _WIN32
+  return false;
+#else
+  static const bool available = RunQuietly("convert -version");
+  return available;
+#endif
+}
+
+std::string Quoted(const std::wstring& path) { return "'" + platform::ToUtf8(path) + "'"; }
+
+// Pixels as red, green, blue, alpha from the top row.
+using Rgba = std::vector<uint8_t>;
+
+Rgba MagickPixels(const std::wstring& file, const TempFolder& folder) {
+  const std::wstring raw = folder / L"magick.rgba";
+  if (!RunQuietly("convert " + Quoted(file) + "[0] -depth 8 rgba:" + Quoted(raw))) {
+    ADD_FAILURE() << "ImageMagick cannot read " << platform::ToUtf8(file);
+    return {};
+  }
+  return codectest::ReadBytes(raw);
+}
+
+Rgba OurPixels(const CxImage& image) {
+  Rgba pixels;
+  for (uint32_t row = image.GetHeight(); row-- > 0;) {
+    for (uint32_t x = 0; x < image.GetWidth(); ++x) {
+      const RgbQuad colour = image.GetPixelColor(x, row);
+      uint8_t alpha = 255;
+      if (image.AlphaIsValid()) alpha = *image.AlphaGetPointer(x, row);
+      if (image.GetBpp() < 24 && image.AlphaPaletteIsEnabled()) alpha = colour.reserved;
+      if (image.GetBpp() < 24 && image.GetTransIndex() == image.GetPixelIndex(x, row)) alpha = 0;
+      pixels.insert(pixels.end(), {colour.red, colour.green, colour.blue, alpha});
+    }
+  }
+  return pixels;
+}
+
+// Largest difference of colour (where either side is visible) or alpha; 256 when the
+// sizes differ.
+int MaxDifference(const Rgba& a, const Rgba& b) {
+  if (a.size() != b.size() || a.empty()) return 256;
+  int worst = 0;
+  for (size_t i = 0; i < a.size(); i += 4) {
+    worst = std::max(worst, std::abs(a[i + 3] - b[i + 3]));
+    if (a[i + 3] == 0 && b[i + 3] == 0) continue;
+    for (size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a[i + c] - b[i + c]));
+  }
+  return worst;
+}
+
+CxImage WithAlpha(CxImage picture) {
+  EXPECT_TRUE(picture.AlphaCreate());
+  for (uint32_t y = 0; y < picture.GetHeight(); ++y) {
+    for (uint32_t x = 0; x < picture.GetWidth(); ++x) *picture.AlphaGetPointer(x, y) = static_cast<uint8_t>(x * 5 + y * 3);
+  }
+  return picture;
+}
+
+class ImageMagickInterop : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ConvertAvailable()) GTEST_SKIP() << "ImageMagick's convert is not available";
+  }
+  TempFolder folder_;
+};
+
+TEST_F(ImageMagickInterop, FilesWeWriteShowTheSamePixels) {
+  const std::vector<RgbQuad> twoColours = {{40, 90, 200, 0}, {250, 250, 10, 0}};
+  CxImage transparentIndex = codectest::PalettePicture(30, 20, 8, {{1, 2, 3, 0}, {200, 0, 0, 0}, {0, 200, 0, 0}}, 3);
+  transparentIndex.SetTransIndex(1);
+  struct Case {
+    const wchar_t* name;
+    uint32_t type;
+    CxImage picture;
+    int tolerance;
+  };
+  const Case cases[] = {
+      {L"rgb.png", kImagePng, codectest::Noise24(30, 20), 0},
+      {L"rgba.png", kImagePng, WithAlpha(codectest::Noise24(30, 20)), 0},
+      {L"grey.png", kImagePng, codectest::Grey8(30, 20), 0},
+      {L"two.png", kImagePng, codectest::PalettePicture(30, 20, 8, twoColours, 2), 0},
+      {L"transparent.png", kImagePng, transparentIndex, 0},
+      {L"grey.tif", kImageTif, codectest::Grey8(30, 20), 0},
+      {L"grey-alpha.tif", kImageTif, WithAlpha(codectest::Grey8(30, 20)), 0},
+      {L"palette.tif", kImageTif, codectest::PalettePicture(30, 20, 4, twoColours, 2), 0},
+      {L"bilevel.tif", kImageTif, codectest::PalettePicture(30, 20, 1, twoColours, 2), 255},
+      {L"rgb.tif", kImageTif, codectest::Gradient24(30, 20), 6},
+      {L"rgb.jpg", kImageJpg, codectest::Gradient24(30, 20), 20},
+      {L"grey.jpg", kImageJpg, codectest::Grey8(30, 20), 40},
+      {L"rgb.jp2", kImageJp2, codectest::Gradient24(30, 20), 2},
+      {L"rgb.j2c", kImageJpc, codectest::Gradient24(30, 20), 2},
+      {L"grey.jp2", kImageJp2, codectest::Grey8(30, 20), 2},
+  };
+  for (const Case& c : cases) {
+    CxImage picture = c.picture;
+    const std::wstring path = folder_ / c.name;
+    ASSERT_TRUE(picture.Save(path, c.type)) << picture.GetLastError();
+    const Rgba magick = MagickPixels(path, folder_);
+    CxImage reread;
+    ASSERT_TRUE(reread.Load(path)) << reread.GetLastError();
+    // Both read the file alike, and what they read is the picture written.
+    EXPECT_LE(MaxDifference(magick, OurPixels(reread)), 1) << platform::ToUtf8(c.name);
+    if (c.tolerance < 255) {
+      EXPECT_LE(MaxDifference(magick, OurPixels(c.picture)), c.tolerance) << platform::ToUtf8(c.name);
+    }
+  }
+}
+
+// ImageMagick writes a picture in many forms; each loads here with the pixels
+// ImageMagick reads back from the same file.
+TEST_F(ImageMagickInterop, FilesImageMagickWritesLoadTheSame) {
+  const CxImage gradient = WithAlpha(codectest::Gradient24(40, 24));
+  const std::wstring rgba = folder_ / L"source.rgba";
+  ASSERT_TRUE(codectest::WriteBytes(rgba, OurPixels(gradient)));
+  const std::string source = "-size 40x24 -depth 8 rgba:" + Quoted(rgba);
+  struct Case {
+    const wchar_t* name;
+    const char* options;
+    uint32_t type;
+    int tolerance;
+  };
+  const Case cases[] = {
+      {L"rgba.png", "", kImagePng, 0},
+      {L"rgb.png", "-alpha off", kImagePng, 0},
+      {L"rgb16.png", "-alpha off -depth 16", kImagePng, 1},
+      {L"rgba16.png", "-depth 16", kImagePng, 1},
+      {L"grey.png", "-alpha off -type Grayscale", kImagePng, 0},
+      {L"grey-alpha.png", "-type GrayscaleAlpha", kImagePng, 0},
+      {L"palette.png", "-alpha off -colors 200 -type Palette", kImagePng, 0},
+      {L"interlaced.png", "-alpha off -interlace PNG", kImagePng, 0},
+      {L"plain.tif", "-alpha off -compress None", kImageTif, 0},
+      {L"lzw.tif", "-alpha off -compress LZW", kImageTif, 0},
+      {L"zip.tif", "-compress Zip", kImageTif, 0},
+      {L"jpeg.tif", "-alpha off -compress JPEG", kImageTif, 1},
+      {L"rgb16.tif", "-alpha off -depth 16", kImageTif, 1},
+      {L"grey.tif", "-alpha off -type Grayscale", kImageTif, 0},
+      {L"palette.tif", "-alpha off -colors 100 -type Palette", kImageTif, 1},
+      {L"bilevel.tif", "-alpha off -type Bilevel -compress Group4", kImageTif, 0},
+      // Tiles go through libtiff's RGBA reader, whose premultiplied alpha would blur colour
+      // where alpha is low: compared without alpha.
+      {L"tiled.tif", "-alpha off -compress LZW -define tiff:tile-geometry=16x16", kImageTif, 0},
+      {L"photo.jpg", "-alpha off", kImageJpg, 1},
+      {L"grey.jpg", "-alpha off -type Grayscale", kImageJpg, 1},
+      {L"progressive.jpg", "-alpha off -interlace JPEG", kImageJpg, 1},
+      {L"cmyk.jpg", "-alpha off -colorspace CMYK", kImageJpg, 2},
+      {L"photo.jp2", "-alpha off", kImageJp2, 1},
+      {L"photo.j2c", "-alpha off", kImageJpc, 1},
+      {L"alpha.jp2", "", kImageJp2, 1},
+      {L"deep.jp2", "-alpha off -depth 16", kImageJp2, 1},
+  };
+  for (const Case& c : cases) {
+    const std::wstring path = folder_ / c.name;
+    // ImageMagick writes a JP2 file for the name ".j2c" unless asked for a code stream.
+    const std::string format = c.type == kImageJpc ? "j2k:" : "";
+    ASSERT_TRUE(RunQuietly("convert " + source + " " + c.options + " " + format + Quoted(path)))
+        << platform::ToUtf8(c.name);
+    CxImage image;
+    ASSERT_TRUE(image.Load(path)) << platform::ToUtf8(c.name) << ": " << image.GetLastError();
+    EXPECT_EQ(image.GetType(), c.type) << platform::ToUtf8(c.name);
+    EXPECT_LE(MaxDifference(MagickPixels(path, folder_), OurPixels(image)), c.tolerance) << platform::ToUtf8(c.name);
+  }
+}
+
+TEST_F(ImageMagickInterop, MultiPageTiffGivesItsFirstPage) {
+  const std::wstring path = folder_ / L"pages.tif";
+  ASSERT_TRUE(RunQuietly("convert -size 20x10 xc:red -size 30x40 xc:blue " + Quoted(path)));
+  CxImage image;
+  ASSERT_TRUE(image.Load(path)) << image.GetLastError();
+  EXPECT_EQ(image.GetWidth(), 20u);
+  EXPECT_EQ(image.GetHeight(), 10u);
+  EXPECT_EQ(image.GetPixelColor(3, 3), (RgbQuad{0, 0, 255, 0}));
+}
+
+}  // namespace

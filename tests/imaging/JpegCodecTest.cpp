@@ -1,0 +1,208 @@
+// JPEG through libjpeg: what is written, what comes back, and damaged files.
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "CodecTestSupport.h"
+#include "imaging/codecs/Codecs.h"
+
+namespace {
+
+using codecs::OutputBytes;
+using codectest::Decode;
+using codectest::Encode;
+
+// Offset of the first byte after marker `code`'s two marker bytes, or npos.
+size_t FindMarker(const OutputBytes& bytes, uint8_t code) {
+  for (size_t i = 2; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] == 0xFF && bytes[i + 1] == code) return i + 2;
+  }
+  return std::string::npos;
+}
+
+TEST(JpegCodec, ColourAndGreyPicturesComeBackClose) {
+  const CxImage colour = codectest::Gradient24(64, 48);
+  CxImage grey;
+  ASSERT_TRUE(grey.Create(64, 48, 8));
+  grey.SetGrayPalette();
+  for (uint32_t y = 0; y < 48; ++y) {
+    for (uint32_t x = 0; x < 64; ++x) grey.SetPixelIndex(x, y, static_cast<uint8_t>(x * 3 + y));
+  }
+  struct Case {
+    const CxImage* picture;
+    int components;
+  };
+  for (const Case& c : {Case{&colour, 3}, Case{&grey, 1}}) {
+    const OutputBytes bytes = Encode(codecs::EncodeJpeg, *c.picture);
+    const size_t frame = FindMarker(bytes, 0xC0);  // baseline frame header
+    ASSERT_NE(frame, std::string::npos);
+    EXPECT_EQ(bytes[frame + 7], c.components);
+    const CxImage decoded = Decode(codecs::DecodeJpeg, bytes);
+    EXPECT_EQ(decoded.GetBpp(), c.picture->GetBpp());
+    EXPECT_EQ(decoded.IsGrayScale(), c.components == 1);
+    EXPECT_LE(codectest::MaxColourDifference(decoded, *c.picture), 6);
+  }
+}
+
+TEST(JpegCodec, OnlyTrueColourAndGreyPicturesAreWritten) {
+  const std::vector<RgbQuad> blackWhite = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  CxImage almostGrey = codectest::Grey8(4, 4);
+  almostGrey.SetPaletteColor(7, RgbQuad{7, 7, 8, 0});
+  for (const CxImage& picture : {codectest::PalettePicture(4, 4, 1, blackWhite, 2),
+                                 codectest::PalettePicture(4, 4, 4, blackWhite, 2), almostGrey}) {
+    OutputBytes bytes;
+    std::string error;
+    EXPECT_FALSE(codecs::EncodeJpeg(picture, bytes, error)) << picture.GetBpp();
+    EXPECT_EQ(error, "JPEG can save only RGB or GreyScale images");
+  }
+}
+
+// The JFIF header written holds the resolution in dots per inch; read back, dots per
+// centimetre are converted, and a density without a unit leaves the default.
+TEST(JpegCodec, ResolutionFromTheJfifHeader) {
+  CxImage picture = codectest::Gradient24(8, 8);
+  picture.SetXDPI(300);
+  picture.SetYDPI(150);
+  OutputBytes bytes = Encode(codecs::EncodeJpeg, picture);
+  const size_t app0 = FindMarker(bytes, 0xE0);
+  ASSERT_NE(app0, std::string::npos);
+  const size_t unit = app0 + 9;  // length (2), "JFIF\0" (5), version (2)
+  ASSERT_EQ(bytes[unit], 1);
+  CxImage decoded = Decode(codecs::DecodeJpeg, bytes);
+  EXPECT_EQ(decoded.GetXDPI(), 300);
+  EXPECT_EQ(decoded.GetYDPI(), 150);
+
+  struct Case {
+    uint8_t unit;
+    uint16_t x, y;
+    int32_t xDpi, yDpi;
+  };
+  for (const Case& c : {Case{2, 118, 40, 300, 102}, Case{0, 1, 1, 96, 96}, Case{1, 0, 0, 96, 96}}) {
+    bytes[unit] = c.unit;
+    bytes[unit + 1] = static_cast<uint8_t>(c.x >> 8);
+    bytes[unit + 2] = static_cast<uint8_t>(c.x);
+    bytes[unit + 3] = static_cast<uint8_t>(c.y >> 8);
+    bytes[unit + 4] = static_cast<uint8_t>(c.y);
+    decoded = Decode(codecs::DecodeJpeg, bytes);
+    EXPECT_EQ(decoded.GetXDPI(), c.xDpi) << int{c.unit};
+    EXPECT_EQ(decoded.GetYDPI(), c.yDpi) << int{c.unit};
+  }
+}
+
+// An APP1 EXIF segment (little-endian TIFF layout) with X/Y resolution and unit.
+OutputBytes ExifSegment(uint32_t x, uint32_t y, uint16_t unit) {
+  OutputBytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 3, 0};
+  auto put16 = [&](uint16_t v) { tiff.insert(tiff.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); };
+  auto put32 = [&](uint32_t v) { put16(static_cast<uint16_t>(v)), put16(static_cast<uint16_t>(v >> 16)); };
+  const uint32_t values = 8 + 2 + 3 * 12 + 4;
+  put16(0x011A), put16(5), put32(1), put32(values);
+  put16(0x011B), put16(5), put32(1), put32(values + 8);
+  put16(0x0128), put16(3), put32(1), put16(unit), put16(0);
+  put32(0);
+  put32(x), put32(1), put32(y), put32(1);
+  OutputBytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  segment.insert(segment.end(), tiff.begin(), tiff.end());
+  const size_t length = segment.size() - 2;
+  segment[2] = static_cast<uint8_t>(length >> 8);
+  segment[3] = static_cast<uint8_t>(length);
+  return segment;
+}
+
+TEST(JpegCodec, ExifResolutionWinsOverJfif) {
+  CxImage picture = codectest::Gradient24(8, 8);
+  picture.SetXDPI(300);
+  picture.SetYDPI(300);
+  const OutputBytes plain = Encode(codecs::EncodeJpeg, picture);
+  struct Case {
+    uint32_t x, y;
+    uint16_t unit;
+    int32_t xDpi, yDpi;
+  };
+  for (const Case& c : {Case{72, 180, 2, 72, 180}, Case{118, 59, 3, 300, 150}, Case{72, 72, 1, 300, 300}}) {
+    OutputBytes bytes = plain;
+    const OutputBytes exif = ExifSegment(c.x, c.y, c.unit);
+    bytes.insert(bytes.begin() + 2, exif.begin(), exif.end());
+    const CxImage decoded = Decode(codecs::DecodeJpeg, bytes);
+    EXPECT_EQ(decoded.GetXDPI(), c.xDpi) << c.unit;
+    EXPECT_EQ(decoded.GetYDPI(), c.yDpi) << c.unit;
+  }
+}
+
+struct TestJpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+// A flat CMYK file as Adobe writes it, built with libjpeg directly.
+OutputBytes FlatCmykJpeg(uint8_t c, uint8_t m, uint8_t y, uint8_t k) {
+  jpeg_compress_struct cinfo;
+  TestJpegErrors errors;
+  cinfo.err = jpeg_std_error(&errors.manager);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = 16;
+  cinfo.image_height = 16;
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_colorspace(&cinfo, JCS_CMYK);
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row;
+  for (int x = 0; x < 16; ++x) row.insert(row.end(), {c, m, y, k});
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&cinfo, &pointer, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  OutputBytes bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
+TEST(JpegCodec, CmykCombinesTheStoredChannels) {
+  const CxImage decoded = Decode(codecs::DecodeJpeg, FlatCmykJpeg(200, 100, 50, 220));
+  ASSERT_EQ(decoded.GetBpp(), 24);
+  const RgbQuad colour = decoded.GetPixelColor(5, 5);
+  EXPECT_NEAR(colour.blue, 220 * 50 / 255, 2);
+  EXPECT_NEAR(colour.green, 220 * 100 / 255, 2);
+  EXPECT_NEAR(colour.red, 220 * 200 / 255, 2);
+}
+
+TEST(JpegCodec, DamagedFilesFailWithTheLibraryMessage) {
+  const OutputBytes whole = Encode(codecs::EncodeJpeg, codectest::Noise24(64, 64));
+  const size_t frame = FindMarker(whole, 0xC0);
+  ASSERT_NE(frame, std::string::npos);
+  OutputBytes badMarker = whole;
+  badMarker[frame - 1] = 0xC3;  // lossless frame type: not supported
+  struct Case {
+    OutputBytes bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {OutputBytes(whole.begin(), whole.begin() + whole.size() / 2), "Premature end of JPEG file"},
+      {OutputBytes(whole.begin(), whole.begin() + 20), ""},
+      {badMarker, ""},
+      {OutputBytes{0xFF, 0xD8}, ""},
+      {OutputBytes{'B', 'M', 0, 0}, "Not a JPEG file"},
+  };
+  for (const Case& c : cases) {
+    CxImage image;
+    EXPECT_FALSE(codecs::DecodeJpeg(c.bytes, image)) << c.bytes.size();
+    EXPECT_FALSE(image.IsValid());
+    EXPECT_STRNE(image.GetLastError(), "");
+    if (*c.message != '\0') {
+      EXPECT_STREQ(image.GetLastError(), c.message);
+    }
+  }
+}
+
+}  // namespace
