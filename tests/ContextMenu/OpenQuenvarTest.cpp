@@ -16,6 +16,7 @@
 #include "DialogCloser.h"
 #include "DovrelleLibrary.h"
 #include "FileDropObject.h"
+#include "ProgramStartRecord.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -39,16 +40,6 @@ bool WriteFileText(const std::wstring& path, const std::string& text) {
       WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
   CloseHandle(file);
   return complete;
-}
-
-std::wstring ReadWideFile(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::wstring text(GetFileSize(file, nullptr) / sizeof(wchar_t), L'\0');
-  DWORD read = 0;
-  ReadFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr);
-  CloseHandle(file);
-  return text;
 }
 
 // A fresh folder under the temporary folder, deleted with everything in it at the end.
@@ -371,11 +362,6 @@ TEST_F(OpenQuenvarTest, CommandStringsAreCutToTheCallersBuffer) {
 // records how it was started.
 class ProgramStartTest : public OpenQuenvarTest {
  protected:
-  struct Start {
-    std::wstring commandLine;
-    std::wstring workingFolder;
-  };
-
   void SetUp() override {
     OpenQuenvarTest::SetUp();
     programFolder = scratch.path + L"\\Program Files\\Quenvar";
@@ -383,7 +369,7 @@ class ProgramStartTest : public OpenQuenvarTest {
     std::filesystem::copy_file(TestProgramFolder() + L"\\dovrelle_program_recorder.exe",
                                programFolder + L"\\quenvar.exe");
     programValue.SetFolder(programFolder);
-    started = CreateEventW(nullptr, TRUE, FALSE, L"DovrelleTestProgramStarted");
+    started = CreateEventW(nullptr, TRUE, FALSE, kProgramStartedEventName);
     ASSERT_NE(started, nullptr);
   }
   void TearDown() override {
@@ -403,26 +389,13 @@ class ProgramStartTest : public OpenQuenvarTest {
   }
 
   // Picks the menu item and waits for the program to report how it was started.
-  bool PickAndWaitForStart(IContextMenu* handler, Start& start) {
+  bool PickAndWaitForStart(IContextMenu* handler, ProgramStart& start) {
     ResetEvent(started);
-    DeleteFileW((programFolder + L"\\started.txt").c_str());
+    DeleteFileW((programFolder + L"\\" + kProgramStartRecordName).c_str());
     CMINVOKECOMMANDINFO invocation = InvocationOf(MAKEINTRESOURCEA(0));
     EXPECT_EQ(handler->InvokeCommand(&invocation), S_OK);
     if (WaitForSingleObject(started, 60000) != WAIT_OBJECT_0) return false;
-    const std::wstring record = ReadWideFile(programFolder + L"\\started.txt");
-    const size_t lineEnd = record.find(L'\n');
-    start.commandLine = record.substr(0, lineEnd);
-    start.workingFolder = record.substr(lineEnd + 1, record.find(L'\n', lineEnd + 1) - lineEnd - 1);
-    return true;
-  }
-
-  // What a program takes as its tail: the command line after its own name and the blanks
-  // that follow it.
-  static std::wstring CommandTail(const std::wstring& commandLine) {
-    const size_t nameEnd = commandLine.starts_with(L'"') ? commandLine.find(L'"', 1) + 1 : commandLine.find(L' ');
-    if (nameEnd == std::wstring::npos || nameEnd == 0) return {};
-    const size_t tail = commandLine.find_first_not_of(L' ', nameEnd);
-    return tail == std::wstring::npos ? std::wstring() : commandLine.substr(tail);
+    return ReadProgramStart(programFolder, start);
   }
 
   ScratchFolder scratch;
@@ -452,7 +425,7 @@ TEST_F(ProgramStartTest, ProgramGetsTheSelectedPathAsItsWholeTail) {
     ComPtr<IContextMenu> handler = NewHandler();
     FileDropObject selection({test.selected});
     ASSERT_EQ(InitializeWith(handler.Get(), nullptr, &selection), S_OK);
-    Start start;
+    ProgramStart start;
     ASSERT_TRUE(PickAndWaitForStart(handler.Get(), start));
     EXPECT_EQ(CommandTail(start.commandLine), test.selected) << Utf8(start.commandLine);
     EXPECT_NE(start.commandLine.find(L"quenvar.exe"), std::wstring::npos) << Utf8(start.commandLine);
@@ -468,7 +441,7 @@ TEST_F(ProgramStartTest, BackgroundMenuStartsTheProgramOnThatFolder) {
   ASSERT_EQ(InitializeWith(handler.Get(), location, nullptr), S_OK);
   ILFree(location);
 
-  Start start;
+  ProgramStart start;
   ASSERT_TRUE(PickAndWaitForStart(handler.Get(), start));
   EXPECT_EQ(CommandTail(start.commandLine), folder) << Utf8(start.commandLine);
   EXPECT_EQ(_wcsicmp(start.workingFolder.c_str(), folder.c_str()), 0) << Utf8(start.workingFolder);
@@ -495,7 +468,7 @@ TEST_F(ProgramStartTest, ProgramFolderIsTakenFromAnyKindOfStringValue) {
     ComPtr<IContextMenu> handler = NewHandler();
     FileDropObject selection({picture});
     ASSERT_EQ(InitializeWith(handler.Get(), nullptr, &selection), S_OK);
-    Start start;
+    ProgramStart start;
     ASSERT_TRUE(PickAndWaitForStart(handler.Get(), start));
     EXPECT_EQ(CommandTail(start.commandLine), picture) << Utf8(start.commandLine);
   }
