@@ -1,0 +1,23 @@
+#include "engine/ConversionOptions.h"
+
+#include "settings/StoredSettings.h"
+
+ConversionOptions ConversionOptions::FromStore(SettingsStore& store) {
+  ConversionOptions options;
+  options.format = store.Integers(keys::Format);
+  options.bpp = store.Integers(keys::BPP);
+  options.resizeType = store.Integers(keys::ResizeType);
+  options.width = store.Integers(keys::Width);
+  options.height = store.Integers(keys::Height);
+  options.percentage = store.Integers(keys::Percentage);
+  options.destPath = store.Strings(keys::DestPath);
+  options.saveFolderStructure = store.Flags(keys::SaveFolderStructure);
+  options.fileNameUppercase = store.Flags(keys::FileNameUppercase);
+  options.overwriteExistingFile = store.Flags(keys::OverwriteExistingFile);
+  options.normalize = store.Flags(keys::Normalize);
+  options.grayScale = store.Flags(keys::GrayScale);
+  options.negative = store.Flags(keys::Negative);
+  options.mirror = store.Flags(keys::Mirror);
+  options.flip = store.Flags(keys::Flip);
+  return options;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// What happened to one source file. The window ignores it; the command-line converter
+// counts and reports it.
+#include <string>
+
+enum class FileOutcome {
+  Converted,
+  SkippedExisting,  // the output exists and overwriting is off
+  NotAPicture,      // could not be read as a picture
+  Failed,           // read, but the result could not be saved
+};
+
+struct ConversionOutcome {
+  FileOutcome result = FileOutcome::NotAPicture;
+  std::wstring outputPath;  // empty when the file was never named
+  std::string reason;       // the picture's last error for NotAPicture and Failed
+};
+
+// Receives the outcome of every file of a run, on the worker thread.
+class FileOutcomeObserver {
+ public:
+  virtual ~FileOutcomeObserver() = default;
+  virtual void OnFileDone(const std::wstring& sourcePath, const ConversionOutcome& outcome) = 0;
+};

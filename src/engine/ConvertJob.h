@@ -1,0 +1,28 @@
+#pragma once
+// The job one press of Convert posts: takes one snapshot of the settings, creates the
+// destination folder, lists the source folder depth first and posts one
+// ConvertFileJob per file, sets up the progress bar and posts the FinishJob.
+#include <memory>
+#include <string>
+
+#include "engine/ConversionRun.h"
+#include "engine/Job.h"
+#include "settings/SettingsStore.h"
+
+class ConvertJob : public Job {
+ public:
+  // The run belongs to the generation current now; `store` is read when the job runs
+  // and must outlive it.
+  ConvertJob(const RunLinks& links, bool includeSubfolders, SettingsStore& store);
+  void Run() override;
+
+ private:
+  void Expand(const std::wstring& relativeFolder);
+  void PostUnlessCancelled(int level, Job* job);
+
+  const RunLinks links_;
+  const uint32_t generation_;
+  const bool includeSubfolders_;
+  SettingsStore& store_;
+  std::shared_ptr<ConversionRun> run_;
+};

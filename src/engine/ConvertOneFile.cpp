@@ -1,0 +1,154 @@
+#include "engine/ConvertOneFile.h"
+
+#include <array>
+#include <cstdint>
+
+#include "engine/EnginePaths.h"
+#include "engine/EngineTables.h"
+#include "imaging/CxImage.h"
+#include "imaging/Quantizer.h"
+#include "naming/FileNameParts.h"
+#include "platform/Files.h"
+
+namespace {
+
+constexpr int32_t kSmallFormatLimit = 255;  // the largest side WBMP and ICO files hold
+
+// Computed on the run's own copy of the box values, never on fields another thread
+// may be writing.
+TargetSize ComputeTargetSize(const ConversionOptions& options, uint32_t outputType, const CxImage& picture) {
+  const ResizerTable& resizers = GetEngineTables().resizers;
+  const int32_t pictureWidth = static_cast<int32_t>(picture.GetWidth());
+  const int32_t pictureHeight = static_cast<int32_t>(picture.GetHeight());
+  const ResizeBoxes boxes{options.width, options.height, options.percentage};
+  TargetSize target = EntryOrFirst(resizers, options.resizeType)->ComputeSize(boxes, pictureWidth, pictureHeight);
+  // WBMP and ICO files hold at most 255 x 255 pixels: fit larger results into that box,
+  // starting again from the picture's own size, instead of failing the save.
+  const bool smallFormat = outputType == kImageWbmp || outputType == kImageIco;
+  if (smallFormat && (target.width > kSmallFormatLimit || target.height > kSmallFormatLimit)) {
+    const ResizeBoxes smallBox{kSmallFormatLimit, kSmallFormatLimit, 0};
+    target = resizers.At(kResizeBestFit)->ComputeSize(smallBox, pictureWidth, pictureHeight);
+  }
+  return target;
+}
+
+// The depth the output type gets, starting from the requested one (0 = keep). WBMP
+// output is dithered to black and white here, before the effects.
+int32_t EffectiveDepth(uint32_t outputType, int32_t requestedBpp, CxImage& picture) {
+  switch (outputType) {
+    case kImageWbmp:
+      picture.Dither(2);
+      return 1;
+    case kImageGif:
+      return requestedBpp > 8 ? 8 : requestedBpp;
+    case kImageJpg:
+    case kImageJp2:
+    case kImageJpc:
+    case kImagePnm:
+      return 24;
+    case kImageTga:
+      return requestedBpp < 5 ? 5 : requestedBpp;
+    case kImagePgx:
+      return 16;
+    default:
+      return requestedBpp;
+  }
+}
+
+void ApplyEffects(const ConversionOptions& options, CxImage& picture) {
+  if (options.normalize) picture.HistogramNormalize();
+  if (options.grayScale) picture.GrayScale();
+  if (options.negative) picture.Negative();
+  if (options.mirror) picture.Mirror();
+  if (options.flip) picture.Flip();
+}
+
+void ReduceThroughQuantizer(CxImage& picture, uint32_t depth) {
+  const uint32_t colours = 1u << depth;
+  CQuantizer quantizer(colours, depth);
+  quantizer.AddPicture(picture.GetDIB());
+  std::array<RgbQuad, CQuantizer::kPaletteSize> palette{};
+  quantizer.FillPalette(palette);
+  picture.DecreaseBpp(depth, false, palette.data(), colours);
+  if (!picture.AlphaPaletteIsValid()) picture.AlphaPaletteEnable(false);
+}
+
+void SetColourDepth(CxImage& picture, int32_t depth, uint32_t outputType) {
+  if (depth == 0) return;
+  const int32_t current = picture.GetBpp();
+  if (depth > current) {
+    picture.IncreaseBpp(depth);
+  } else if (depth < current) {
+    if (outputType == kImagePgx) {
+      picture.DecreaseBpp(depth, false, nullptr, 0);
+    } else {
+      ReduceThroughQuantizer(picture, depth);
+    }
+  }
+}
+
+// The destination with "/" separators, as the run created it, so that a "\" in the
+// stored path separates folders on every platform.
+std::wstring OutputFolder(const ConversionOptions& options, const std::wstring& relativeFolder) {
+  const std::wstring destination = NormaliseFolderPath(options.destPath);
+  if (!options.saveFolderStructure) return destination + L"/";
+  const std::wstring folder = destination + relativeFolder + L"/";
+  platform::CreateFolderWithParents(WithBackslashes(folder));
+  return folder;
+}
+
+}  // namespace
+
+bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate,
+                    const std::wstring& sourceRoot, const std::wstring& relativeFolder,
+                    const std::wstring& fileName, ConversionOutcome* outcome) {
+  ConversionOutcome unused;
+  ConversionOutcome& result = outcome ? *outcome : unused;
+  result = {};
+
+  CxImage picture;
+  if (!picture.Load(sourceRoot + relativeFolder + L"/" + fileName, kImageNone) || !picture.IsValid()) {
+    result.result = FileOutcome::NotAPicture;
+    result.reason = picture.GetLastError();
+    return false;
+  }
+
+  const EngineTables& tables = GetEngineTables();
+  const FormatEntry& format = *EntryOrFirst(tables.formats, options.format);
+  const int32_t requestedBpp = EntryOrFirst(tables.colourDepths, options.bpp)->bitsPerPixel;
+  const FileNameParts parts = SplitFileName(fileName);
+  std::wstring name = nameTemplate.MakeName(parts.title, WithoutDots(parts.extension), format.ResultExtension(),
+                                            picture, requestedBpp);
+  if (options.destPath.empty()) {
+    // Never the root folder of the drive, which is where an empty path would lead.
+    result.result = FileOutcome::Failed;
+    result.reason = "no destination folder";
+    return false;
+  }
+  const std::wstring folder = OutputFolder(options, relativeFolder);
+  if (options.fileNameUppercase) name = ApplyUppercase(name);
+  result.outputPath = folder + name;
+  if (!options.overwriteExistingFile && platform::FileExists(result.outputPath)) {
+    result.result = FileOutcome::SkippedExisting;
+    return false;
+  }
+
+  const uint32_t outputType = format.OutputType(picture.GetType());
+  const TargetSize target = ComputeTargetSize(options, outputType, picture);
+  // Shrinking comes first so that the effects work on the smaller picture; growing
+  // comes last for the same reason.
+  const bool resizeEarly = int64_t{picture.GetWidth()} >= target.width && int64_t{picture.GetHeight()} >= target.height;
+  if (resizeEarly) picture.Resample(target.width, target.height, 0);
+  const int32_t depth = EffectiveDepth(outputType, requestedBpp, picture);
+  ApplyEffects(options, picture);
+  if (!resizeEarly) picture.Resample(target.width, target.height, 0);
+  SetColourDepth(picture, depth, outputType);
+
+  if (!picture.Save(result.outputPath, outputType)) {
+    result.result = FileOutcome::Failed;
+    result.reason = picture.GetLastError();
+    return false;
+  }
+  result.result = FileOutcome::Converted;
+  return true;
+}

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "TempFolder.h"
+#include "engine/ConversionControl.h"
+#include "engine/ConvertJob.h"
+#include "engine/EnginePaths.h"
+#include "imaging/ImageTypes.h"
+#include "platform/FileManager.h"
+#include "settings/StoredSettings.h"
+
+namespace {
+
+class ConversionRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::CreateFolderWithParents(source));
+    PutDefaults(store);
+    store.SetString(keys::SourcePath, source);
+    store.SetString(keys::DestPath, destination);
+    store.SetFlag(keys::NavigateAfterConversion, false);
+    platform::SetFileManagerLauncher([this](const std::wstring& path) { opened.push_back(path); });
+  }
+  void TearDown() override {
+    processor.Stop();
+    platform::SetFileManagerLauncher(nullptr);
+  }
+
+  // One run from Convert to its end.
+  void RunToTheEnd() {
+    processor.Start();
+    control.Start(store);
+    finished.WaitForFirst();
+    processor.Stop();  // returns once the job that said "finished" has returned
+  }
+
+  void AddPicture(const std::wstring& relativePath) {
+    WritePicture(source + L"/" + relativePath, MakeDrawing(24, 16), kImageBmp);
+  }
+
+  std::vector<std::wstring> SourcesInReportedOrder() {
+    std::vector<std::wstring> paths;
+    for (const auto& entry : log.entries) paths.push_back(entry.sourcePath.substr(source.size()));
+    return paths;
+  }
+
+  TempFolder folder;
+  const std::wstring source = folder / L"in";
+  const std::wstring destination = folder / L"out";
+  SettingsStore store;
+  std::vector<std::wstring> opened;  // written on the worker, read after Stop
+  JobProcessor processor;
+  RecordingProgress progress;
+  FinishedCounter finished;
+  OutcomeLog log;
+  ConversionControl control{processor, progress, finished, &log};
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(ConversionRunTest, ThreeFilesMoveTheBarToOneTwoThreeBeforeEachFile) {
+  for (const wchar_t* name : {L"a.bmp", L"b.bmp", L"c.bmp"}) AddPicture(name);
+  store.SetFlag(keys::NavigateAfterConversion, true);
+  store.SetString(keys::DestPath, destination + L"\\");
+  std::vector<bool> existedBefore;
+  progress.onPosition = [&](int position) {
+    if (position > 0) existedBefore.push_back(platform::FileExists(destination + L"/" + L"abc"[position - 1] + L".bmp"));
+  };
+
+  RunToTheEnd();
+
+  EXPECT_EQ(progress.Events(), (Events{"range 0 3", "position 0", "position 1", "position 2", "position 3"}));
+  EXPECT_EQ(existedBefore, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(finished.Count(), 1);
+  for (const wchar_t* name : {L"/a.bmp", L"/b.bmp", L"/c.bmp"}) EXPECT_TRUE(platform::FileExists(destination + name));
+  EXPECT_EQ(opened, (std::vector<std::wstring>{destination + L"\\"}));  // as stored, not normalised
+}
+
+TEST_F(ConversionRunTest, EmptyFolderEndsAtOnceAndStillOpensTheDestination) {
+  store.SetFlag(keys::NavigateAfterConversion, true);
+  RunToTheEnd();
+  EXPECT_EQ(progress.Events(), (Events{"range 0 0", "position 0"}));
+  EXPECT_EQ(finished.Count(), 1);
+  EXPECT_TRUE(platform::IsFolder(destination));  // created at the start of the run
+  EXPECT_EQ(opened, (std::vector<std::wstring>{destination}));
+}
+
+TEST_F(ConversionRunTest, MissingSourceFolderEndsWithAnEmptyRange) {
+  store.SetString(keys::SourcePath, folder / L"missing");
+  RunToTheEnd();
+  EXPECT_EQ(progress.Events(), (Events{"range 0 0", "position 0"}));
+  EXPECT_EQ(finished.Count(), 1);
+}
+
+TEST_F(ConversionRunTest, TextFileCountsInTheProgressButIsNotWritten) {
+  AddPicture(L"a.bmp");
+  WriteText(source + L"/notes.txt", "hello\n");
+  AddPicture(L"z.bmp");
+  RunToTheEnd();
+  EXPECT_EQ(progress.Events(), (Events{"range 0 3", "position 0", "position 1", "position 2", "position 3"}));
+  EXPECT_TRUE(platform::FileExists(destination + L"/a.bmp"));
+  EXPECT_FALSE(platform::FileExists(destination + L"/notes.txt"));
+  ASSERT_EQ(log.entries.size(), 3u);
+  EXPECT_EQ(log.entries[1].outcome.result, FileOutcome::NotAPicture);
+}
+
+TEST_F(ConversionRunTest, SubfoldersAreListedDepthFirstWhereTheyStand) {
+  AddPicture(L"a.bmp");
+  ASSERT_TRUE(platform::CreateFolderWithParents(source + L"/m/deep"));
+  AddPicture(L"m/b.bmp");
+  AddPicture(L"m/deep/c.bmp");
+  AddPicture(L"z.bmp");
+
+  struct Case {
+    bool includeSubfolders;
+    bool saveFolderStructure;
+    std::vector<std::wstring> expectedSources;
+    std::vector<std::wstring> expectedOutputs;
+  };
+  const Case cases[] = {
+      {false, false, {L"/a.bmp", L"/z.bmp"}, {L"/a.bmp", L"/z.bmp"}},
+      {true, false, {L"/a.bmp", L"/m/b.bmp", L"/m/deep/c.bmp", L"/z.bmp"}, {L"/a.bmp", L"/b.bmp", L"/c.bmp", L"/z.bmp"}},
+      {true, true, {L"/a.bmp", L"/m/b.bmp", L"/m/deep/c.bmp", L"/z.bmp"},
+       {L"/a.bmp", L"/m/b.bmp", L"/m/deep/c.bmp", L"/z.bmp"}},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    JobProcessor runProcessor;
+    FinishedCounter runFinished;
+    OutcomeLog runLog;
+    ConversionControl runControl(runProcessor, progress, runFinished, &runLog);
+    const std::wstring runDestination = destination + std::to_wstring(++run);
+    store.SetString(keys::DestPath, runDestination);
+    store.SetFlag(keys::IncludingSubfolders, c.includeSubfolders);
+    store.SetFlag(keys::SaveFolderStructure, c.saveFolderStructure);
+    runProcessor.Start();
+    runControl.Start(store);
+    runFinished.WaitForFirst();
+    runProcessor.Stop();
+
+    std::vector<std::wstring> sources;
+    for (const auto& entry : runLog.entries) {
+      sources.push_back(entry.sourcePath.substr(source.size()));
+      EXPECT_EQ(entry.outcome.result, FileOutcome::Converted);
+    }
+    EXPECT_EQ(sources, c.expectedSources) << "run " << run;
+    for (const std::wstring& output : c.expectedOutputs) {
+      EXPECT_TRUE(platform::FileExists(runDestination + output)) << "run " << run;
+    }
+    EXPECT_EQ(platform::IsFolder(runDestination + L"/m"), c.saveFolderStructure) << "run " << run;
+  }
+}
+
+TEST_F(ConversionRunTest, RemainOriginalFormatKeepsEachSourceExtensionAndType) {
+  WritePicture(source + L"/a.gif", MakeDrawing(24, 16), kImageGif);
+  WritePicture(source + L"/b.PNG", MakePhoto(24, 16), kImagePng);
+  WritePicture(source + L"/c.bmp", MakePhoto(24, 16), kImageBmp);
+  store.SetInteger(keys::Format, 0);
+  RunToTheEnd();
+  EXPECT_EQ(LoadPicture(destination + L"/a.gif").GetType(), kImageGif);
+  EXPECT_EQ(LoadPicture(destination + L"/b.PNG").GetType(), kImagePng);
+  EXPECT_EQ(LoadPicture(destination + L"/c.bmp").GetType(), kImageBmp);
+}
+
+TEST_F(ConversionRunTest, SkippedFileUsesItsNumberAndLeavesTheExistingFileAsItWas) {
+  AddPicture(L"a.bmp");
+  WriteText(source + L"/b.txt", "text");
+  AddPicture(L"c.bmp");
+  AddPicture(L"d.bmp");
+  store.SetString(keys::RenameCommand, L"{#}.{ext}");
+  ASSERT_TRUE(platform::CreateFolderWithParents(destination));
+  WriteText(destination + L"/1.bmp", "already here");
+
+  RunToTheEnd();
+
+  // a -> 0, the text file takes no number, c -> 1 (exists: skipped), d -> 2.
+  EXPECT_TRUE(platform::FileExists(destination + L"/0.bmp"));
+  EXPECT_EQ(FileBytes(destination + L"/1.bmp"), "already here");
+  EXPECT_TRUE(platform::FileExists(destination + L"/2.bmp"));
+  EXPECT_FALSE(platform::FileExists(destination + L"/3.bmp"));
+  ASSERT_EQ(log.entries.size(), 4u);
+  EXPECT_EQ(log.entries[2].outcome.result, FileOutcome::SkippedExisting);
+}
+
+TEST_F(ConversionRunTest, DestinationEqualToSourceReplacesEachSourceUnlessTheSaveFails) {
+  WritePicture(source + L"/a.bmp", MakePhoto(40, 30), kImageBmp);
+  WritePicture(source + L"/b.bmp", MakePhoto(40, 30, 2), kImageBmp);
+  const std::string originalA = FileBytes(source + L"/a.bmp");
+  const std::string originalB = FileBytes(source + L"/b.bmp");
+  store.SetString(keys::DestPath, source);
+  store.SetFlag(keys::OverwriteExistingFile, true);
+  store.SetFlag(keys::Negative, true);
+
+  // WMF cannot be written: every save fails and the sources stay as they were.
+  store.SetInteger(keys::Format, 14);
+  store.SetString(keys::RenameCommand, L"{name}.{oext}");
+  {
+    JobProcessor failingProcessor;
+    FinishedCounter failingFinished;
+    OutcomeLog failingLog;
+    ConversionControl failingControl(failingProcessor, progress, failingFinished, &failingLog);
+    failingProcessor.Start();
+    failingControl.Start(store);
+    failingFinished.WaitForFirst();
+    failingProcessor.Stop();
+    ASSERT_EQ(failingLog.entries.size(), 2u);
+    EXPECT_EQ(failingLog.entries[0].outcome.result, FileOutcome::Failed);
+  }
+  EXPECT_EQ(FileBytes(source + L"/a.bmp"), originalA);
+  EXPECT_EQ(FileBytes(source + L"/b.bmp"), originalB);
+
+  store.SetInteger(keys::Format, 0);
+  RunToTheEnd();
+  EXPECT_NE(FileBytes(source + L"/a.bmp"), originalA);
+  EXPECT_NE(FileBytes(source + L"/b.bmp"), originalB);
+  CxImage negative = MakePhoto(40, 30);
+  negative.Negative();
+  EXPECT_EQ(LoadPicture(source + L"/a.bmp").GetPixelColor(5, 5), negative.GetPixelColor(5, 5));
+  EXPECT_EQ(LoadPicture(source + L"/a.bmp").GetType(), kImageBmp);
+}
+
+TEST_F(ConversionRunTest, CancelDuringFileFiveOfTenFinishesThatFileOnly) {
+  for (int i = 0; i < 10; ++i) AddPicture(L"f" + std::to_wstring(i) + L".bmp");
+  store.SetFlag(keys::NavigateAfterConversion, true);
+  Latch reachedFive;
+  Latch cancelled;
+  progress.onPosition = [&](int position) {
+    if (position != 5) return;
+    reachedFive.Open();
+    cancelled.Wait();  // the worker holds here, as it would in a synchronous send
+  };
+
+  processor.Start();
+  control.Start(store);
+  reachedFive.Wait();
+  control.Cancel();
+  cancelled.Open();
+  processor.Stop();
+
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(platform::FileExists(destination + L"/f" + std::to_wstring(i) + L".bmp"), i < 5) << "file " << i;
+  }
+  const Events events = progress.Events();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[events.size() - 2], "position 5");
+  EXPECT_EQ(events.back(), "position 0");
+  EXPECT_EQ(finished.Count(), 1);  // from the cancel; the FinishJob never ran
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(ConversionRunTest, CancelDuringTheListingDoesNotReviveTheRun) {
+  AddPicture(L"a.bmp");
+  AddPicture(L"b.bmp");
+  store.SetFlag(keys::NavigateAfterConversion, true);
+  RunGeneration generation;
+  RunLinks links{processor, progress, finished, generation, &log};
+
+  // The cancel has come before the listing starts: it posts nothing.
+  ConvertJob lateListing(links, false, store);
+  generation.Advance();
+  lateListing.Run();
+
+  // The listing posted its jobs before the cancel, but the cancel's emptying of the
+  // queues came first: the jobs of the old run run and do nothing.
+  ConvertJob racingListing(links, false, store);
+  racingListing.Run();
+  generation.Advance();
+  Latch drained;
+  class OpenLatch : public Job {
+   public:
+    explicit OpenLatch(Latch& latch) : latch_(latch) {}
+    void Run() override { latch_.Open(); }
+
+   private:
+    Latch& latch_;
+  };
+  processor.Post(2, new OpenLatch(drained));
+  processor.Start();
+  drained.Wait();
+  processor.Stop();
+
+  EXPECT_TRUE(log.entries.empty());
+  EXPECT_FALSE(platform::FileExists(destination + L"/a.bmp"));
+  EXPECT_EQ(finished.Count(), 0);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(progress.Events(), (Events{"range 0 2", "position 0"}));  // from the racing listing only
+}
+
+TEST_F(ConversionRunTest, SettingsChangedDuringARunDoNotChangeThatRun) {
+  for (const wchar_t* name : {L"a.bmp", L"b.bmp", L"c.bmp"}) AddPicture(name);
+  store.SetInteger(keys::Format, 4);
+  progress.onPosition = [&](int position) {
+    if (position != 1) return;
+    // The window picks another folder and format while the run converts.
+    store.SetString(keys::DestPath, folder / L"elsewhere");
+    store.SetInteger(keys::Format, 3);
+    store.SetFlag(keys::FileNameUppercase, true);
+  };
+  RunToTheEnd();
+  for (const wchar_t* name : {L"/a.png", L"/b.png", L"/c.png"}) EXPECT_TRUE(platform::FileExists(destination + name));
+  EXPECT_FALSE(platform::FileExists(folder / L"elsewhere"));
+}
+
+TEST(EnginePaths, NormaliseFolderSeparatorsAndOneTrailingSeparator) {
+  EXPECT_EQ(NormaliseFolderPath(L"C:\\Photos\\"), L"C:/Photos");
+  EXPECT_EQ(NormaliseFolderPath(L"C:/Photos"), L"C:/Photos");
+  EXPECT_EQ(NormaliseFolderPath(L"C:/Photos//"), L"C:/Photos/");
+  EXPECT_EQ(WithBackslashes(L"D:/out/a/b/"), L"D:\\out\\a\\b\\");
+}
+
+}  // namespace

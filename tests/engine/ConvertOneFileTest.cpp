@@ -1,0 +1,205 @@
+#include "engine/ConvertOneFile.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "EngineTestSupport.h"
+#include "TempFolder.h"
+#include "imaging/ImageTypes.h"
+
+namespace {
+
+// Positions in the format, colour depth and resize lists.
+enum Format { kKeep = 0, kBmp = 1, kGif = 2, kJpg = 3, kPng = 4, kIco = 5, kTga = 7, kWbmp = 12, kWmf = 14 };
+enum Resize { kNone = 0, kPercentage = 1, kExact = 2, kFixedWidth = 3, kFixedHeight = 4, kBestFit = 5 };
+
+class ConvertOneFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::CreateFolderWithParents(source));
+    ASSERT_TRUE(platform::CreateFolderWithParents(destination));
+    options.destPath = destination;
+  }
+
+  bool Convert(const std::wstring& fileName, const std::wstring& relativeFolder = L"") {
+    return ConvertOneFile(options, nameTemplate, source, relativeFolder, fileName, &outcome);
+  }
+
+  TempFolder folder;
+  const std::wstring source = folder / L"in";
+  const std::wstring destination = folder / L"out";
+  ConversionOptions options;
+  NameTemplate nameTemplate{L"{name}.{ext}"};
+  ConversionOutcome outcome;
+};
+
+TEST_F(ConvertOneFileTest, NamesTheOutputAfterTheFormatOrKeepsTheSourceExtension) {
+  WritePicture(source + L"/photo.JPG", MakePhoto(64, 48), kImageJpg);
+
+  options.format = kPng;
+  ASSERT_TRUE(Convert(L"photo.JPG"));
+  EXPECT_EQ(outcome.result, FileOutcome::Converted);
+  EXPECT_EQ(outcome.outputPath, destination + L"/photo.png");
+  EXPECT_EQ(LoadPicture(destination + L"/photo.png").GetType(), kImagePng);
+
+  options.format = kKeep;
+  options.destPath = folder / L"kept";
+  ASSERT_TRUE(platform::CreateFolderWithParents(options.destPath));
+  ASSERT_TRUE(Convert(L"photo.JPG"));
+  EXPECT_EQ(outcome.outputPath, options.destPath + L"/photo.JPG");
+  EXPECT_EQ(LoadPicture(outcome.outputPath).GetType(), kImageJpg);
+
+  options.format = kPng;
+  options.fileNameUppercase = true;
+  options.destPath = folder / L"upper";
+  ASSERT_TRUE(platform::CreateFolderWithParents(options.destPath));
+  ASSERT_TRUE(Convert(L"photo.JPG"));
+  EXPECT_EQ(outcome.outputPath, options.destPath + L"/PHOTO.PNG");  // the folder is never upper-cased
+  EXPECT_TRUE(platform::FileExists(outcome.outputPath));
+}
+
+TEST_F(ConvertOneFileTest, NonPictureWritesNothingAndUsesNoNumber) {
+  WriteText(source + L"/notes.txt", "not a picture\n");
+  WritePicture(source + L"/a.bmp", MakeDrawing(16, 16), kImageBmp);
+  nameTemplate = NameTemplate(L"{#}.{ext}");
+  options.saveFolderStructure = true;
+
+  EXPECT_FALSE(Convert(L"notes.txt", L"/sub"));
+  EXPECT_EQ(outcome.result, FileOutcome::NotAPicture);
+  EXPECT_FALSE(platform::FileExists(destination + L"/sub"));  // no folder created either
+  ASSERT_TRUE(Convert(L"a.bmp"));
+  EXPECT_EQ(outcome.outputPath, destination + L"/0.bmp");
+}
+
+TEST_F(ConvertOneFileTest, MirrorsTheSubfolderOnlyWhenAsked) {
+  WritePicture(source + L"/a.bmp", MakeDrawing(16, 16), kImageBmp);
+  ASSERT_TRUE(platform::CreateFolderWithParents(source + L"/sub/deeper"));
+  WritePicture(source + L"/sub/deeper/b.bmp", MakeDrawing(16, 16), kImageBmp);
+
+  ASSERT_TRUE(Convert(L"b.bmp", L"/sub/deeper"));
+  EXPECT_EQ(outcome.outputPath, destination + L"/b.bmp");
+  options.saveFolderStructure = true;
+  ASSERT_TRUE(Convert(L"b.bmp", L"/sub/deeper"));
+  EXPECT_EQ(outcome.outputPath, destination + L"/sub/deeper/b.bmp");
+  EXPECT_TRUE(platform::FileExists(outcome.outputPath));
+  ASSERT_TRUE(Convert(L"a.bmp"));
+  EXPECT_EQ(outcome.outputPath, destination + L"/a.bmp");
+}
+
+// The target size of each resize type, seen in the written file.
+struct SizeCase {
+  const char* label;
+  int format;
+  int resizeType;
+  int32_t width, height, percentage;
+  uint32_t pictureWidth, pictureHeight;
+  uint32_t expectedWidth, expectedHeight;
+};
+
+class TargetSizes : public ConvertOneFileTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(TargetSizes, ReachTheWrittenFile) {
+  const SizeCase& c = GetParam();
+  WritePicture(source + L"/p.bmp", MakePhoto(c.pictureWidth, c.pictureHeight), kImageBmp);
+  options.format = c.format;
+  options.resizeType = c.resizeType;
+  options.width = c.width;
+  options.height = c.height;
+  options.percentage = c.percentage;
+  ASSERT_TRUE(Convert(L"p.bmp")) << outcome.reason;
+  const CxImage result = LoadPicture(outcome.outputPath);
+  EXPECT_EQ(result.GetWidth(), c.expectedWidth);
+  EXPECT_EQ(result.GetHeight(), c.expectedHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedResults, TargetSizes,
+    ::testing::Values(
+        SizeCase{"percentage50", kPng, kPercentage, 0, 0, 50, 640, 480, 320, 240},
+        SizeCase{"percentage75", kPng, kPercentage, 0, 0, 75, 640, 480, 479, 359},
+        SizeCase{"percentage200", kPng, kPercentage, 0, 0, 200, 100, 50, 200, 100},
+        SizeCase{"fixedWidth300", kPng, kFixedWidth, 300, 0, 0, 1000, 750, 300, 225},
+        SizeCase{"fixedHeight100", kPng, kFixedHeight, 0, 100, 0, 640, 480, 133, 100},
+        SizeCase{"bestFitEnlarges", kPng, kBestFit, 800, 600, 0, 100, 50, 800, 400},
+        SizeCase{"exactSizeIgnoresAspect", kPng, kExact, 800, 600, 0, 100, 100, 800, 600},
+        // A zero width is refused by the resample, so the picture keeps its size.
+        SizeCase{"fixedWidthZero", kPng, kFixedWidth, 0, 0, 0, 64, 48, 64, 48},
+        // WBMP holds at most 255 x 255: 640 x 426 is fitted again from 1200 x 800.
+        SizeCase{"wbmpWorkedExample", kWbmp, kBestFit, 640, 640, 0, 1200, 800, 255, 169},
+        SizeCase{"wbmpKeepsSmallSize", kWbmp, kNone, 0, 0, 0, 100, 50, 100, 50},
+        // Icons get the same fit, so a photo becomes an icon instead of a failed save.
+        SizeCase{"icoFitsIntoTheIconBox", kIco, kNone, 0, 0, 0, 1200, 800, 255, 169}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Depth of the written file for the per-format rule and the chosen colour depth.
+struct DepthCase {
+  const char* label;
+  int format;
+  int bpp;  // colour depth list position
+  bool photo;  // 24-bit photo, else an 8-bit drawing
+  uint16_t expectedBpp;
+  uint32_t maxColoursUsed;  // 0: not checked
+};
+
+class ColourDepths : public ConvertOneFileTest, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(ColourDepths, FollowTheFormatRule) {
+  const DepthCase& c = GetParam();
+  WritePicture(source + L"/p.bmp", c.photo ? MakePhoto(120, 90) : MakeDrawing(120, 90), kImageBmp);
+  options.format = c.format;
+  options.bpp = c.bpp;
+  ASSERT_TRUE(Convert(L"p.bmp")) << outcome.reason;
+  CxImage result = LoadPicture(outcome.outputPath);
+  EXPECT_EQ(result.GetBpp(), c.expectedBpp);
+  if (c.maxColoursUsed != 0) {
+    std::set<uint8_t> used;
+    for (uint32_t y = 0; y < result.GetHeight(); ++y) {
+      for (uint32_t x = 0; x < result.GetWidth(); ++x) used.insert(result.GetPixelIndex(x, y));
+    }
+    EXPECT_LE(used.size(), c.maxColoursUsed);
+    EXPECT_GT(used.size(), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ColourDepths,
+    ::testing::Values(
+        // TGA raises "Remain Original" to 5 bits: 32 colours, stored with 8 bits.
+        DepthCase{"tgaRemainOriginal", kTga, 0, true, 8, 32},
+        DepthCase{"png4Bits", kPng, 4, true, 4, 16},
+        DepthCase{"jpgRaisesDrawingTo24", kJpg, 0, false, 24, 0},
+        DepthCase{"gifCaps24At8", kGif, 9, true, 8, 256},
+        DepthCase{"wbmpIsOneBit", kWbmp, 0, true, 1, 2}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The written pixels equal the picture put through the steps by hand in their fixed
+// order: a reduction before the effects, an enlargement after them.
+TEST_F(ConvertOneFileTest, AppliesResizeAndEffectsInTheirFixedOrder) {
+  const CxImage photo = MakePhoto(90, 60, 7);
+  WritePicture(source + L"/p.bmp", photo, kImageBmp);
+  options.format = kBmp;
+  options.normalize = options.grayScale = options.negative = options.mirror = options.flip = true;
+  options.resizeType = kExact;
+
+  for (const bool enlarge : {false, true}) {
+    options.width = enlarge ? 131 : 47;
+    options.height = enlarge ? 97 : 33;
+    CxImage expected = photo;
+    if (!enlarge) expected.Resample(options.width, options.height, 0);
+    expected.HistogramNormalize();
+    expected.GrayScale();
+    expected.Negative();
+    expected.Mirror();
+    expected.Flip();
+    if (enlarge) expected.Resample(options.width, options.height, 0);
+    const std::wstring expectedPath = folder / (enlarge ? L"expected-large.bmp" : L"expected-small.bmp");
+    WritePicture(expectedPath, expected, kImageBmp);
+
+    options.overwriteExistingFile = true;
+    ASSERT_TRUE(Convert(L"p.bmp")) << outcome.reason;
+    EXPECT_EQ(FileBytes(outcome.outputPath), FileBytes(expectedPath)) << (enlarge ? "enlarged" : "reduced");
+  }
+}
+
+}  // namespace
