@@ -295,12 +295,11 @@ bool DecodeDib(const DibSource& source, CxImage& image) {
   const uint64_t rowBytes = (width * header.bits + 31) / 32 * 4;
   const bool compressed = header.compression == kCompressionRle8 || header.compression == kCompressionRle4;
   const uint64_t available = pixelOffset <= source.file.size() ? source.file.size() - pixelOffset : 0;
-  if (width <= kMaxPixels && height <= kMaxPixels && width * height <= kMaxPixels) {
-    // Checked before the picture is allocated: the file must hold what the size claims.
-    const uint64_t needed = rowBytes * (height - 1) + (width * header.bits + 7) / 8;
-    if (compressed ? !PlausibleCompressed(width * height, available) : needed > available) {
-      return Truncated(image, source.format);
-    }
+  if (!CheckPictureSize(image, source.format, width, height)) return false;
+  // Checked before the picture is allocated: the file must hold what the size claims.
+  const uint64_t needed = rowBytes * (height - 1) + (width * header.bits + 7) / 8;
+  if (compressed ? !PlausibleCompressed(width * height, available) : needed > available) {
+    return Truncated(image, source.format);
   }
   if (!CreateDecodedPicture(image, source.format, width, height, hasPalette ? header.bits : 24, source.type)) {
     return false;

@@ -12,8 +12,7 @@ bool Truncated(CxImage& image, const char* format) {
   return DecodeFailure(image, std::string(format) + ": file is truncated");
 }
 
-bool CreateDecodedPicture(CxImage& image, const char* format, uint64_t width, uint64_t height, uint32_t bpp,
-                          uint32_t type) {
+bool CheckPictureSize(CxImage& image, const char* format, uint64_t width, uint64_t height) {
   if (width == 0 || height == 0) {
     return DecodeFailure(image, std::string(format) + ": width and height must be greater than zero");
   }
@@ -21,6 +20,12 @@ bool CreateDecodedPicture(CxImage& image, const char* format, uint64_t width, ui
     return DecodeFailure(image, std::string(format) + ": picture size " + std::to_string(width) + " x " +
                                     std::to_string(height) + " is too large");
   }
+  return true;
+}
+
+bool CreateDecodedPicture(CxImage& image, const char* format, uint64_t width, uint64_t height, uint32_t bpp,
+                          uint32_t type) {
+  if (!CheckPictureSize(image, format, width, height)) return false;
   if (!image.Create(static_cast<uint32_t>(width), static_cast<uint32_t>(height), bpp, type)) {
     image.Destroy();
     return false;  // Create keeps its own reason

@@ -22,8 +22,12 @@ bool DecodeFailure(CxImage& image, const std::string& reason);
 // "<format>: file is truncated".
 bool Truncated(CxImage& image, const char* format);
 
-// Creates the decoded picture after checking its size (both sides above zero, at most
-// kMaxPixels), with the defaults a file may override: 96 dpi, no transparency.
+// Both sides above zero and at most kMaxPixels in all; otherwise false with a reason.
+// Decoders check this before anything that depends on the size.
+bool CheckPictureSize(CxImage& image, const char* format, uint64_t width, uint64_t height);
+
+// Creates the decoded picture after checking its size (CheckPictureSize), with the
+// defaults a file may override: 96 dpi, no transparency.
 bool CreateDecodedPicture(CxImage& image, const char* format, uint64_t width, uint64_t height, uint32_t bpp,
                           uint32_t type);
 

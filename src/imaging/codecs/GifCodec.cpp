@@ -226,6 +226,7 @@ class GifReader {
     canvasWidth_ = std::max(screenWidth_, first.left + first.width);
     canvasHeight_ = std::max(screenHeight_, first.top + first.height);
     const uint64_t canvasPixels = static_cast<uint64_t>(canvasWidth_) * canvasHeight_;
+    if (!CheckPictureSize(image_, "GIF", canvasWidth_, canvasHeight_)) return false;
     if (!PlausibleCompressed(canvasPixels, file_.size())) return Truncated(image_, "GIF");
     std::string reason;
     if (!ReadImageData(in_, first, reason)) return DecodeFailure(image_, reason);

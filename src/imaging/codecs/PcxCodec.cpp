@@ -7,6 +7,7 @@
 #include "imaging/codecs/ByteWriter.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
+#include "imaging/codecs/MonochromeRows.h"
 
 namespace codecs {
 namespace {
@@ -14,7 +15,6 @@ namespace {
 constexpr uint8_t kManufacturer = 0x0A;
 constexpr uint8_t kVersion = 5;
 constexpr uint32_t kHeaderSize = 128;
-constexpr uint32_t kHeaderPaletteOffset = 16;
 constexpr uint8_t kPaletteMarker = 12;
 constexpr uint32_t kEndPaletteSize = 1 + 256 * 3;
 constexpr uint8_t kRunFlag = 0xC0;
@@ -39,7 +39,7 @@ struct PcxHeader {
 // The picture depth of a plane layout, or 0 when we cannot read it.
 uint32_t PictureBits(uint8_t bitsPerPixel, uint8_t planes) {
   if (bitsPerPixel == 1 && planes == 1) return 1;
-  if (bitsPerPixel == 1 && planes <= 4) return 4;
+  if (bitsPerPixel == 1 && planes >= 2 && planes <= 4) return 4;
   if ((bitsPerPixel == 2 || bitsPerPixel == 4) && planes == 1) return 4;
   if (bitsPerPixel == 8 && planes == 1) return 8;
   if (bitsPerPixel == 8 && (planes == 3 || planes == 4)) return 24;
@@ -78,12 +78,12 @@ void SetHeaderPalette(const PcxHeader& header, CxImage& image) {
   }
 }
 
-// The 256-colour palette after the pixel data; a grey ramp when it is missing.
+// 256-colour files end with a marker byte and the palette.
+bool HasEndPalette(FileBytes file) {
+  return file.size() >= kHeaderSize + kEndPaletteSize && file[file.size() - kEndPaletteSize] == kPaletteMarker;
+}
+
 void SetEndPalette(FileBytes file, CxImage& image) {
-  if (file.size() < kHeaderSize + kEndPaletteSize || file[file.size() - kEndPaletteSize] != kPaletteMarker) {
-    image.SetGrayPalette();
-    return;
-  }
   const uint8_t* rgb = file.data() + file.size() - kEndPaletteSize + 1;
   for (uint32_t i = 0; i < 256; ++i) {
     image.SetPaletteColor(static_cast<uint8_t>(i), RgbQuad{rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i], 0});
@@ -137,15 +137,16 @@ void WriteRunLength(std::span<const uint8_t> line, ByteWriter& writer) {
 
 uint16_t ClampDpi(int32_t dpi) { return static_cast<uint16_t>(std::clamp<int32_t>(dpi, 0, 0xFFFF)); }
 
-// One plane line of the picture row `y`: a bit plane of the index bits (1 and 4 bits),
-// the indices (8 bits) or one channel (24 bits: red, green, blue, alpha).
+// One plane line of the picture row `y`: black and white bits (1 bit), a bit plane of
+// the indices (4 bits), the indices (8 bits) or one channel (24 bits: red, green, blue,
+// alpha).
 void PlaneLine(const CxImage& image, uint32_t y, uint32_t plane, std::vector<uint8_t>& line) {
   std::fill(line.begin(), line.end(), uint8_t{0});
   const uint32_t width = image.GetWidth();
   const uint8_t* row = image.GetBits(y);
   switch (image.GetBpp()) {
     case 1:
-      std::copy_n(row, (width + 7) / 8, line.begin());
+      MonochromeRow(image, y, WhiteIsIndexZero(image), line);
       break;
     case 4:
       for (uint32_t x = 0; x < width; ++x) {
@@ -195,10 +196,12 @@ bool DecodePcx(FileBytes file, CxImage& image) {
     return DecodeFailure(image, "PCX: lines shorter than the picture width");
   }
 
+  if (!CheckPictureSize(image, "PCX", header.width, header.height)) return false;
   in.Seek(kHeaderSize);
   const uint64_t dataBytes = static_cast<uint64_t>(header.bytesPerLine) * header.planes * header.height;
   const uint64_t available = in.Remaining();
-  if (header.encoding == 1 ? dataBytes / kMaxExpansion > available : dataBytes > available) {
+  if ((header.encoding == 1 ? dataBytes / kMaxExpansion > available : dataBytes > available) ||
+      (bits == 8 && !HasEndPalette(file))) {
     return Truncated(image, "PCX");
   }
   if (!CreateDecodedPicture(image, "PCX", header.width, header.height, bits, kImagePcx)) return false;
@@ -253,11 +256,12 @@ bool EncodePcx(const CxImage& image, OutputBytes& out, std::string& error) {
   writer.U16Le(static_cast<uint16_t>(height - 1));
   writer.U16Le(ClampDpi(image.GetXDPI()));
   writer.U16Le(ClampDpi(image.GetYDPI()));
-  // The header palette: the 16 colours of a 4-bit picture, black and white (the
-  // picture's two entries) for 1 bit, unused otherwise.
-  const uint32_t headerColours = bits <= 4 ? image.GetNumColors() : 0;
+  // The header palette: black and white for 1 bit, the 16 colours of a 4-bit picture,
+  // unused otherwise.
   for (uint32_t i = 0; i < 16; ++i) {
-    const RgbQuad colour = i < headerColours ? image.GetPaletteColor(static_cast<uint8_t>(i)) : RgbQuad{};
+    RgbQuad colour{};
+    if (bits == 1 && i == 1) colour = RgbQuad{255, 255, 255, 0};
+    if (bits == 4) colour = image.GetPaletteColor(static_cast<uint8_t>(i));
     writer.U8(colour.red);
     writer.U8(colour.green);
     writer.U8(colour.blue);

@@ -37,6 +37,7 @@ bool DecodePgx(FileBytes file, CxImage& image) {
     return DecodeFailure(image, in.Failed() ? "PGX: file is truncated" : "PGX: damaged header");
   }
   const uint32_t sampleBytes = depth <= 8 ? 1 : 2;
+  if (!CheckPictureSize(image, "PGX", width, height)) return false;
   if (static_cast<uint64_t>(width) * height * sampleBytes > in.Remaining()) return Truncated(image, "PGX");
   const uint32_t maxValue = (1u << depth) - 1;
   if (!CreateDecodedPicture(image, "PGX", width, height, GreyPictureBits(maxValue), kImagePgx)) return false;

@@ -122,9 +122,8 @@ bool DecodePnm(FileBytes file, CxImage& image) {
   PnmHeader header;
   std::string reason;
   if (!ReadHeader(in, header, reason)) return DecodeFailure(image, reason);
-  if (header.width > 0 && header.height > 0 && MinimumDataBytes(header) > in.Remaining()) {
-    return Truncated(image, "PNM");
-  }
+  if (!CheckPictureSize(image, "PNM", header.width, header.height)) return false;
+  if (MinimumDataBytes(header) > in.Remaining()) return Truncated(image, "PNM");
   const uint32_t bits = header.kind == Kind::kColour ? 24 : GreyPictureBits(header.maxValue);
   if (!CreateDecodedPicture(image, "PNM", header.width, header.height, bits, kImagePnm)) return false;
   image.SetGrayPalette();

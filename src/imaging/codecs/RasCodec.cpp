@@ -115,11 +115,11 @@ bool DecodeRas(FileBytes file, CxImage& image) {
   const auto map = in.Bytes(header.mapType == kMapNone ? 0 : header.mapLength);
   if (in.Failed()) return Truncated(image, "RAS");
 
+  if (!CheckPictureSize(image, "RAS", header.width, header.height)) return false;
   const uint64_t rowBytes = (static_cast<uint64_t>(header.width) * header.depth + 15) / 16 * 2;
   const uint64_t dataBytes = rowBytes * header.height;
   const bool encoded = header.type == kTypeByteEncoded;
-  if (header.width > 0 && header.height > 0 &&
-      (encoded ? dataBytes / kMaxExpansion > in.Remaining() : dataBytes > in.Remaining())) {
+  if (encoded ? dataBytes / kMaxExpansion > in.Remaining() : dataBytes > in.Remaining()) {
     return Truncated(image, "RAS");
   }
   const uint32_t bits = header.depth <= 8 ? header.depth : 24;

@@ -136,6 +136,7 @@ bool DecodeTga(FileBytes file, CxImage& image) {
   const auto map = in.Bytes(header.colourMapType == 1 ? header.mapLength * mapEntryBytes : 0);
   if (in.Failed()) return Truncated(image, "TGA");
 
+  if (!CheckPictureSize(image, "TGA", header.width, header.height)) return false;
   const uint64_t pixelCount = static_cast<uint64_t>(header.width) * header.height;
   const uint32_t pixelBytes = (header.depth + 7) / 8;
   const bool runLength = header.imageType & kRunLengthFlag;

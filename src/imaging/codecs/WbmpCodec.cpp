@@ -1,11 +1,13 @@
 // Wireless bitmaps (WBMP type 0): a two-byte header, width and height as multi-byte
 // integers, then rows of one bit per pixel from the top, 1 for white.
 #include <algorithm>
+#include <vector>
 
 #include "imaging/codecs/ByteReader.h"
 #include "imaging/codecs/ByteWriter.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
+#include "imaging/codecs/MonochromeRows.h"
 
 namespace codecs {
 namespace {
@@ -38,6 +40,7 @@ bool DecodeWbmp(FileBytes file, CxImage& image) {
       width == 0 || height == 0) {
     return DecodeFailure(image, "WBMP: not a WBMP file");
   }
+  if (!CheckPictureSize(image, "WBMP", width, height)) return false;
   const uint64_t rowBytes = (static_cast<uint64_t>(width) + 7) / 8;
   if (rowBytes * height > in.Remaining()) return Truncated(image, "WBMP");
   if (!CreateDecodedPicture(image, "WBMP", width, height, 1, kImageWbmp)) return false;
@@ -65,13 +68,12 @@ bool EncodeWbmp(const CxImage& image, OutputBytes& out, std::string& error) {
   writer.U8(static_cast<uint8_t>(width & 0x7F));
   writer.U8(static_cast<uint8_t>(0x80 | (height >> 7)));
   writer.U8(static_cast<uint8_t>(height & 0x7F));
-  // Bits are the palette indices as they stand, from the top row; unused bits are 0.
-  const size_t rowBytes = (width + 7) / 8;
-  const uint8_t lastByteMask = static_cast<uint8_t>(0xFF00 >> (width % 8 == 0 ? 8 : width % 8));
+  // 1 for white: a palette with white first is written with its bits inverted.
+  const bool invert = WhiteIsIndexZero(image);
+  std::vector<uint8_t> bits((width + 7) / 8);
   for (uint32_t row = 0; row < height; ++row) {
-    const uint8_t* bits = image.GetBits(height - 1 - row);
-    writer.Bytes({bits, rowBytes - 1});
-    writer.U8(bits[rowBytes - 1] & lastByteMask);
+    MonochromeRow(image, height - 1 - row, invert, bits);
+    writer.Bytes(bits);
   }
   return true;
 }

@@ -1,0 +1,25 @@
+// libFuzzer entry for one of our own codecs, chosen by FUZZ_DECODE and FUZZ_ENCODE:
+// the input is decoded and, when it loads, written back in the same format and read
+// again. A failed read must leave the picture empty, and what we write we must read.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "imaging/codecs/Codecs.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CxImage image;
+  if (!FUZZ_DECODE(codecs::FileBytes(data, size), image)) {
+    if (image.IsValid()) std::abort();
+    return 0;
+  }
+  codecs::OutputBytes written;
+  std::string error;
+  if (!FUZZ_ENCODE(image, written, error)) return 0;
+  CxImage again;
+  if (!FUZZ_DECODE(written, again) || again.GetWidth() != image.GetWidth() ||
+      again.GetHeight() != image.GetHeight()) {
+    std::abort();
+  }
+  return 0;
+}

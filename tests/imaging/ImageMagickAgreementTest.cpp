@@ -1,0 +1,159 @@
+// An independent decoder agrees with ours: files we write open in ImageMagick with the
+// same pixels, and files ImageMagick writes load in ours with the pixels it reads
+// itself. Skipped where `convert` is not available (the Windows build).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "CodecPictures.h"
+#include "TempFolder.h"
+#include "platform/Files.h"
+#include "platform/Strings.h"
+
+namespace {
+
+using namespace codec_test;
+using Encoder = bool (*)(const CxImage&, codecs::OutputBytes&, std::string&);
+using Decoder = bool (*)(codecs::FileBytes, CxImage&);
+
+class ImageMagickAgreement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "ImageMagick is not available to Windows programs";
+#else
+    if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "convert is not installed";
+#endif
+  }
+
+  std::string PathOf(const std::string& name) const { return platform::ToUtf8(folder_ / platform::FromUtf8(name)); }
+
+  // Runs convert with `arguments`, each file name given relative to the test's folder.
+  bool Convert(const std::string& arguments) const {
+    const std::string command = "cd '" + platform::ToUtf8(folder_.Path()) + "' && convert " + arguments + " 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+  }
+
+  void Write(const std::string& name, const codecs::OutputBytes& bytes) const {
+    ASSERT_TRUE(platform::WriteWholeFileAtomically(folder_ / platform::FromUtf8(name),
+                                                   std::string(bytes.begin(), bytes.end())));
+  }
+
+  CxImage Load(const std::string& name, Decoder decode) const {
+    std::string contents;
+    EXPECT_TRUE(platform::ReadWholeFile(folder_ / platform::FromUtf8(name), contents)) << name;
+    CxImage image;
+    EXPECT_TRUE(decode({reinterpret_cast<const uint8_t*>(contents.data()), contents.size()}, image))
+        << name << ": " << image.GetLastError();
+    return image;
+  }
+
+  // ImageMagick's own reading of `name`, as 8-bit RGB.
+  CxImage ReadByImageMagick(const std::string& name, const std::string& options = "") const {
+    // TGA rows go bottom up unless the header says otherwise; ImageMagick keeps that as
+    // an orientation to apply.
+    EXPECT_TRUE(Convert("'" + name + "' -auto-orient " + options + " -depth 8 reference.ppm")) << name;
+    return Load("reference.ppm", codecs::DecodePnm);
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(ImageMagickAgreement, OpensOurFilesWithTheSamePixels) {
+  struct Case {
+    const char* file;
+    Encoder encode;
+    CxImage picture;
+    const char* options;
+  };
+  const Case cases[] = {
+      {"p1.bmp", codecs::EncodeBmp, PalettePicture(37, 23, 1), ""},
+      {"p4.bmp", codecs::EncodeBmp, PalettePicture(37, 23, 4), ""},
+      {"p8.bmp", codecs::EncodeBmp, PalettePicture(37, 23, 8), ""},
+      {"t24.bmp", codecs::EncodeBmp, TrueColourPicture(37, 23), ""},
+      {"p1.gif", codecs::EncodeGif, PalettePicture(37, 23, 1), ""},
+      {"p4.gif", codecs::EncodeGif, PalettePicture(37, 23, 4), ""},
+      {"p8.gif", codecs::EncodeGif, PalettePicture(37, 23, 8), ""},
+      // The tiles are separate images of one screen: flattened they give the picture.
+      {"tiles.gif", codecs::EncodeGif, TrueColourPicture(40, 33), "-flatten"},
+      {"p8.tga", codecs::EncodeTga, PalettePicture(37, 23, 8), ""},
+      {"t24.tga", codecs::EncodeTga, TrueColourPicture(37, 23), ""},
+      // No 1-bit PCX: ImageMagick 6 reads a set bit as black, against the header palette.
+      {"p4.pcx", codecs::EncodePcx, PalettePicture(37, 23, 4), ""},
+      {"p8.pcx", codecs::EncodePcx, PalettePicture(37, 23, 8), ""},
+      {"t24.pcx", codecs::EncodePcx, TrueColourPicture(37, 23), ""},
+      {"p1.ico", codecs::EncodeIco, PalettePicture(37, 23, 1), ""},
+      {"p4.ico", codecs::EncodeIco, PalettePicture(37, 23, 4), ""},
+      {"p8.ico", codecs::EncodeIco, PalettePicture(37, 23, 8), ""},
+      {"t24.ico", codecs::EncodeIco, TrueColourPicture(37, 23), ""},
+      {"grey.pgx", codecs::EncodePgx, GreyPicture(37, 23), ""},
+      {"grey.pnm", codecs::EncodePnm, GreyPicture(37, 23), ""},
+      {"t24.pnm", codecs::EncodePnm, TrueColourPicture(37, 23), ""},
+      {"grey.ras", codecs::EncodeRas, GreyPicture(37, 23), ""},
+      {"t24.ras", codecs::EncodeRas, TrueColourPicture(37, 23), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Write(c.file, Encoded(c.picture, c.encode));
+    EXPECT_TRUE(SameColours(c.picture, ReadByImageMagick(c.file, c.options)));
+  }
+
+  CxImage blackAndWhite = PalettePicture(37, 23, 1);
+  blackAndWhite.SetPaletteColor(0, RgbQuad{0, 0, 0, 0});
+  blackAndWhite.SetPaletteColor(1, RgbQuad{255, 255, 255, 0});
+  Write("bw.wbmp", Encoded(blackAndWhite, codecs::EncodeWbmp));
+  EXPECT_TRUE(SameColours(blackAndWhite, ReadByImageMagick("bw.wbmp")));
+}
+
+TEST_F(ImageMagickAgreement, LoadsImageMagickFilesWithTheSamePixels) {
+  struct Case {
+    const char* file;
+    const char* options;  // how ImageMagick writes it from its built-in rose picture
+    Decoder decode;
+  };
+  const Case cases[] = {
+      {"rgb.bmp", "BMP3:", codecs::DecodeBmp},
+      {"v5.bmp", "", codecs::DecodeBmp},
+      {"palette.bmp", "-colors 200 BMP3:", codecs::DecodeBmp},
+      {"rle8.bmp", "-colors 200 -compress RLE BMP3:", codecs::DecodeBmp},
+      {"mono.bmp", "-monochrome BMP3:", codecs::DecodeBmp},
+      {"rgba.bmp", "-alpha set -channel A -evaluate set 50% +channel", codecs::DecodeBmp},
+      {"rose.gif", "", codecs::DecodeGif},
+      {"four.gif", "-colors 4", codecs::DecodeGif},
+      {"interlaced.gif", "-interlace GIF", codecs::DecodeGif},
+      {"rgb.tga", "", codecs::DecodeTga},
+      {"rle.tga", "-compress RLE", codecs::DecodeTga},
+      {"mapped.tga", "-colors 50 -type Palette", codecs::DecodeTga},
+      {"grey.tga", "-colorspace Gray", codecs::DecodeTga},
+      {"rgb.pcx", "", codecs::DecodePcx},
+      {"palette.pcx", "-colors 100", codecs::DecodePcx},
+      {"rose.ico", "", codecs::DecodeIco},
+      {"sixteen.ico", "-colors 16", codecs::DecodeIco},
+      {"mono.wbmp", "-monochrome", codecs::DecodeWbmp},
+      {"grey.pgx", "-colorspace Gray -depth 8", codecs::DecodePgx},
+      {"raw.ppm", "", codecs::DecodePnm},
+      {"deep.ppm", "-depth 16", codecs::DecodePnm},
+      {"plain.ppm", "-compress none", codecs::DecodePnm},
+      {"raw.pgm", "", codecs::DecodePnm},
+      {"plain.pgm", "-compress none", codecs::DecodePnm},
+      {"raw.pbm", "", codecs::DecodePnm},
+      {"plain.pbm", "-compress none", codecs::DecodePnm},
+      {"rgb.ras", "", codecs::DecodeRas},
+      {"palette.ras", "-colors 64", codecs::DecodeRas},
+      {"mono.ras", "-monochrome", codecs::DecodeRas},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string file = c.file;
+    const std::string options = c.options;
+    // A trailing "FORMAT:" prefixes the output name.
+    const bool prefixed = !options.empty() && options.back() == ':';
+    const size_t split = prefixed ? options.rfind(' ') : std::string::npos;
+    const std::string flags = prefixed ? (split == std::string::npos ? "" : options.substr(0, split)) : options;
+    const std::string prefix = prefixed ? options.substr(split == std::string::npos ? 0 : split + 1) : "";
+    ASSERT_TRUE(Convert("rose: " + flags + " '" + prefix + file + "'"));
+    EXPECT_TRUE(SameColours(ReadByImageMagick(file), Load(file, c.decode)));
+  }
+}
+
+}  // namespace
