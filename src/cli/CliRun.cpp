@@ -1,0 +1,119 @@
+#include "cli/CliRun.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+
+#include "cli/CommandLine.h"
+#include "cli/Interrupt.h"
+#include "cli/RunReport.h"
+#include "cli/TerminalProgress.h"
+#include "engine/ConversionControl.h"
+#include "engine/EngineTables.h"
+#include "platform/Files.h"
+#include "platform/Strings.h"
+#include "settings/StoredSettings.h"
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// Lets the main thread wait until the run says it has ended.
+class FinishedSignal : public ProgressListener {
+ public:
+  void OnFinished() override {
+    std::lock_guard guard(lock_);
+    finished_ = true;
+    changed_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [this] { return finished_; });
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool finished_ = false;
+};
+
+void ListFormats(std::ostream& out) {
+  const FormatTable& table = GetEngineTables().formats;
+  for (int32_t i = 0; i < table.Count(); ++i) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%2d  %-5s %s", i, platform::ToUtf8(FormatName(i)).c_str(),
+                  platform::ToUtf8(table.At(i)->description).c_str());
+    out << line << '\n';
+  }
+}
+
+// Stores the run's settings as the program's own, keeping the window's panel states.
+void SaveAsProgramSettings(SettingsStore& store) {
+  SettingsStore previous;
+  PutDefaults(previous);
+  previous.LoadFromRegistry(kSettingsSubPath);
+  for (int panel = 0; panel < 5; ++panel) store.SetFlag(keys::Panel(panel), previous.Flags(keys::Panel(panel)));
+  store.SaveToRegistry(kSettingsSubPath);
+}
+
+int Convert(SettingsStore& store, const CliRequest& request, const CliConsole& console) {
+  const auto start = std::chrono::steady_clock::now();
+  TerminalProgress progress(console.err, !request.quiet && console.errIsTerminal);
+  RunReport report(console.out, progress, request.verbose && !request.quiet);
+  FinishedSignal finished;
+  JobProcessor processor;
+  ConversionControl control(processor, progress, finished, &report);
+  {
+    // Started before the worker so that the worker inherits the blocked interrupt.
+    std::optional<InterruptWatch> interrupt;
+    if (console.watchInterrupt) interrupt.emplace([&control] { control.Cancel(); });
+    processor.Start();
+    control.Start(store);
+    finished.Wait();
+    // After a cancel the file under way is still being written: Stop waits for it.
+    processor.Stop();
+  }
+  progress.Clear();
+  report.WriteSummary(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return report.Counts().failed > 0 ? kExitFailed : 0;
+}
+
+}  // namespace
+
+int RunQuenvarCli(const std::vector<std::wstring>& args, const CliConsole& console) {
+  CliRequest request;
+  std::wstring error;
+  if (!ParseCommandLine(args, request, error)) {
+    console.err << "quenvar-cli: " << platform::ToUtf8(error) << '\n' << std::flush;
+    return kExitUsage;
+  }
+  switch (request.action) {
+    case CliRequest::Action::Help:
+      console.out << UsageText() << std::flush;
+      return 0;
+    case CliRequest::Action::Version:
+      console.out << "quenvar-cli " << QUENVAR_VERSION << '\n' << std::flush;
+      return 0;
+    case CliRequest::Action::ListFormats:
+      ListFormats(console.out);
+      console.out << std::flush;
+      return 0;
+    case CliRequest::Action::Convert:
+      break;
+  }
+  if (!platform::FileExists(request.source)) {
+    console.err << "quenvar-cli: source folder not found: " << platform::ToUtf8(request.source) << '\n'
+                << std::flush;
+    return kExitUsage;
+  }
+
+  SettingsStore store;
+  PutDefaults(store);
+  if (request.useSaved) store.LoadFromRegistry(kSettingsSubPath);
+  ApplyToStore(request, store);
+  if (request.save) SaveAsProgramSettings(store);
+  return Convert(store, request, console);
+}

@@ -1,0 +1,257 @@
+#include "cli/CommandLine.h"
+
+#include <cwctype>
+
+#include "cli/Geometry.h"
+#include "engine/EngineTables.h"
+#include "platform/Files.h"
+#include "settings/StoredSettings.h"
+
+namespace {
+
+std::wstring Lowered(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  return text;
+}
+
+bool IsDigits(const std::wstring& text) {
+  if (text.empty() || text.size() > 3) return false;
+  for (wchar_t c : text) {
+    if (c < L'0' || c > L'9') return false;
+  }
+  return true;
+}
+
+bool ParseFormat(const std::wstring& text, int32_t& format) {
+  const int32_t count = GetEngineTables().formats.Count();
+  if (IsDigits(text)) {
+    const int32_t position = std::stoi(text);
+    if (position >= count) return false;
+    format = position;
+    return true;
+  }
+  const std::wstring name = Lowered(text);
+  for (int32_t i = 0; i < count; ++i) {
+    if (FormatName(i) == name) {
+      format = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ParseDepth(const std::wstring& text, int32_t& bpp) {
+  if (text == L"keep") {
+    bpp = 0;
+    return true;
+  }
+  if (!IsDigits(text)) return false;
+  const int32_t bits = std::stoi(text);
+  const ColourDepthTable& table = GetEngineTables().colourDepths;
+  for (int32_t i = 1; i < table.Count(); ++i) {
+    if (table.At(i)->bitsPerPixel == bits) {
+      bpp = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The option's value: attached as --name=value, or the next argument.
+bool TakeValue(const std::vector<std::wstring>& args, size_t& index, const std::optional<std::wstring>& attached,
+               std::wstring& value) {
+  if (attached) {
+    value = *attached;
+    return true;
+  }
+  if (index + 1 >= args.size()) return false;
+  value = args[++index];
+  return true;
+}
+
+}  // namespace
+
+std::wstring FormatName(int32_t position) {
+  if (position == 0) return L"keep";
+  return GetEngineTables().formats.At(position)->ResultExtension();
+}
+
+bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request, std::wstring& error) {
+  request = {};
+  std::vector<std::wstring> operands;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::wstring& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != L'-') {
+      operands.push_back(arg);
+      continue;
+    }
+    if (arg == L"--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::wstring option = arg;
+    std::optional<std::wstring> attached;
+    const size_t equals = arg.find(L'=');
+    if (arg.starts_with(L"--") && equals != std::wstring::npos) {
+      option = arg.substr(0, equals);
+      attached = arg.substr(equals + 1);
+    }
+    const auto needsValue = [&](std::wstring& value) {
+      if (TakeValue(args, i, attached, value)) return true;
+      error = L"option " + option + L" needs a value";
+      return false;
+    };
+    std::wstring value;
+    if (option == L"-f" || option == L"--format") {
+      if (!needsValue(value)) return false;
+      int32_t format = 0;
+      if (!ParseFormat(value, format)) {
+        error = L"unknown format '" + value + L"' (see --list-formats)";
+        return false;
+      }
+      request.format = format;
+    } else if (option == L"-d" || option == L"--depth") {
+      if (!needsValue(value)) return false;
+      int32_t bpp = 0;
+      if (!ParseDepth(value, bpp)) {
+        error = L"bad colour depth '" + value + L"' (keep, 1 to 8 or 24)";
+        return false;
+      }
+      request.bpp = bpp;
+    } else if (option == L"--resize") {
+      if (!needsValue(value)) return false;
+      ResizeChoice choice;
+      if (!ParseGeometry(value, choice)) {
+        error = L"bad geometry '" + value + L"' (N%, WxH!, W, Wx, xH, WxH or none; sizes 1 to " +
+                std::to_wstring(kMaxGeometryValue) + L")";
+        return false;
+      }
+      request.resize = choice;
+    } else if (option == L"-n" || option == L"--rename") {
+      if (!needsValue(value)) return false;
+      request.renameCommand = value;
+    } else if (attached) {
+      error = L"option " + option + L" takes no value";
+      return false;
+    } else if (option == L"-r" || option == L"--recursive") {
+      request.includingSubfolders = true;
+    } else if (option == L"-s" || option == L"--keep-structure") {
+      request.saveFolderStructure = true;
+    } else if (option == L"-u" || option == L"--uppercase") {
+      request.fileNameUppercase = true;
+    } else if (option == L"-o" || option == L"--overwrite") {
+      request.overwriteExistingFile = true;
+    } else if (option == L"--normalize") {
+      request.normalize = true;
+    } else if (option == L"--grayscale") {
+      request.grayScale = true;
+    } else if (option == L"--negative") {
+      request.negative = true;
+    } else if (option == L"--mirror") {
+      request.mirror = true;
+    } else if (option == L"--flip") {
+      request.flip = true;
+    } else if (option == L"--open") {
+      request.navigateAfterConversion = true;
+    } else if (option == L"--saved") {
+      request.useSaved = true;
+    } else if (option == L"--save") {
+      request.save = true;
+    } else if (option == L"-q" || option == L"--quiet") {
+      request.quiet = true;
+    } else if (option == L"-v" || option == L"--verbose") {
+      request.verbose = true;
+    } else if (option == L"-h" || option == L"--help") {
+      request.action = CliRequest::Action::Help;
+    } else if (option == L"--version") {
+      request.action = CliRequest::Action::Version;
+    } else if (option == L"--list-formats") {
+      request.action = CliRequest::Action::ListFormats;
+    } else {
+      error = L"unknown option '" + arg + L"' (try --help)";
+      return false;
+    }
+  }
+  if (request.action != CliRequest::Action::Convert) return true;
+  if (operands.empty()) {
+    error = L"missing SOURCE folder (try --help)";
+    return false;
+  }
+  if (operands.size() > 2) {
+    error = L"too many arguments: '" + operands[2] + L"' (expected SOURCE [DEST])";
+    return false;
+  }
+  request.source = operands[0];
+  if (operands.size() == 2) request.destination = operands[1];
+  return true;
+}
+
+std::wstring SourceFolderOf(const std::wstring& path) {
+  if (path.empty() || !platform::FileExists(path) || platform::IsFolder(path)) return path;
+  const size_t separator = path.find_last_of(L"/\\");
+  return separator == std::wstring::npos ? L"." : path.substr(0, separator + 1);
+}
+
+void ApplyToStore(const CliRequest& request, SettingsStore& store) {
+  const std::wstring source = SourceFolderOf(request.source);
+  store.SetString(keys::SourcePath, source);
+  store.SetFlag(keys::UseSourceFolder, !request.destination);
+  // The window copies the source into DestPath on Convert when the source folder is
+  // also the destination; so does the command line.
+  store.SetString(keys::DestPath, request.destination.value_or(source));
+
+  if (request.format) store.SetInteger(keys::Format, *request.format);
+  if (request.bpp) store.SetInteger(keys::BPP, *request.bpp);
+  if (request.resize) {
+    store.SetInteger(keys::ResizeType, request.resize->resizeType);
+    if (request.resize->width) store.SetInteger(keys::Width, *request.resize->width);
+    if (request.resize->height) store.SetInteger(keys::Height, *request.resize->height);
+    if (request.resize->percentage) store.SetInteger(keys::Percentage, *request.resize->percentage);
+  }
+  if (request.renameCommand) store.SetString(keys::RenameCommand, *request.renameCommand);
+
+  const std::pair<const std::wstring&, bool> flags[] = {
+      {keys::IncludingSubfolders, request.includingSubfolders},
+      {keys::SaveFolderStructure, request.saveFolderStructure},
+      {keys::FileNameUppercase, request.fileNameUppercase},
+      {keys::OverwriteExistingFile, request.overwriteExistingFile},
+      {keys::Normalize, request.normalize},
+      {keys::GrayScale, request.grayScale},
+      {keys::Negative, request.negative},
+      {keys::Mirror, request.mirror},
+      {keys::Flip, request.flip},
+  };
+  for (const auto& [key, given] : flags) {
+    if (given) store.SetFlag(key, true);
+  }
+  if (request.navigateAfterConversion || !request.useSaved) {
+    store.SetFlag(keys::NavigateAfterConversion, request.navigateAfterConversion);
+  }
+}
+
+std::string UsageText() {
+  return "usage: quenvar-cli [options] SOURCE [DEST]\n"
+         "Converts every picture of the folder SOURCE into DEST (default: SOURCE itself).\n"
+         "\n"
+         "  -f, --format NAME     keep (default), bmp, gif, jpg, png, ico, tif, tga, pcx, j2c,\n"
+         "                        pgx, pnm, wbmp, jp2, wmf, or the list position 0-14\n"
+         "  -r, --recursive       also convert the subfolders\n"
+         "  -s, --keep-structure  recreate the source subfolders below DEST\n"
+         "  -n, --rename TEMPLATE rename template, default {name}.{ext}\n"
+         "  -u, --uppercase       upper-case the generated names\n"
+         "  -o, --overwrite       replace existing output files\n"
+         "      --resize GEOMETRY N% percentage, WxH! exact size, W or Wx fixed width,\n"
+         "                        xH fixed height, WxH best fit, none (default)\n"
+         "  -d, --depth N         keep (default), 1 to 8, 24 bits per pixel\n"
+         "      --normalize, --grayscale, --negative, --mirror, --flip   effects\n"
+         "      --open            open DEST in the file manager when done\n"
+         "      --saved           start from the settings the program saved last\n"
+         "      --save            store the resulting settings as the program's settings\n"
+         "  -q, --quiet           no progress bar, summary only\n"
+         "  -v, --verbose         one line per file\n"
+         "      --list-formats, --version, -h, --help\n"
+         "\n"
+         "Exit status: 0 when no picture failed, 1 when one failed to convert or save,\n"
+         "2 for a usage error.\n";
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The options of quenvar-cli, parsed into what the run needs. Each option maps to one
+// stored setting; see ApplyToStore.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "settings/SettingsStore.h"
+
+struct ResizeChoice {
+  int32_t resizeType = 0;  // ResizerTable position
+  std::optional<int32_t> width;
+  std::optional<int32_t> height;
+  std::optional<int32_t> percentage;
+};
+
+struct CliRequest {
+  enum class Action { Convert, Help, Version, ListFormats };
+  Action action = Action::Convert;
+
+  std::wstring source;
+  std::optional<std::wstring> destination;  // none: the source folder itself
+
+  std::optional<int32_t> format;  // FormatTable position
+  std::optional<int32_t> bpp;     // ColourDepthTable position
+  std::optional<ResizeChoice> resize;
+  std::optional<std::wstring> renameCommand;
+  // Flags can only be switched on: without --saved they start off.
+  bool includingSubfolders = false;
+  bool saveFolderStructure = false;
+  bool fileNameUppercase = false;
+  bool overwriteExistingFile = false;
+  bool normalize = false;
+  bool grayScale = false;
+  bool negative = false;
+  bool mirror = false;
+  bool flip = false;
+  bool navigateAfterConversion = false;
+
+  bool useSaved = false;  // --saved
+  bool save = false;      // --save
+  bool quiet = false;
+  bool verbose = false;
+};
+
+// Parses the arguments after the program name. On a usage error answers false with a
+// one-line description of the problem in `error`.
+bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request, std::wstring& error);
+
+// Writes the request's choices into `store` (which holds the defaults or the saved
+// settings): SOURCE as SourcePath, DEST or the source folder as DestPath, each option
+// given as its setting. Without --saved, NavigateAfterConversion is off unless --open.
+void ApplyToStore(const CliRequest& request, SettingsStore& store);
+
+// The format's command-line name: its extension without the dot, "keep" for entry 0.
+std::wstring FormatName(int32_t position);
+
+// A SOURCE that names an existing file stands for that file's folder.
+std::wstring SourceFolderOf(const std::wstring& path);
+
+std::string UsageText();

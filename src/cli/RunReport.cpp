@@ -1,0 +1,61 @@
+#include "cli/RunReport.h"
+
+#include <cstdio>
+
+#include "platform/Strings.h"
+
+namespace {
+
+std::string VerboseLine(const std::wstring& sourcePath, const ConversionOutcome& outcome) {
+  const std::string source = platform::ToUtf8(sourcePath);
+  const std::string output = platform::ToUtf8(outcome.outputPath);
+  switch (outcome.result) {
+    case FileOutcome::Converted:
+      return source + ": converted -> " + output;
+    case FileOutcome::SkippedExisting:
+      return source + ": skipped (exists) " + output;
+    case FileOutcome::NotAPicture:
+      return source + ": not a picture";
+    case FileOutcome::Failed:
+      return source + ": failed: " + (outcome.reason.empty() ? "cannot write the file" : outcome.reason) +
+             " (" + output + ")";
+  }
+  return source;
+}
+
+}  // namespace
+
+void RunReport::OnFileDone(const std::wstring& sourcePath, const ConversionOutcome& outcome) {
+  std::lock_guard guard(lock_);
+  switch (outcome.result) {
+    case FileOutcome::Converted:
+      ++counts_.converted;
+      break;
+    case FileOutcome::SkippedExisting:
+      ++counts_.skipped;
+      break;
+    case FileOutcome::NotAPicture:
+      ++counts_.notPictures;
+      break;
+    case FileOutcome::Failed:
+      ++counts_.failed;
+      break;
+  }
+  if (verbose_) {
+    progress_.Clear();
+    out_ << VerboseLine(sourcePath, outcome) << '\n' << std::flush;
+  }
+}
+
+RunCounts RunReport::Counts() const {
+  std::lock_guard guard(lock_);
+  return counts_;
+}
+
+void RunReport::WriteSummary(double seconds) const {
+  const RunCounts counts = Counts();
+  char line[160];
+  std::snprintf(line, sizeof line, "converted %d, skipped %d (already exist), not pictures %d, failed %d, in %.2f s",
+                counts.converted, counts.skipped, counts.notPictures, counts.failed, seconds);
+  out_ << line << '\n' << std::flush;
+}

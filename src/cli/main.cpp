@@ -1,0 +1,29 @@
+// quenvar-cli: converts every picture of a folder from the command line.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/CliRun.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+
+// Built with -municode: the arguments arrive as UTF-16, so any file name gets through.
+int wmain(int argc, wchar_t** argv) {
+  SetConsoleOutputCP(CP_UTF8);
+  const std::vector<std::wstring> args(argv + 1, argv + argc);
+  return RunQuenvarCli(args, {std::cout, std::cerr, _isatty(_fileno(stderr)) != 0, true});
+}
+#else
+#include <unistd.h>
+
+#include "platform/Strings.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::wstring> args;
+  for (int i = 1; i < argc; ++i) args.push_back(platform::FromUtf8(argv[i]));
+  return RunQuenvarCli(args, {std::cout, std::cerr, isatty(STDERR_FILENO) != 0, true});
+}
+#endif

@@ -1,0 +1,337 @@
+#include "cli/CliRun.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <sstream>
+
+#include "../engine/EngineTestSupport.h"
+#include "ProgramRunner.h"
+#include "TempFolder.h"
+#include "engine/ConversionControl.h"
+#include "platform/FileManager.h"
+#include "platform/FolderListing.h"
+#include "platform/Strings.h"
+#include "settings/StoredSettings.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A text stream that others can watch: `onText` sees everything written so far, on the
+// writing thread.
+class WatchedBuffer : public std::streambuf {
+ public:
+  std::function<void(const std::string&)> onText;
+  std::string Text() {
+    std::lock_guard guard(lock_);
+    return text_;
+  }
+
+ protected:
+  int overflow(int c) override {
+    if (c != traits_type::eof()) Append(std::string(1, static_cast<char>(c)));
+    return c;
+  }
+  std::streamsize xsputn(const char* data, std::streamsize count) override {
+    Append(std::string(data, static_cast<size_t>(count)));
+    return count;
+  }
+
+ private:
+  void Append(const std::string& more) {
+    std::string snapshot;
+    {
+      std::lock_guard guard(lock_);
+      text_ += more;
+      snapshot = text_;
+    }
+    if (onText) onText(snapshot);
+  }
+  std::mutex lock_;
+  std::string text_;
+};
+
+struct CliResult {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+CliResult RunCli(const std::vector<std::wstring>& args) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int code = RunQuenvarCli(args, {out, err, false, false});
+  return {code, out.str(), err.str()};
+}
+
+size_t CountLines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// Every file below `folder`, as relative path and contents.
+void CollectFiles(const std::wstring& folder, const std::wstring& relative,
+                  std::map<std::wstring, std::string>& files) {
+  std::vector<platform::FolderEntry> entries;
+  platform::ListFolder(folder + relative, entries);
+  for (const auto& entry : entries) {
+    if (entry.name == L"." || entry.name == L"..") continue;
+    const std::wstring path = relative + L"/" + entry.name;
+    if (entry.isFolder) {
+      CollectFiles(folder, path, files);
+    } else {
+      files[path] = FileBytes(folder + path);
+    }
+  }
+}
+
+class CliRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::CreateFolderWithParents(source + L"/sub"));
+    platform::SetFileManagerLauncher([](const std::wstring&) {});
+  }
+  void TearDown() override { platform::SetFileManagerLauncher(nullptr); }
+
+  void AddSamples() {
+    WritePicture(source + L"/photo.jpg", MakePhoto(150, 100, 3), kImageJpg);
+    WritePicture(source + L"/drawing.bmp", MakeDrawing(64, 40), kImageBmp);
+    WritePicture(source + L"/sub/wide.png", MakePhoto(300, 60, 4), kImagePng);
+    WriteText(source + L"/readme.txt", "not a picture");
+  }
+
+  TempFolder folder;
+  const std::wstring source = folder / L"in";
+};
+
+// The window's way: the panels' values in the store, Convert posts the run.
+void RunLikeTheWindow(SettingsStore& store) {
+  JobProcessor processor;
+  RecordingProgress progress;
+  FinishedCounter finished;
+  ConversionControl control(processor, progress, finished);
+  processor.Start();
+  control.Start(store);
+  finished.WaitForFirst();
+  processor.Stop();
+}
+
+TEST_F(CliRunTest, GivesTheSameBytesAsTheWindowForTheSameChoices) {
+  AddSamples();
+  struct Choice {
+    std::vector<std::wstring> options;
+    std::function<void(SettingsStore&)> panels;
+  };
+  const Choice choices[] = {
+      {{L"-f", L"png", L"--resize", L"50%", L"-d", L"4", L"-r", L"-s", L"-n", L"{name}_{##}.{ext}"},
+       [](SettingsStore& s) {
+         s.SetInteger(keys::Format, 4);
+         s.SetInteger(keys::ResizeType, 1);
+         s.SetInteger(keys::Percentage, 50);
+         s.SetInteger(keys::BPP, 4);
+         s.SetFlag(keys::IncludingSubfolders, true);
+         s.SetFlag(keys::SaveFolderStructure, true);
+         s.SetString(keys::RenameCommand, L"{name}_{##}.{ext}");
+       }},
+      {{L"-f", L"jpg", L"--resize", L"120x120", L"--normalize", L"--negative", L"--mirror", L"-u"},
+       [](SettingsStore& s) {
+         s.SetInteger(keys::Format, 3);
+         s.SetInteger(keys::ResizeType, 5);
+         s.SetInteger(keys::Width, 120);
+         s.SetInteger(keys::Height, 120);
+         s.SetFlag(keys::Normalize, true);
+         s.SetFlag(keys::Negative, true);
+         s.SetFlag(keys::Mirror, true);
+         s.SetFlag(keys::FileNameUppercase, true);
+       }},
+      {{L"-f", L"gif", L"--resize", L"x50", L"--grayscale", L"--flip", L"-r"},
+       [](SettingsStore& s) {
+         s.SetInteger(keys::Format, 2);
+         s.SetInteger(keys::ResizeType, 4);
+         s.SetInteger(keys::Height, 50);
+         s.SetFlag(keys::GrayScale, true);
+         s.SetFlag(keys::Flip, true);
+         s.SetFlag(keys::IncludingSubfolders, true);
+       }},
+  };
+  int run = 0;
+  for (const Choice& choice : choices) {
+    const std::wstring fromCli = folder / (L"cli" + std::to_wstring(++run));
+    const std::wstring fromWindow = folder / (L"window" + std::to_wstring(run));
+
+    std::vector<std::wstring> args = choice.options;
+    args.push_back(source);
+    args.push_back(fromCli);
+    const CliResult result = RunCli(args);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    SettingsStore store;
+    PutDefaults(store);
+    store.SetString(keys::SourcePath, source);
+    store.SetString(keys::DestPath, fromWindow);
+    store.SetFlag(keys::NavigateAfterConversion, false);
+    choice.panels(store);
+    RunLikeTheWindow(store);
+
+    std::map<std::wstring, std::string> cliFiles, windowFiles;
+    CollectFiles(fromCli, L"", cliFiles);
+    CollectFiles(fromWindow, L"", windowFiles);
+    EXPECT_FALSE(cliFiles.empty());
+    EXPECT_TRUE(cliFiles == windowFiles) << "choice " << run;
+  }
+}
+
+TEST_F(CliRunTest, UnreadableFilesAreCountedAsNotPictures) {
+  WritePicture(source + L"/good.bmp", MakeDrawing(20, 20), kImageBmp);
+  WriteText(source + L"/garbage.jpg", std::string(300, '\x5a'));
+  WriteText(source + L"/empty.png", "");
+  WritePicture(source + L"/whole.jpg", MakePhoto(64, 64), kImageJpg);
+  WriteText(source + L"/truncated.jpg", FileBytes(source + L"/whole.jpg").substr(0, 120));
+  ASSERT_TRUE(platform::RemoveFile(source + L"/whole.jpg"));
+
+  const CliResult result = RunCli({L"-v", source, folder / L"out"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.out.find("garbage.jpg: not a picture\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("converted 1, skipped 0 (already exist), not pictures 3, failed 0, in "),
+            std::string::npos)
+      << result.out;
+}
+
+TEST_F(CliRunTest, DestinationThatCannotBeWrittenFailsWithTheReason) {
+  WritePicture(source + L"/a.bmp", MakeDrawing(20, 20), kImageBmp);
+  WriteText(folder / L"plain-file", "a file, not a folder");
+  const CliResult result = RunCli({L"-v", L"-f", L"png", source, folder / L"plain-file/out"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.out.find("a.bmp: failed: "), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("converted 0, skipped 0 (already exist), not pictures 0, failed 1, in "),
+            std::string::npos)
+      << result.out;
+}
+
+TEST_F(CliRunTest, SecondRunSkipsWhatExistsAndOverwriteReplacesIt) {
+  AddSamples();
+  const std::wstring out = folder / L"out";
+  EXPECT_EQ(RunCli({L"-f", L"png", source, out}).exitCode, 0);
+  CliResult again = RunCli({L"-f", L"png", source, out});
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_EQ(again.out.rfind("converted 0, skipped 2 (already exist), not pictures 1, failed 0, in ", 0), 0u)
+      << again.out;
+  again = RunCli({L"-o", L"-f", L"png", source, out});
+  EXPECT_EQ(again.out.rfind("converted 2, skipped 0", 0), 0u) << again.out;
+  EXPECT_EQ(CountLines(again.out), 1u);  // the summary alone without -v
+}
+
+TEST_F(CliRunTest, UsageErrorsExitWithTwoAndOneLine) {
+  const std::vector<std::vector<std::wstring>> cases = {
+      {},
+      {L"--frobnicate", source},
+      {L"--resize", L"fifty", source},
+      {L"-f", L"heic", source},
+      {folder / L"no-such-folder"},
+  };
+  for (const auto& args : cases) {
+    const CliResult result = RunCli(args);
+    EXPECT_EQ(result.exitCode, 2) << testing::PrintToString(args);
+    EXPECT_EQ(CountLines(result.err), 1u) << result.err;
+    EXPECT_EQ(result.err.rfind("quenvar-cli: ", 0), 0u) << result.err;
+    EXPECT_TRUE(result.out.empty()) << result.out;
+  }
+}
+
+TEST_F(CliRunTest, SaveStoresTheChoicesAndSavedStartsFromThem) {
+#ifndef _WIN32
+  TempFolder config;
+  setenv("XDG_CONFIG_HOME", platform::ToUtf8(config.Path()).c_str(), 1);
+#endif
+  SettingsStore before;
+  PutDefaults(before);
+  before.SetFlag(keys::Panel(3), true);  // the window's folded panel survives --save
+  before.SaveToRegistry(kSettingsSubPath);
+
+  WritePicture(source + L"/a.bmp", MakeDrawing(20, 20), kImageBmp);
+  ASSERT_EQ(RunCli({L"--save", L"-f", L"gif", L"-d", L"8", L"--mirror", source, folder / L"first"}).exitCode, 0);
+  SettingsStore saved;
+  PutDefaults(saved);
+  saved.LoadFromRegistry(kSettingsSubPath);
+  EXPECT_EQ(saved.Integers(keys::Format), 2);
+  EXPECT_EQ(saved.Integers(keys::BPP), 8);
+  EXPECT_TRUE(saved.Flags(keys::Mirror));
+  EXPECT_TRUE(saved.Flags(keys::Panel(3)));
+  EXPECT_EQ(saved.Strings(keys::DestPath), folder / L"first");
+
+  ASSERT_EQ(RunCli({L"--saved", source, folder / L"second"}).exitCode, 0);
+  EXPECT_EQ(LoadPicture(folder / L"second/a.gif").GetType(), kImageGif);
+  EXPECT_EQ(FileBytes(folder / L"second/a.gif"), FileBytes(folder / L"first/a.gif"));
+#ifndef _WIN32
+  unsetenv("XDG_CONFIG_HOME");
+#endif
+}
+
+#ifndef _WIN32
+// A real Ctrl+C during file 1 of 12: that file is finished, the rest dropped, and the
+// summary still comes. The worker waits after file 1 until the bar shows the cancel.
+TEST_F(CliRunTest, InterruptCancelsLikeTheCancelButton) {
+  for (int i = 0; i < 12; ++i) {
+    WritePicture(source + L"/f" + std::to_wstring(i + 10) + L".bmp", MakeDrawing(20, 20), kImageBmp);
+  }
+  WatchedBuffer outBuffer;
+  WatchedBuffer errBuffer;
+  std::ostream out(&outBuffer);
+  std::ostream err(&errBuffer);
+  std::mutex lock;
+  std::condition_variable changed;
+  bool cancelShown = false;
+  bool interrupted = false;
+  errBuffer.onText = [&](const std::string& text) {
+    // The bar is at 0 once after the listing and again after the cancel.
+    size_t zeros = 0;
+    for (size_t at = text.find("] 0/12"); at != std::string::npos; at = text.find("] 0/12", at + 1)) ++zeros;
+    if (zeros < 2) return;
+    std::lock_guard guard(lock);
+    cancelShown = true;
+    changed.notify_all();
+  };
+  outBuffer.onText = [&](const std::string& text) {
+    if (interrupted || text.find('\n') == std::string::npos) return;
+    interrupted = true;
+    kill(getpid(), SIGINT);
+    std::unique_lock guard(lock);
+    changed.wait(guard, [&] { return cancelShown; });
+  };
+
+  const int code = RunQuenvarCli({L"-v", source, folder / L"out"}, {out, err, true, true});
+
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(outBuffer.Text().find("converted 1, skipped 0 (already exist), not pictures 0, failed 0, in "),
+            std::string::npos)
+      << outBuffer.Text();
+  EXPECT_TRUE(platform::FileExists(folder / L"out/f10.bmp"));
+  EXPECT_FALSE(platform::FileExists(folder / L"out/f11.bmp"));
+}
+#endif
+
+// The built program. A cross build names it by its Linux path, which Wine shows as
+// drive Z:.
+std::wstring CliProgram() {
+  std::wstring path = platform::FromUtf8(QUENVAR_CLI_PATH);
+#ifdef _WIN32
+  if (path.starts_with(L"/")) path = L"Z:" + path;
+#endif
+  return path;
+}
+
+// The program itself, started with a folder name outside ASCII (under LANG=C natively).
+TEST_F(CliRunTest, ProgramTakesNamesOutsideAscii) {
+  const std::wstring named = folder / L"Caf\u00e9_\u65e5\u672c";
+  ASSERT_TRUE(platform::CreateFolderWithParents(named));
+  WritePicture(named + L"/\u00e9t\u00e9.bmp", MakeDrawing(20, 20), kImageBmp);
+  const int code = RunProgram(CliProgram(), {L"-q", L"-f", L"png", named, named + L"/out"});
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(platform::FileExists(named + L"/out/\u00e9t\u00e9.png"));
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+#include "cli/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "TempFolder.h"
+#include "cli/Geometry.h"
+#include "engine/Resizers.h"
+#include "platform/Files.h"
+#include "settings/StoredSettings.h"
+
+namespace {
+
+using Values = std::map<std::wstring, std::wstring>;
+
+// Every stored setting as text, to compare whole stores.
+Values Describe(SettingsStore& store) {
+  Values values;
+  for (const StoredSetting& setting : kStoredSettings) {
+    switch (setting.kind) {
+      case SettingKind::String:
+        values[setting.key] = store.Strings(setting.key);
+        break;
+      case SettingKind::Integer:
+        values[setting.key] = std::to_wstring(store.Integers(setting.key));
+        break;
+      case SettingKind::Flag:
+        values[setting.key] = store.Flags(setting.key) ? L"true" : L"false";
+        break;
+    }
+  }
+  return values;
+}
+
+Values StoreAfter(const std::vector<std::wstring>& args) {
+  CliRequest request;
+  std::wstring error;
+  EXPECT_TRUE(ParseCommandLine(args, request, error)) << testing::PrintToString(error);
+  SettingsStore store;
+  PutDefaults(store);
+  ApplyToStore(request, store);
+  return Describe(store);
+}
+
+struct OptionCase {
+  std::vector<std::wstring> options;
+  Values changes;  // against a run with SOURCE only
+};
+
+TEST(CommandLine, EveryOptionMapsToItsSetting) {
+  const Values base = StoreAfter({L"src"});
+  Values expectedBase;
+  {
+    SettingsStore defaults;
+    PutDefaults(defaults);
+    expectedBase = Describe(defaults);
+  }
+  expectedBase[L"SourcePath"] = L"src";
+  expectedBase[L"DestPath"] = L"src";  // no DEST: the source folder itself
+  expectedBase[L"UseSourceFolder"] = L"true";
+  expectedBase[L"NavigateAfterConversion"] = L"false";  // off unless --open
+  EXPECT_EQ(base, expectedBase);
+
+  const OptionCase cases[] = {
+      {{L"dst"}, {{L"DestPath", L"dst"}, {L"UseSourceFolder", L"false"}}},
+      {{L"-f", L"png"}, {{L"Format", L"4"}}},
+      {{L"--format=JPG"}, {{L"Format", L"3"}}},
+      {{L"--format", L"12"}, {{L"Format", L"12"}}},
+      {{L"-f", L"wbmp"}, {{L"Format", L"12"}}},
+      {{L"-f", L"j2c"}, {{L"Format", L"9"}}},
+      {{L"-f", L"keep"}, {{L"Format", L"0"}}},
+      {{L"-r"}, {{L"IncludingSubfolders", L"true"}}},
+      {{L"--recursive"}, {{L"IncludingSubfolders", L"true"}}},
+      {{L"-s"}, {{L"SaveFolderStructure", L"true"}}},
+      {{L"--keep-structure"}, {{L"SaveFolderStructure", L"true"}}},
+      {{L"-n", L"{name}_{##}.{ext}"}, {{L"RenameCommand", L"{name}_{##}.{ext}"}}},
+      {{L"--rename="}, {{L"RenameCommand", L""}}},
+      {{L"-u"}, {{L"FileNameUppercase", L"true"}}},
+      {{L"-o"}, {{L"OverwriteExistingFile", L"true"}}},
+      {{L"--overwrite"}, {{L"OverwriteExistingFile", L"true"}}},
+      {{L"--resize", L"50%"}, {{L"ResizeType", L"1"}, {L"Percentage", L"50"}}},
+      {{L"--resize", L"800x600!"}, {{L"ResizeType", L"2"}, {L"Width", L"800"}, {L"Height", L"600"}}},
+      {{L"--resize", L"320"}, {{L"ResizeType", L"3"}, {L"Width", L"320"}}},
+      {{L"--resize", L"320x"}, {{L"ResizeType", L"3"}, {L"Width", L"320"}}},
+      {{L"--resize", L"x240"}, {{L"ResizeType", L"4"}, {L"Height", L"240"}}},
+      {{L"--resize", L"640x480"}, {{L"ResizeType", L"5"}, {L"Width", L"640"}, {L"Height", L"480"}}},
+      {{L"--resize", L"none"}, {{L"ResizeType", L"0"}}},
+      {{L"-d", L"4"}, {{L"BPP", L"4"}}},
+      {{L"--depth", L"24"}, {{L"BPP", L"9"}}},
+      {{L"-d", L"keep"}, {{L"BPP", L"0"}}},
+      {{L"--normalize"}, {{L"Normalize", L"true"}}},
+      {{L"--grayscale"}, {{L"GrayScale", L"true"}}},
+      {{L"--negative"}, {{L"Negative", L"true"}}},
+      {{L"--mirror"}, {{L"Mirror", L"true"}}},
+      {{L"--flip"}, {{L"Flip", L"true"}}},
+      {{L"--open"}, {{L"NavigateAfterConversion", L"true"}}},
+      {{L"-q", L"-v", L"--save"}, {}},  // no setting of their own
+  };
+  for (const OptionCase& c : cases) {
+    std::vector<std::wstring> args = {L"src"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    Values expected = base;
+    for (const auto& [key, value] : c.changes) expected[key] = value;
+    EXPECT_EQ(StoreAfter(args), expected) << testing::PrintToString(c.options);
+  }
+}
+
+TEST(CommandLine, SavedSettingsKeepTheirValuesUnlessAnOptionOverridesThem) {
+  CliRequest request;
+  std::wstring error;
+  ASSERT_TRUE(ParseCommandLine({L"--saved", L"-f", L"gif", L"src", L"dst"}, request, error));
+  SettingsStore store;
+  PutDefaults(store);
+  store.SetInteger(keys::Format, 4);
+  store.SetInteger(keys::BPP, 8);
+  store.SetFlag(keys::NavigateAfterConversion, true);
+  store.SetFlag(keys::Mirror, true);
+  ApplyToStore(request, store);
+  EXPECT_EQ(store.Integers(keys::Format), 2);
+  EXPECT_EQ(store.Integers(keys::BPP), 8);
+  EXPECT_TRUE(store.Flags(keys::NavigateAfterConversion));
+  EXPECT_TRUE(store.Flags(keys::Mirror));
+}
+
+TEST(CommandLine, UsageErrorsNameTheProblem) {
+  struct Case {
+    std::vector<std::wstring> args;
+    const wchar_t* message;
+  };
+  const Case cases[] = {
+      {{}, L"missing SOURCE folder (try --help)"},
+      {{L"--bogus", L"src"}, L"unknown option '--bogus' (try --help)"},
+      {{L"-x", L"src"}, L"unknown option '-x' (try --help)"},
+      {{L"-f", L"webp", L"src"}, L"unknown format 'webp' (see --list-formats)"},
+      {{L"-f", L"15", L"src"}, L"unknown format '15' (see --list-formats)"},
+      {{L"-d", L"16", L"src"}, L"bad colour depth '16' (keep, 1 to 8 or 24)"},
+      {{L"--resize", L"50x50x50", L"src"},
+       L"bad geometry '50x50x50' (N%, WxH!, W, Wx, xH, WxH or none; sizes 1 to 10000)"},
+      {{L"src", L"-f"}, L"option -f needs a value"},
+      {{L"--recursive=yes", L"src"}, L"option --recursive takes no value"},
+      {{L"a", L"b", L"c"}, L"too many arguments: 'c' (expected SOURCE [DEST])"},
+  };
+  for (const Case& c : cases) {
+    CliRequest request;
+    std::wstring error;
+    EXPECT_FALSE(ParseCommandLine(c.args, request, error)) << testing::PrintToString(c.args);
+    EXPECT_EQ(error, c.message) << testing::PrintToString(c.args);
+  }
+}
+
+TEST(CommandLine, InformationActionsNeedNoSource) {
+  CliRequest request;
+  std::wstring error;
+  ASSERT_TRUE(ParseCommandLine({L"--list-formats"}, request, error));
+  EXPECT_EQ(request.action, CliRequest::Action::ListFormats);
+  ASSERT_TRUE(ParseCommandLine({L"-h"}, request, error));
+  EXPECT_EQ(request.action, CliRequest::Action::Help);
+  ASSERT_TRUE(ParseCommandLine({L"--", L"-odd-name"}, request, error));
+  EXPECT_EQ(request.source, L"-odd-name");
+}
+
+TEST(Geometry, AcceptsTheImageMagickFormsOnly) {
+  struct Case {
+    const wchar_t* text;
+    bool valid;
+    int32_t resizeType;
+  };
+  const Case cases[] = {
+      {L"50%", true, kResizePercentage},  {L"10000%", true, kResizePercentage},
+      {L"0%", false, 0},                  {L"10001%", false, 0},
+      {L"%", false, 0},                   {L"-5%", false, 0},
+      {L"640x480!", true, kResizeExactSize}, {L"640x!", false, 0},
+      {L"x480!", false, 0},               {L"640", true, kResizeFixedWidth},
+      {L"640x", true, kResizeFixedWidth}, {L"x480", true, kResizeFixedHeight},
+      {L"640x480", true, kResizeBestFit}, {L"x", false, 0},
+      {L"", false, 0},                    {L"640X480", false, 0},
+      {L"6a0", false, 0},                 {L"99999999999", false, 0},
+      {L"none", true, kResizeNone},       {L" 640", false, 0},
+  };
+  for (const Case& c : cases) {
+    ResizeChoice choice;
+    EXPECT_EQ(ParseGeometry(c.text, choice), c.valid) << testing::PrintToString(std::wstring(c.text));
+    if (c.valid) {
+      EXPECT_EQ(choice.resizeType, c.resizeType) << testing::PrintToString(std::wstring(c.text));
+    }
+  }
+}
+
+TEST(CommandLine, SourceNamingAFileStandsForItsFolder) {
+  TempFolder folder;
+  ASSERT_TRUE(platform::WriteWholeFileAtomically(folder / L"a.jpg", "x"));
+  EXPECT_EQ(SourceFolderOf(folder / L"a.jpg"), folder.Path() + L"/");
+  EXPECT_EQ(SourceFolderOf(folder.Path()), folder.Path());
+  EXPECT_EQ(SourceFolderOf(folder / L"missing.jpg"), folder / L"missing.jpg");
+}
+
+}  // namespace
