@@ -6,6 +6,7 @@
 
 #include "EngineTestSupport.h"
 #include "TempFolder.h"
+#include "engine/EnginePaths.h"
 #include "imaging/ImageTypes.h"
 
 namespace {
@@ -29,6 +30,8 @@ class ConvertOneFileTest : public ::testing::Test {
   TempFolder folder;
   const std::wstring source = folder / L"in";
   const std::wstring destination = folder / L"out";
+  // How output paths are spelled: the destination with "/" separators.
+  const std::wstring written = NormaliseFolderPath(destination);
   ConversionOptions options;
   NameTemplate nameTemplate{L"{name}.{ext}"};
   ConversionOutcome outcome;
@@ -40,14 +43,14 @@ TEST_F(ConvertOneFileTest, NamesTheOutputAfterTheFormatOrKeepsTheSourceExtension
   options.format = kPng;
   ASSERT_TRUE(Convert(L"photo.JPG"));
   EXPECT_EQ(outcome.result, FileOutcome::Converted);
-  EXPECT_EQ(outcome.outputPath, destination + L"/photo.png");
+  EXPECT_EQ(outcome.outputPath, written + L"/photo.png");
   EXPECT_EQ(LoadPicture(destination + L"/photo.png").GetType(), kImagePng);
 
   options.format = kKeep;
   options.destPath = folder / L"kept";
   ASSERT_TRUE(platform::CreateFolderWithParents(options.destPath));
   ASSERT_TRUE(Convert(L"photo.JPG"));
-  EXPECT_EQ(outcome.outputPath, options.destPath + L"/photo.JPG");
+  EXPECT_EQ(outcome.outputPath, NormaliseFolderPath(options.destPath) + L"/photo.JPG");
   EXPECT_EQ(LoadPicture(outcome.outputPath).GetType(), kImageJpg);
 
   options.format = kPng;
@@ -55,7 +58,7 @@ TEST_F(ConvertOneFileTest, NamesTheOutputAfterTheFormatOrKeepsTheSourceExtension
   options.destPath = folder / L"upper";
   ASSERT_TRUE(platform::CreateFolderWithParents(options.destPath));
   ASSERT_TRUE(Convert(L"photo.JPG"));
-  EXPECT_EQ(outcome.outputPath, options.destPath + L"/PHOTO.PNG");  // the folder is never upper-cased
+  EXPECT_EQ(outcome.outputPath, NormaliseFolderPath(options.destPath) + L"/PHOTO.PNG");  // the folder is never upper-cased
   EXPECT_TRUE(platform::FileExists(outcome.outputPath));
 }
 
@@ -69,7 +72,7 @@ TEST_F(ConvertOneFileTest, NonPictureWritesNothingAndUsesNoNumber) {
   EXPECT_EQ(outcome.result, FileOutcome::NotAPicture);
   EXPECT_FALSE(platform::FileExists(destination + L"/sub"));  // no folder created either
   ASSERT_TRUE(Convert(L"a.bmp"));
-  EXPECT_EQ(outcome.outputPath, destination + L"/0.bmp");
+  EXPECT_EQ(outcome.outputPath, written + L"/0.bmp");
 }
 
 TEST_F(ConvertOneFileTest, MirrorsTheSubfolderOnlyWhenAsked) {
@@ -78,13 +81,13 @@ TEST_F(ConvertOneFileTest, MirrorsTheSubfolderOnlyWhenAsked) {
   WritePicture(source + L"/sub/deeper/b.bmp", MakeDrawing(16, 16), kImageBmp);
 
   ASSERT_TRUE(Convert(L"b.bmp", L"/sub/deeper"));
-  EXPECT_EQ(outcome.outputPath, destination + L"/b.bmp");
+  EXPECT_EQ(outcome.outputPath, written + L"/b.bmp");
   options.saveFolderStructure = true;
   ASSERT_TRUE(Convert(L"b.bmp", L"/sub/deeper"));
-  EXPECT_EQ(outcome.outputPath, destination + L"/sub/deeper/b.bmp");
+  EXPECT_EQ(outcome.outputPath, written + L"/sub/deeper/b.bmp");
   EXPECT_TRUE(platform::FileExists(outcome.outputPath));
   ASSERT_TRUE(Convert(L"a.bmp"));
-  EXPECT_EQ(outcome.outputPath, destination + L"/a.bmp");
+  EXPECT_EQ(outcome.outputPath, written + L"/a.bmp");
 }
 
 // The target size of each resize type, seen in the written file.
