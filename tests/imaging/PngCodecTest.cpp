@@ -168,15 +168,26 @@ TEST(PngCodec, PaletteAlphaIsWrittenOnlyWhenThereIsSome) {
   EXPECT_FALSE(ChunkData(Encode(codecs::EncodePng, opaque), "tRNS").has_value());
 }
 
-// Rewrites the pHYs chunk of `bytes`, CRC included.
+// Overwrites data of chunk `type` from `offset` on and recomputes the chunk's CRC.
+void PatchChunk(OutputBytes& bytes, const char* type, size_t offset, const std::vector<uint8_t>& values) {
+  const size_t data = *ChunkData(bytes, type);
+  const uint32_t length = Big32(&bytes[data - 8]);
+  std::copy(values.begin(), values.end(), bytes.begin() + data + offset);
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, &bytes[data - 4], 4 + length));
+  for (int i = 0; i < 4; ++i) bytes[data + length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+}
+
+std::vector<uint8_t> BigEndian(uint32_t value) {
+  return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+          static_cast<uint8_t>(value)};
+}
+
 void SetPhysicalSize(OutputBytes& bytes, uint32_t x, uint32_t y, uint8_t unit) {
-  const size_t data = *ChunkData(bytes, "pHYs");
-  const uint8_t values[9] = {static_cast<uint8_t>(x >> 24), static_cast<uint8_t>(x >> 16), static_cast<uint8_t>(x >> 8),
-                             static_cast<uint8_t>(x),       static_cast<uint8_t>(y >> 24), static_cast<uint8_t>(y >> 16),
-                             static_cast<uint8_t>(y >> 8),  static_cast<uint8_t>(y),       unit};
-  std::copy(std::begin(values), std::end(values), bytes.begin() + data);
-  const uint32_t crc = static_cast<uint32_t>(crc32(0, &bytes[data - 4], 4 + 9));
-  for (int i = 0; i < 4; ++i) bytes[data + 9 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  std::vector<uint8_t> values = BigEndian(x);
+  const std::vector<uint8_t> yBytes = BigEndian(y);
+  values.insert(values.end(), yBytes.begin(), yBytes.end());
+  values.push_back(unit);
+  PatchChunk(bytes, "pHYs", 0, values);
 }
 
 TEST(PngCodec, ResolutionFromThePhysicalSizeInMetres) {
@@ -228,12 +239,25 @@ TEST(PngCodec, DamagedFilesFail) {
   const OutputBytes whole = Encode(codecs::EncodePng, codectest::Noise24(64, 64));
   OutputBytes badCrc = whole;
   badCrc[*ChunkData(whole, "IDAT") + 10] ^= 0xFF;
-  for (const OutputBytes& bytes : {OutputBytes(whole.begin(), whole.begin() + whole.size() / 2),
-                                   OutputBytes(whole.begin(), whole.begin() + 30), badCrc}) {
+  // A header claiming far more pixels than the file could ever expand to.
+  OutputBytes huge = whole;
+  PatchChunk(huge, "IHDR", 0, BigEndian(1000000));
+  PatchChunk(huge, "IHDR", 4, BigEndian(1000000));
+  struct Case {
+    OutputBytes bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {OutputBytes(whole.begin(), whole.begin() + whole.size() / 2), "PNG file is truncated"},
+      {OutputBytes(whole.begin(), whole.begin() + 30), "PNG file is truncated"},
+      {badCrc, "IDAT: CRC error"},
+      {huge, "PNG: picture size does not fit the file"},
+  };
+  for (const Case& c : cases) {
     CxImage image;
-    EXPECT_FALSE(codecs::DecodePng(bytes, image)) << bytes.size();
+    EXPECT_FALSE(codecs::DecodePng(c.bytes, image)) << c.message;
     EXPECT_FALSE(image.IsValid());
-    EXPECT_STRNE(image.GetLastError(), "");
+    EXPECT_STREQ(image.GetLastError(), c.message);
   }
 }
 

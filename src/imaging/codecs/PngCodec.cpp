@@ -34,6 +34,10 @@ void ErrorCallback(png_structp png, png_const_charp message) {
 void WarningCallback(png_structp, png_const_charp) {}
 
 constexpr png_uint_32 kMaxSide = 1u << 24;
+// Deflate expands at most 1032 times; a picture whose rows cannot come out of the file's
+// size is refused before anything is allocated for it.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+constexpr uint64_t kRowOverheadAllowance = 1u << 16;
 constexpr int kPixelsPerMetreDivisor = 254;
 
 // --- Reading -------------------------------------------------------------------------
@@ -79,6 +83,7 @@ struct PngLayout {
   png_uint_32 height = 0;
   int colourType = 0;
   int bitDepth = 0;  // of the file, after 16 bits are cut to 8
+  size_t fileRowBytes = 0;  // of the rows as the file stores them
   RowKind kind = RowKind::kBgr;
   size_t rowBytes = 0;
   // A palette file's transparency chunk as stored; blending the palette later changes
@@ -110,6 +115,7 @@ bool ReadPngHeader(PngReadHandles& handles, PngLayout& layout) {
   int interlace = 0;
   png_get_IHDR(png, info, &layout.width, &layout.height, &layout.bitDepth, &layout.colourType, &interlace,
                nullptr, nullptr);
+  layout.fileRowBytes = png_get_rowbytes(png, info);
   const bool alpha = (layout.colourType & PNG_COLOR_MASK_ALPHA) != 0;
   const bool colour = (layout.colourType & PNG_COLOR_MASK_COLOR) != 0;
   const bool palette = layout.colourType == PNG_COLOR_TYPE_PALETTE;
@@ -430,6 +436,10 @@ bool DecodePng(FileBytes file, CxImage& image) {
   PngLayout layout;
   if (!ReadPngHeader(handles, layout)) return DecodeFailure(image, handles.errors.message);
 
+  const uint64_t storedBytes = (uint64_t{layout.fileRowBytes} + 1) * layout.height;
+  if (storedBytes > kMaxDeflateRatio * file.size() + kRowOverheadAllowance) {
+    return DecodeFailure(image, "PNG: picture size does not fit the file");
+  }
   const bool trueColour = layout.kind == RowKind::kBgra || layout.kind == RowKind::kBgr;
   if (!CreateDecodedPicture(image, "PNG", layout.width, layout.height, trueColour ? 24 : layout.bitDepth,
                             kImagePng)) {
