@@ -7,7 +7,6 @@
 
 #include "CodecPictures.h"
 #include "TempFolder.h"
-#include "platform/Files.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -26,8 +25,6 @@ class ImageMagickAgreement : public ::testing::Test {
 #endif
   }
 
-  std::string PathOf(const std::string& name) const { return platform::ToUtf8(folder_ / platform::FromUtf8(name)); }
-
   // Runs convert with `arguments`, each file name given relative to the test's folder.
   bool Convert(const std::string& arguments) const {
     const std::string command = "cd '" + platform::ToUtf8(folder_.Path()) + "' && convert " + arguments + " 2>/dev/null";
@@ -35,17 +32,12 @@ class ImageMagickAgreement : public ::testing::Test {
   }
 
   void Write(const std::string& name, const codecs::OutputBytes& bytes) const {
-    ASSERT_TRUE(platform::WriteWholeFileAtomically(folder_ / platform::FromUtf8(name),
-                                                   std::string(bytes.begin(), bytes.end())));
+    ASSERT_TRUE(codectest::WriteBytes(folder_ / platform::FromUtf8(name), bytes));
   }
 
   CxImage Load(const std::string& name, Decoder decode) const {
-    std::string contents;
-    EXPECT_TRUE(platform::ReadWholeFile(folder_ / platform::FromUtf8(name), contents)) << name;
-    CxImage image;
-    EXPECT_TRUE(decode({reinterpret_cast<const uint8_t*>(contents.data()), contents.size()}, image))
-        << name << ": " << image.GetLastError();
-    return image;
+    SCOPED_TRACE(name);
+    return codectest::Decode(decode, codectest::ReadBytes(folder_ / platform::FromUtf8(name)));
   }
 
   // ImageMagick's own reading of `name`, as 8-bit RGB.
@@ -70,38 +62,38 @@ TEST_F(ImageMagickAgreement, OpensOurFilesWithTheSamePixels) {
       {"p1.bmp", codecs::EncodeBmp, PalettePicture(37, 23, 1), ""},
       {"p4.bmp", codecs::EncodeBmp, PalettePicture(37, 23, 4), ""},
       {"p8.bmp", codecs::EncodeBmp, PalettePicture(37, 23, 8), ""},
-      {"t24.bmp", codecs::EncodeBmp, TrueColourPicture(37, 23), ""},
+      {"t24.bmp", codecs::EncodeBmp, codectest::Noise24(37, 23), ""},
       {"p1.gif", codecs::EncodeGif, PalettePicture(37, 23, 1), ""},
       {"p4.gif", codecs::EncodeGif, PalettePicture(37, 23, 4), ""},
       {"p8.gif", codecs::EncodeGif, PalettePicture(37, 23, 8), ""},
       // The tiles are separate images of one screen: flattened they give the picture.
-      {"tiles.gif", codecs::EncodeGif, TrueColourPicture(40, 33), "-flatten"},
+      {"tiles.gif", codecs::EncodeGif, codectest::Noise24(40, 33), "-flatten"},
       {"p8.tga", codecs::EncodeTga, PalettePicture(37, 23, 8), ""},
-      {"t24.tga", codecs::EncodeTga, TrueColourPicture(37, 23), ""},
+      {"t24.tga", codecs::EncodeTga, codectest::Noise24(37, 23), ""},
       // No 1-bit PCX: ImageMagick 6 reads a set bit as black, against the header palette.
       {"p4.pcx", codecs::EncodePcx, PalettePicture(37, 23, 4), ""},
       {"p8.pcx", codecs::EncodePcx, PalettePicture(37, 23, 8), ""},
-      {"t24.pcx", codecs::EncodePcx, TrueColourPicture(37, 23), ""},
+      {"t24.pcx", codecs::EncodePcx, codectest::Noise24(37, 23), ""},
       {"p1.ico", codecs::EncodeIco, PalettePicture(37, 23, 1), ""},
       {"p4.ico", codecs::EncodeIco, PalettePicture(37, 23, 4), ""},
       {"p8.ico", codecs::EncodeIco, PalettePicture(37, 23, 8), ""},
-      {"t24.ico", codecs::EncodeIco, TrueColourPicture(37, 23), ""},
-      {"grey.pgx", codecs::EncodePgx, GreyPicture(37, 23), ""},
-      {"grey.pnm", codecs::EncodePnm, GreyPicture(37, 23), ""},
-      {"t24.pnm", codecs::EncodePnm, TrueColourPicture(37, 23), ""},
-      {"grey.ras", codecs::EncodeRas, GreyPicture(37, 23), ""},
-      {"t24.ras", codecs::EncodeRas, TrueColourPicture(37, 23), ""},
+      {"t24.ico", codecs::EncodeIco, codectest::Noise24(37, 23), ""},
+      {"grey.pgx", codecs::EncodePgx, codectest::Grey8(37, 23), ""},
+      {"grey.pnm", codecs::EncodePnm, codectest::Grey8(37, 23), ""},
+      {"t24.pnm", codecs::EncodePnm, codectest::Noise24(37, 23), ""},
+      {"grey.ras", codecs::EncodeRas, codectest::Grey8(37, 23), ""},
+      {"t24.ras", codecs::EncodeRas, codectest::Noise24(37, 23), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    Write(c.file, Encoded(c.picture, c.encode));
+    Write(c.file, codectest::Encode(c.encode, c.picture));
     EXPECT_TRUE(SameColours(c.picture, ReadByImageMagick(c.file, c.options)));
   }
 
   CxImage blackAndWhite = PalettePicture(37, 23, 1);
   blackAndWhite.SetPaletteColor(0, RgbQuad{0, 0, 0, 0});
   blackAndWhite.SetPaletteColor(1, RgbQuad{255, 255, 255, 0});
-  Write("bw.wbmp", Encoded(blackAndWhite, codecs::EncodeWbmp));
+  Write("bw.wbmp", codectest::Encode(codecs::EncodeWbmp, blackAndWhite));
   EXPECT_TRUE(SameColours(blackAndWhite, ReadByImageMagick("bw.wbmp")));
 }
 

@@ -22,9 +22,9 @@ std::string Refusal(Encoder encode, const CxImage& picture) {
 }
 
 TEST(OwnCodecLimits, WritersRefusePicturesTheirFormatCannotHold) {
-  const CxImage grey = GreyPicture(8, 8);
+  const CxImage grey = codectest::Grey8(8, 8);
   const CxImage colourPalette = PalettePicture(8, 8, 8);
-  const CxImage trueColour = TrueColourPicture(8, 8);
+  const CxImage trueColour = codectest::Noise24(8, 8);
   struct Case {
     const char* what;
     Encoder encode;
@@ -32,8 +32,8 @@ TEST(OwnCodecLimits, WritersRefusePicturesTheirFormatCannotHold) {
     std::string expected;
   };
   const Case cases[] = {
-      {"ICO 300 x 200", codecs::EncodeIco, TrueColourPicture(300, 200), "Can't save this image as icon"},
-      {"ICO 255 x 255", codecs::EncodeIco, TrueColourPicture(255, 255), "written"},
+      {"ICO 300 x 200", codecs::EncodeIco, codectest::Noise24(300, 200), "Can't save this image as icon"},
+      {"ICO 255 x 255", codecs::EncodeIco, codectest::Noise24(255, 255), "written"},
       {"WBMP 256 wide", codecs::EncodeWbmp, PalettePicture(256, 4, 1), "Can't save this image as WBMP"},
       {"WBMP 256 high", codecs::EncodeWbmp, PalettePicture(4, 256, 1), "Can't save this image as WBMP"},
       {"WBMP 4 bits", codecs::EncodeWbmp, PalettePicture(4, 4, 4), "Can't save this image as WBMP"},
@@ -62,21 +62,21 @@ std::vector<Format> Formats() {
   return {
       {"BMP", codecs::EncodeBmp, codecs::DecodeBmp, PalettePicture(40, 30, 4)},
       {"GIF", codecs::EncodeGif, codecs::DecodeGif, PalettePicture(40, 30, 8)},
-      {"GIF tiles", codecs::EncodeGif, codecs::DecodeGif, TrueColourPicture(40, 30)},
+      {"GIF tiles", codecs::EncodeGif, codecs::DecodeGif, codectest::Noise24(40, 30)},
       {"ICO", codecs::EncodeIco, codecs::DecodeIco, PalettePicture(40, 30, 8)},
-      {"TGA", codecs::EncodeTga, codecs::DecodeTga, TrueColourPicture(40, 30)},
+      {"TGA", codecs::EncodeTga, codecs::DecodeTga, codectest::Noise24(40, 30)},
       {"PCX", codecs::EncodePcx, codecs::DecodePcx, PalettePicture(40, 30, 8)},
-      {"PCX planes", codecs::EncodePcx, codecs::DecodePcx, TrueColourPicture(40, 30)},
+      {"PCX planes", codecs::EncodePcx, codecs::DecodePcx, codectest::Noise24(40, 30)},
       {"WBMP", codecs::EncodeWbmp, codecs::DecodeWbmp, PalettePicture(40, 30, 1)},
-      {"PGX", codecs::EncodePgx, codecs::DecodePgx, GreyPicture(40, 30)},
-      {"PNM", codecs::EncodePnm, codecs::DecodePnm, TrueColourPicture(40, 30)},
-      {"RAS", codecs::EncodeRas, codecs::DecodeRas, TrueColourPicture(40, 30)},
+      {"PGX", codecs::EncodePgx, codecs::DecodePgx, codectest::Grey8(40, 30)},
+      {"PNM", codecs::EncodePnm, codecs::DecodePnm, codectest::Noise24(40, 30)},
+      {"RAS", codecs::EncodeRas, codecs::DecodeRas, codectest::Noise24(40, 30)},
   };
 }
 
 TEST(OwnCodecLimits, TruncatedFilesFailWithAReason) {
   for (const Format& format : Formats()) {
-    const codecs::OutputBytes whole = Encoded(format.picture, format.encode);
+    const codecs::OutputBytes whole = codectest::Encode(format.encode, format.picture);
     for (const size_t length : {size_t{0}, size_t{1}, size_t{5}, size_t{17}, whole.size() / 3, whole.size() / 2,
                                 whole.size() - 20}) {
       SCOPED_TRACE(std::string(format.name) + " cut to " + std::to_string(length) + " of " +

@@ -29,7 +29,7 @@ const Format kPnm{"PNM", codecs::EncodePnm, codecs::DecodePnm, kImagePnm, false}
 const Format kRas{"RAS", codecs::EncodeRas, codecs::DecodeRas, kImageRas, false};
 
 CxImage RoundTrip(const Format& format, const CxImage& picture) {
-  const codecs::OutputBytes bytes = Encoded(picture, format.encode);
+  const codecs::OutputBytes bytes = codectest::Encode(format.encode, picture);
   CxImage decoded;
   EXPECT_TRUE(format.decode(bytes, decoded)) << format.name << ": " << decoded.GetLastError();
   EXPECT_EQ(decoded.GetType(), format.type) << format.name;
@@ -63,7 +63,7 @@ TEST(OwnCodecRoundTrip, TrueColourPicturesKeepEveryColour) {
   for (const Format* format : {&kBmp, &kGif, &kIco, &kTga, &kPcx, &kPnm, &kRas}) {
     SCOPED_TRACE(format->name);
     // 40 x 33 cuts into GIF tiles of 17 x 15 with narrower and lower ones at the edges.
-    const CxImage picture = WithResolution(TrueColourPicture(40, 33));
+    const CxImage picture = WithResolution(codectest::Noise24(40, 33));
     const CxImage decoded = RoundTrip(*format, picture);
     EXPECT_EQ(decoded.GetBpp(), 24);
     EXPECT_TRUE(SameColours(picture, decoded));
@@ -73,7 +73,7 @@ TEST(OwnCodecRoundTrip, TrueColourPicturesKeepEveryColour) {
 TEST(OwnCodecRoundTrip, GreyPicturesOfTheJpeg2000FamilyStayGrey) {
   for (const Format* format : {&kPgx, &kPnm, &kRas}) {
     SCOPED_TRACE(format->name);
-    const CxImage picture = GreyPicture(31, 17);
+    const CxImage picture = codectest::Grey8(31, 17);
     const CxImage decoded = RoundTrip(*format, picture);
     EXPECT_TRUE(decoded.IsGrayScale());
     EXPECT_TRUE(SamePaletteAndIndices(picture, decoded));
@@ -108,7 +108,7 @@ TEST(OwnCodecRoundTrip, GifKeepsTheTransparentIndex) {
 }
 
 TEST(OwnCodecRoundTrip, TrueColourGifKeepsTheTransparentColour) {
-  CxImage picture = TrueColourPicture(20, 18);
+  CxImage picture = codectest::Noise24(20, 18);
   const RgbQuad transparent = picture.GetPixelColor(4, 4);
   picture.SetTransIndex(0);
   picture.SetTransColor(transparent);
@@ -119,7 +119,7 @@ TEST(OwnCodecRoundTrip, TrueColourGifKeepsTheTransparentColour) {
 }
 
 TEST(OwnCodecRoundTrip, AlphaPlaneSurvivesIconTgaAndPcx) {
-  CxImage picture = TrueColourPicture(19, 7);
+  CxImage picture = codectest::Noise24(19, 7);
   ASSERT_TRUE(picture.AlphaCreate());
   for (uint32_t y = 0; y < 7; ++y) {
     for (uint32_t x = 0; x < 19; ++x) *picture.AlphaGetPointer(x, y) = static_cast<uint8_t>(x * 13 + y);
