@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
+#include "imaging/codecs/MemoryFile.h"
 
 namespace codecs {
 namespace {
@@ -46,52 +46,27 @@ void InstallHandlers(opj_codec_t* codec, OpenJpegErrors& errors) {
 
 // --- Streams over memory -------------------------------------------------------------
 
-struct MemoryStream {
-  const uint8_t* data = nullptr;
-  uint64_t size = 0;
-  OutputBytes* written = nullptr;
-  uint64_t position = 0;
-
-  uint64_t Size() const { return written != nullptr ? written->size() : size; }
-};
+// OpenJPEG marks the end of input and a failed write with (OPJ_SIZE_T)-1.
+constexpr OPJ_SIZE_T kStreamFailed = static_cast<OPJ_SIZE_T>(-1);
 
 OPJ_SIZE_T ReadStream(void* buffer, OPJ_SIZE_T count, void* userData) {
-  auto* stream = static_cast<MemoryStream*>(userData);
-  if (stream->position >= stream->size) return static_cast<OPJ_SIZE_T>(-1);
-  const uint64_t available = std::min<uint64_t>(count, stream->size - stream->position);
-  std::memcpy(buffer, stream->data + stream->position, available);
-  stream->position += available;
-  return static_cast<OPJ_SIZE_T>(available);
+  const size_t read = static_cast<MemoryFile*>(userData)->Read(buffer, count);
+  return read == 0 ? kStreamFailed : read;
 }
 
 OPJ_SIZE_T WriteStream(void* buffer, OPJ_SIZE_T count, void* userData) {
-  auto* stream = static_cast<MemoryStream*>(userData);
-  const uint64_t end = stream->position + count;
-  try {
-    if (end > stream->written->size()) stream->written->resize(end);
-  } catch (const std::bad_alloc&) {
-    return static_cast<OPJ_SIZE_T>(-1);
-  }
-  std::memcpy(stream->written->data() + stream->position, buffer, count);
-  stream->position = end;
-  return count;
+  return static_cast<MemoryFile*>(userData)->Write(buffer, count) ? count : kStreamFailed;
 }
 
 OPJ_OFF_T SkipStream(OPJ_OFF_T count, void* userData) {
-  auto* stream = static_cast<MemoryStream*>(userData);
-  const int64_t target = static_cast<int64_t>(stream->position) + count;
-  if (target < 0 || (stream->written == nullptr && static_cast<uint64_t>(target) > stream->size)) return -1;
-  stream->position = static_cast<uint64_t>(target);
-  return count;
+  auto* file = static_cast<MemoryFile*>(userData);
+  const int64_t target = static_cast<int64_t>(file->Position()) + count;
+  return target >= 0 && file->Seek(static_cast<uint64_t>(target)) ? count : -1;
 }
 
 OPJ_BOOL SeekStream(OPJ_OFF_T position, void* userData) {
-  auto* stream = static_cast<MemoryStream*>(userData);
-  if (position < 0 || (stream->written == nullptr && static_cast<uint64_t>(position) > stream->size)) {
-    return OPJ_FALSE;
-  }
-  stream->position = static_cast<uint64_t>(position);
-  return OPJ_TRUE;
+  return position >= 0 && static_cast<MemoryFile*>(userData)->Seek(static_cast<uint64_t>(position)) ? OPJ_TRUE
+                                                                                                      : OPJ_FALSE;
 }
 
 // Codec, stream and image of one call, released whatever way it ends.
@@ -100,7 +75,6 @@ struct OpenJpegSession {
   opj_stream_t* stream = nullptr;
   opj_image_t* image = nullptr;
   OpenJpegErrors errors;
-  MemoryStream memory;
 
   OpenJpegSession() = default;
   OpenJpegSession(const OpenJpegSession&) = delete;
@@ -111,12 +85,12 @@ struct OpenJpegSession {
     if (image != nullptr) opj_image_destroy(image);
   }
 
-  bool OpenStream(bool input) {
+  bool OpenStream(MemoryFile& file, bool input) {
     stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, input ? OPJ_TRUE : OPJ_FALSE);
     if (stream == nullptr) return false;
-    opj_stream_set_user_data(stream, &memory, nullptr);
+    opj_stream_set_user_data(stream, &file, nullptr);
     if (input) {
-      opj_stream_set_user_data_length(stream, memory.size);
+      opj_stream_set_user_data_length(stream, file.Size());
       opj_stream_set_read_function(stream, ReadStream);
     } else {
       opj_stream_set_write_function(stream, WriteStream);
@@ -213,11 +187,10 @@ bool FillPicture(const opj_image_t& decoded, uint32_t type, CxImage& image) {
 }
 
 bool Decode(FileBytes file, OPJ_CODEC_FORMAT format, uint32_t type, CxImage& image) {
+  MemoryFile memory(file);
   OpenJpegSession session;
-  session.memory.data = file.data();
-  session.memory.size = file.size();
   session.codec = opj_create_decompress(format);
-  if (session.codec == nullptr || !session.OpenStream(true)) return DecodeFailure(image, "JPEG 2000: out of memory");
+  if (session.codec == nullptr || !session.OpenStream(memory, true)) return DecodeFailure(image, "JPEG 2000: out of memory");
   InstallHandlers(session.codec, session.errors);
   opj_dparameters_t parameters;
   opj_set_default_decoder_parameters(&parameters);
@@ -291,11 +264,11 @@ bool Encode(const CxImage& image, OPJ_CODEC_FORMAT format, OutputBytes& out, std
     return false;
   }
   OutputBytes written;
+  MemoryFile memory(written);
   OpenJpegSession session;
-  session.memory.written = &written;
   session.image = BuildImage(image);
   session.codec = opj_create_compress(format);
-  if (session.image == nullptr || session.codec == nullptr || !session.OpenStream(false)) {
+  if (session.image == nullptr || session.codec == nullptr || !session.OpenStream(memory, false)) {
     error = "JPEG 2000: out of memory";
     return false;
   }

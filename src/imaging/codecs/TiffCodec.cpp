@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <new>
 
 #include "imaging/PixelRows.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
+#include "imaging/codecs/MemoryFile.h"
 
 namespace codecs {
 namespace {
@@ -46,47 +46,22 @@ void SilenceGlobalHandlers() {
   });
 }
 
-// A file held in memory: the source bytes when reading, a growing vector when writing.
-struct MemoryFile {
-  const uint8_t* data = nullptr;
-  uint64_t size = 0;
-  OutputBytes* written = nullptr;
-  uint64_t position = 0;
-
-  uint64_t Size() const { return written != nullptr ? written->size() : size; }
-  const uint8_t* Data() const { return written != nullptr ? written->data() : data; }
-};
-
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t length) {
-  auto* file = static_cast<MemoryFile*>(handle);
-  if (length <= 0 || file->position >= file->Size()) return 0;
-  const uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(length), file->Size() - file->position);
-  std::memcpy(buffer, file->Data() + file->position, count);
-  file->position += count;
-  return static_cast<tmsize_t>(count);
+  if (length <= 0) return 0;
+  return static_cast<tmsize_t>(static_cast<MemoryFile*>(handle)->Read(buffer, static_cast<size_t>(length)));
 }
 
 tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t length) {
-  auto* file = static_cast<MemoryFile*>(handle);
-  if (file->written == nullptr || length < 0) return -1;
-  const uint64_t end = file->position + static_cast<uint64_t>(length);
-  try {
-    if (end > file->written->size()) file->written->resize(end);
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
-  std::memcpy(file->written->data() + file->position, buffer, static_cast<size_t>(length));
-  file->position = end;
+  if (length < 0 || !static_cast<MemoryFile*>(handle)->Write(buffer, static_cast<size_t>(length))) return -1;
   return length;
 }
 
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
   auto* file = static_cast<MemoryFile*>(handle);
   uint64_t base = 0;
-  if (whence == SEEK_CUR) base = file->position;
+  if (whence == SEEK_CUR) base = file->Position();
   if (whence == SEEK_END) base = file->Size();
-  file->position = base + offset;
-  return file->position;
+  return file->Seek(base + offset) ? file->Position() : static_cast<toff_t>(-1);
 }
 
 int CloseProc(thandle_t) { return 0; }
@@ -449,9 +424,7 @@ bool WriteTags(TIFF* tiff, const CxImage& image, const TiffLayout& layout) {
 
 bool DecodeTiff(FileBytes file, CxImage& image) {
   if (!HasTiffSignature(file)) return DecodeFailure(image, "Not a TIFF file");
-  MemoryFile memory;
-  memory.data = file.data();
-  memory.size = file.size();
+  MemoryFile memory(file);
   TiffFile tiff(memory, "rm");
   if (tiff.Failed()) return DecodeFailure(image, tiff.Message("TIFF: cannot open file"));
   const TiffPage page = ReadPage(tiff.get());
@@ -467,8 +440,7 @@ bool EncodeTiff(const CxImage& image, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
   const TiffLayout layout = PlanLayout(image);
   OutputBytes written;
-  MemoryFile memory;
-  memory.written = &written;
+  MemoryFile memory(written);
   {
     TiffFile tiff(memory, "w");
     bool ok = !tiff.Failed() && WriteTags(tiff.get(), image, layout);
