@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <tuple>
 #include <utility>
 
@@ -22,16 +23,52 @@ constexpr double kRedV = 1.403f, kGreenU = 0.344f, kGreenV = 0.714f, kBlueU = 1.
 
 int32_t ToByteRange(double value) { return std::clamp(static_cast<int32_t>(value), 0, 255); }
 
-// The colour with its Y replaced through `map`; alpha (reserved) is left alone.
-void RemapBrightness(uint8_t& red, uint8_t& green, uint8_t& blue, const LevelMap& map) {
-  const int32_t y = ToByteRange(kYGreen * green + kYRed * red + kYBlue * blue);
-  const int32_t u = ToByteRange((blue - y) * kUBlue + 128) - 128;
-  const int32_t v = ToByteRange((red - y) * kVRed + 128) - 128;
-  const int32_t newY = map[y];
-  red = static_cast<uint8_t>(ToByteRange(newY + kRedV * v));
-  green = static_cast<uint8_t>(ToByteRange(newY - kGreenU * u - kGreenV * v));
-  blue = static_cast<uint8_t>(ToByteRange(newY + kBlueU * u));
-}
+// Replaces Y of a colour's Y, U, V through a level map and converts back. Every product
+// of a constant and a channel value is looked up instead of recomputed, which gives the
+// same doubles, and so the same bytes, at a fraction of the cost per pixel.
+class BrightnessRemap {
+ public:
+  explicit BrightnessRemap(const LevelMap& map) {
+    for (int32_t i = 0; i < 256; ++i) {
+      yGreen_[i] = kYGreen * i;
+      yRed_[i] = kYRed * i;
+      yBlue_[i] = kYBlue * i;
+    }
+    for (int32_t difference = -255; difference <= 255; ++difference) {
+      uFromBlue_[difference + 255] = static_cast<int16_t>(ToByteRange(difference * kUBlue + 128) - 128);
+      vFromRed_[difference + 255] = static_cast<int16_t>(ToByteRange(difference * kVRed + 128) - 128);
+    }
+    for (int32_t c = -128; c < 128; ++c) {
+      greenU_[c + 128] = kGreenU * c;
+      greenV_[c + 128] = kGreenV * c;
+    }
+    for (int32_t y = 0; y < 256; ++y) {
+      newY_[y] = map[y];
+      for (int32_t c = -128; c < 128; ++c) {
+        redFromV_[y][c + 128] = static_cast<uint8_t>(ToByteRange(map[y] + kRedV * c));
+        blueFromU_[y][c + 128] = static_cast<uint8_t>(ToByteRange(map[y] + kBlueU * c));
+      }
+    }
+  }
+
+  // The colour with its Y replaced; alpha (reserved) is left alone.
+  void Apply(uint8_t& red, uint8_t& green, uint8_t& blue) const {
+    const int32_t y = ToByteRange(yGreen_[green] + yRed_[red] + yBlue_[blue]);
+    const int32_t u = uFromBlue_[blue - y + 255] + 128;
+    const int32_t v = vFromRed_[red - y + 255] + 128;
+    red = redFromV_[y][v];
+    green = static_cast<uint8_t>(ToByteRange(newY_[y] - greenU_[u] - greenV_[v]));
+    blue = blueFromU_[y][u];
+  }
+
+ private:
+  std::array<double, 256> yGreen_, yRed_, yBlue_;
+  std::array<int16_t, 511> uFromBlue_, vFromRed_;
+  std::array<double, 256> greenU_, greenV_;
+  std::array<int32_t, 256> newY_;
+  uint8_t redFromV_[256][256];
+  uint8_t blueFromU_[256][256];
+};
 
 Histogram GreyHistogram(const CxImage& image) {
   Histogram histogram{};
@@ -98,14 +135,15 @@ bool CxImage::HistogramNormalize() {
     }
   }
 
+  const auto remap = std::make_unique<BrightnessRemap>(map);
   if (bpp_ == 24) {
     for (uint32_t y = 0; y < height_; ++y) {
       uint8_t* pixel = GetBits(y);
-      for (uint32_t x = 0; x < width_; ++x, pixel += 3) RemapBrightness(pixel[2], pixel[1], pixel[0], map);
+      for (uint32_t x = 0; x < width_; ++x, pixel += 3) remap->Apply(pixel[2], pixel[1], pixel[0]);
     }
   } else {
     RgbQuad* palette = GetPalette();
-    for (uint32_t i = 0; i < numColors_; ++i) RemapBrightness(palette[i].red, palette[i].green, palette[i].blue, map);
+    for (uint32_t i = 0; i < numColors_; ++i) remap->Apply(palette[i].red, palette[i].green, palette[i].blue);
   }
   return true;
 }
