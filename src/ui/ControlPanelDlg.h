@@ -1,0 +1,45 @@
+#pragma once
+// The strip below the panels: Convert starts a run, Cancel stops it, the progress bar
+// counts the files begun, About shows the About box. It is the window's end of the
+// run's progress protocol.
+#include <memory>
+
+#include "engine/ConversionControl.h"
+#include "engine/JobProcessor.h"
+#include "engine/ProgressListener.h"
+#include "settings/SettingsStore.h"
+#include "ui/ProgressBarIndicator.h"
+#include "ui/window/Dialog.h"
+
+class CView;
+
+class ControlPanelDlg : public ui::Dialog, public ProgressListener {
+ public:
+  static constexpr COLORREF kBarColour = RGB(83, 85, 108);
+
+  explicit ControlPanelDlg(SettingsStore& store) : store_(store) {}
+
+  // Given by the main window while it is created; neither is owned.
+  void SetReferences(CView& panelView, JobProcessor& jobProcessor);
+  bool Create(HWND parent);
+
+  // Cancel disabled, Convert enabled. Called on the worker thread at the end of a run
+  // (the change is then handed to the window's thread) and on the window's thread
+  // after a cancel.
+  void OnFinished() override;
+
+ private:
+  INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnInitDialog();
+  void Convert();
+  void Cancel();
+  void ShowAbout();
+  void ShowIdle();
+
+  SettingsStore& store_;
+  CView* view = nullptr;
+  HWND progressBar = nullptr;
+  ProgressBarIndicator indicator{progressBar};
+  // Starts and cancels runs on the main window's processor.
+  std::unique_ptr<ConversionControl> runs;
+};

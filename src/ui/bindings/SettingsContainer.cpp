@@ -1,0 +1,11 @@
+#include "ui/bindings/SettingsContainer.h"
+
+#include "ui/bindings/UISetting.h"
+
+void SettingsContainer::AllToControls() {
+  for (AUISetting* setting : settings) setting->ToControl();
+}
+
+void SettingsContainer::AllFromControls() {
+  for (AUISetting* setting : settings) setting->FromControl();
+}

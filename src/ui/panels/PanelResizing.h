@@ -1,0 +1,30 @@
+#pragma once
+// "Resize Options": the resize type and the Width, Height and Percentage numbers; only
+// the numbers the chosen type uses can be edited.
+#include "ui/panels/APanel.h"
+
+class CPanelResizing : public APanel {
+ public:
+  static constexpr int kSpinMinimum = 1;
+  static constexpr int kSpinMaximum = 10000;
+
+  explicit CPanelResizing(SettingsStore& store);
+
+  // Then the enabling of the chosen resize type.
+  void AllToControls() override;
+  // Enables the boxes (and their spin controls) that the chosen resize type uses. The
+  // numbers reach the conversion through the store, so nothing else is handed over.
+  void ApplyResizeType();
+
+ private:
+  void OnInitDialog() override;
+  void OnCommand(int controlId, int notification) override;
+
+  IntBoxSetting width;
+  IntBoxSetting height;
+  IntBoxSetting percentage;
+  ComboBoxSetting resizeType;
+  HWND widthSpin = nullptr;
+  HWND heightSpin = nullptr;
+  HWND percentageSpin = nullptr;
+};

@@ -1,0 +1,276 @@
+// The control bar: what Convert stores before a run, a run to its end, Cancel in the
+// middle of one, a real conversion, the About box and the keyboard routing.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "QuenvarWindowTest.h"
+#include "TempFolder.h"
+#include "platform/Files.h"
+#include "platform/FolderListing.h"
+#include "settings/StoredSettings.h"
+#include "ui/res/resource.h"
+
+namespace {
+
+using ControlBarTest = QuenvarWindowTest;
+
+// A small 24-bit BMP, `width` x `height`, in colours that depend on `seed`.
+std::string SampleBmp(int width, int height, int seed) {
+  const int stride = (width * 3 + 3) & ~3;
+  const uint32_t pixelBytes = static_cast<uint32_t>(stride * height);
+  std::string file(54 + pixelBytes, '\0');
+  auto put32 = [&file](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, static_cast<uint32_t>(file.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  file[26] = 1;
+  file[28] = 24;
+  put32(34, pixelBytes);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const size_t at = 54 + static_cast<size_t>(y * stride + x * 3);
+      file[at] = static_cast<char>(seed * 40 + x * 20);
+      file[at + 1] = static_cast<char>(y * 30);
+      file[at + 2] = static_cast<char>(255 - seed * 50);
+    }
+  }
+  return file;
+}
+
+// A source folder with `count` sample pictures a.bmp, b.bmp, ...
+std::vector<std::wstring> FillSource(const TempFolder& source, int count) {
+  std::vector<std::wstring> names;
+  for (int i = 0; i < count; ++i) {
+    names.push_back(std::wstring(1, static_cast<wchar_t>(L'a' + i)) + L".bmp");
+    EXPECT_TRUE(platform::WriteWholeFileAtomically(source / names.back(), SampleBmp(8 + i, 6, i)));
+  }
+  return names;
+}
+
+int BarPosition(HWND bar) { return static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0)); }
+int BarMaximum(HWND bar) { return static_cast<int>(SendMessageW(bar, PBM_GETRANGE, FALSE, 0)); }
+
+TEST_F(ControlBarTest, ConvertWithTheSourceFolderStoresItAsDestinationForThatRunOnly) {
+  Start();
+  SetWindowTextW(Control(Source(), IDC_SOURCE_PATH), L"C:\\Photos");
+  SetWindowTextW(Control(Destination(), IDC_DEST_PATH), L"C:\\Elsewhere");
+  Click(Control(Destination(), IDC_USE_SOURCE_FOLDER));
+  Click(Control(Bar(), IDC_CONVERT));
+  // Stored before the run has begun.
+  EXPECT_EQ(StoredString(keys::DestPath), L"C:\\Photos");
+  EXPECT_EQ(StoredString(keys::SourcePath), L"C:\\Photos");
+  EXPECT_EQ(StoredDword(keys::UseSourceFolder), 1u);
+  for (int i = 0; i < CView::kPanelCount; ++i) EXPECT_EQ(StoredDword(keys::Panel(i)), 0u);
+  ASSERT_TRUE(PumpUntil([this] { return Enabled(Control(Bar(), IDC_CONVERT)); }));
+
+  Close();
+  EXPECT_EQ(StoredString(keys::DestPath), L"C:\\Elsewhere");
+}
+
+TEST_F(ControlBarTest, RunOfThreeFilesEndsWithTheBarFullAndConvertEnabled) {
+  TempFolder source, destination;
+  FillSource(source, 3);
+  Start();
+  SetWindowTextW(Control(Source(), IDC_SOURCE_PATH), Backslashed(source.Path()).c_str());
+  SetWindowTextW(Control(Destination(), IDC_DEST_PATH), Backslashed(destination.Path()).c_str());
+  Click(Control(Bar(), IDC_CONVERT));
+  EXPECT_FALSE(Enabled(Control(Bar(), IDC_CONVERT)));
+  EXPECT_TRUE(Enabled(Control(Bar(), IDC_CANCEL)));
+
+  ASSERT_TRUE(PumpUntil([this] { return Enabled(Control(Bar(), IDC_CONVERT)); }));
+  EXPECT_FALSE(Enabled(Control(Bar(), IDC_CANCEL)));
+  HWND bar = Control(Bar(), IDC_PROGRESS);
+  EXPECT_EQ(BarMaximum(bar), 3);
+  EXPECT_EQ(BarPosition(bar), 3);
+  ASSERT_TRUE(WaitForWorkerIdle());
+  // "Explore destination folder after completion" is on by default.
+  EXPECT_EQ(OpenedFolders(), std::vector<std::wstring>{Backslashed(destination.Path())});
+}
+
+TEST_F(ControlBarTest, RealConversionWritesEveryPictureAndOpensNothingWhenAskedNotTo) {
+  TempFolder source, destination;
+  const std::vector<std::wstring> names = FillSource(source, 3);
+  Start();
+  SetWindowTextW(Control(Source(), IDC_SOURCE_PATH), Backslashed(source.Path()).c_str());
+  SetWindowTextW(Control(Destination(), IDC_DEST_PATH), Backslashed(destination / L"out").c_str());
+  Choose(Control(Destination(), IDC_FORMAT), 4);  // "PNG files"
+  SetWindowTextW(Control(Renaming(), IDC_RENAME_COMMAND), L"small_{name}.{ext}");
+  Click(Control(Destination(), IDC_NAVIGATE_AFTER));
+  ASSERT_FALSE(Checked(Control(Destination(), IDC_NAVIGATE_AFTER)));
+  Click(Control(Bar(), IDC_CONVERT));
+  ASSERT_TRUE(PumpUntil([this] { return Enabled(Control(Bar(), IDC_CONVERT)); }));
+  ASSERT_TRUE(WaitForWorkerIdle());
+
+  for (const std::wstring& name : names) {
+    std::string written;
+    const std::wstring output = destination / (L"out/small_" + name.substr(0, 1) + L".png");
+    ASSERT_TRUE(platform::ReadWholeFile(output, written)) << platform::FileExists(output);
+    EXPECT_EQ(written.substr(1, 3), "PNG");
+  }
+  EXPECT_TRUE(OpenedFolders().empty());
+}
+
+// Presses Cancel while the worker waits for the bar to show the file it has begun.
+struct CancelAtPosition {
+  int position;
+  HWND cancel;
+  bool pressed = false;
+};
+
+LRESULT CALLBACK CancelWhenReached(HWND bar, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                   DWORD_PTR data) {
+  auto* plan = reinterpret_cast<CancelAtPosition*>(data);
+  const LRESULT result = DefSubclassProc(bar, message, wParam, lParam);
+  if (message == PBM_SETPOS && static_cast<int>(wParam) == plan->position && !plan->pressed) {
+    plan->pressed = true;
+    SendMessageW(plan->cancel, BM_CLICK, 0, 0);
+  }
+  return result;
+}
+
+TEST_F(ControlBarTest, CancelStopsAfterTheFileUnderWay) {
+  TempFolder source, destination;
+  FillSource(source, 5);
+  Start();
+  SetWindowTextW(Control(Source(), IDC_SOURCE_PATH), Backslashed(source.Path()).c_str());
+  SetWindowTextW(Control(Destination(), IDC_DEST_PATH), Backslashed(destination.Path()).c_str());
+  HWND bar = Control(Bar(), IDC_PROGRESS);
+  CancelAtPosition plan{2, Control(Bar(), IDC_CANCEL)};
+  ASSERT_TRUE(SetWindowSubclass(bar, CancelWhenReached, 1, reinterpret_cast<DWORD_PTR>(&plan)));
+
+  Click(Control(Bar(), IDC_CONVERT));
+  ASSERT_TRUE(PumpUntil([&plan] { return plan.pressed; }));
+  // The bar and the buttons change at once.
+  EXPECT_EQ(BarPosition(bar), 0);
+  EXPECT_TRUE(Enabled(Control(Bar(), IDC_CONVERT)));
+  EXPECT_FALSE(Enabled(Control(Bar(), IDC_CANCEL)));
+  ASSERT_TRUE(WaitForWorkerIdle());
+  RemoveWindowSubclass(bar, CancelWhenReached, 1);
+
+  // The second file was under way and is finished; the rest are not converted.
+  std::vector<std::wstring> written;
+  for (const wchar_t* name : {L"a.bmp", L"b.bmp", L"c.bmp", L"d.bmp", L"e.bmp"}) {
+    if (platform::FileExists(destination / name)) written.push_back(name);
+  }
+  EXPECT_EQ(written, (std::vector<std::wstring>{L"a.bmp", L"b.bmp"}));
+  EXPECT_EQ(BarPosition(bar), 0);
+  EXPECT_TRUE(OpenedFolders().empty());
+}
+
+// Reads the About box while it is open and closes it with OK.
+std::wstring aboutText;
+bool aboutSeen = false;
+
+void CALLBACK LookAtAbout(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND about = FindWindowW(L"#32770", L"About");
+  if (about == nullptr) return;
+  KillTimer(nullptr, timer);
+  aboutSeen = true;
+  EnumChildWindows(
+      about,
+      [](HWND child, LPARAM) -> BOOL {
+        wchar_t className[16] = L"";
+        wchar_t text[256] = L"";
+        GetClassNameW(child, className, 16);
+        GetWindowTextW(child, text, 256);
+        if (lstrcmpiW(className, L"Static") == 0 && text[0] != 0) aboutText = text;
+        return TRUE;
+      },
+      0);
+  SendMessageW(about, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(ControlBarTest, AltAOpensTheAboutBox) {
+  Start();
+  SetFocus(Control(Bar(), IDC_CONVERT));
+  aboutSeen = false;
+  aboutText.clear();
+  SetTimer(nullptr, 0, 10, LookAtAbout);
+  MSG alt{};
+  alt.hwnd = Control(Bar(), IDC_CONVERT);
+  alt.message = WM_SYSCHAR;
+  alt.wParam = L'a';
+  alt.lParam = 1 << 29;  // Alt held
+  EXPECT_TRUE(loop.Filter(alt));
+  ASSERT_TRUE(aboutSeen);
+  // The product line, then the maker's two notice lines, each after an empty line.
+  EXPECT_EQ(aboutText.substr(0, 16), L"Quenvar v3.4\r\n\r\n");
+  EXPECT_EQ(std::count(aboutText.begin(), aboutText.end(), L'\n'), 4);
+}
+
+// Offers a key to the window's filter as the message loop does; true when it took it.
+bool Press(ui::MessageLoop& loop, HWND target, WPARAM key) {
+  MSG message{};
+  message.hwnd = target;
+  message.message = WM_KEYDOWN;
+  message.wParam = key;
+  message.lParam = 1;
+  if (loop.Filter(message)) return true;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+  return false;
+}
+
+TEST_F(ControlBarTest, TabMovesAmongTheBarButtons) {
+  Start();
+  HWND about = Control(Bar(), ID_APP_ABOUT);
+  SetForegroundWindow(frame->Handle());
+  SetFocus(about);
+  EXPECT_TRUE(Press(loop, about, VK_TAB));
+  EXPECT_EQ(GetFocus(), Control(Bar(), IDC_CONVERT));
+
+  EnableWindow(Control(Bar(), IDC_CANCEL), TRUE);
+  SetFocus(about);
+  EXPECT_TRUE(Press(loop, about, VK_TAB));
+  EXPECT_EQ(GetFocus(), Control(Bar(), IDC_CANCEL));
+}
+
+TEST_F(ControlBarTest, EditingKeysReachTheFocusedBox) {
+  Start();
+  HWND box = Control(Source(), IDC_SOURCE_PATH);
+  SetForegroundWindow(frame->Handle());
+  SetFocus(box);
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+
+  struct Step {
+    int selectionStart, selectionEnd;
+    WPARAM key;
+    const wchar_t* result;
+  };
+  SetWindowTextW(box, L"C:\\Photos");
+  const Step steps[] = {
+      {0, -1, 'C', L"C:\\Photos"},                 // copy
+      {-1, -1, 'V', L"C:\\PhotosC:\\Photos"},     // paste at the end
+      {-1, -1, 'Z', L"C:\\Photos"},                 // undo the paste
+      {0, 3, 'X', L"Photos"},                       // cut
+  };
+  for (const Step& step : steps) {
+    if (step.selectionStart >= 0) {
+      SendMessageW(box, EM_SETSEL, step.selectionStart, step.selectionEnd);
+    } else {
+      SendMessageW(box, EM_SETSEL, GetWindowTextLengthW(box), GetWindowTextLengthW(box));
+    }
+    EXPECT_FALSE(Press(loop, box, step.key)) << static_cast<char>(step.key);
+    Pump();
+    EXPECT_EQ(Text(box), step.result) << static_cast<char>(step.key);
+  }
+  // The document keys are still taken by the window's accelerators.
+  EXPECT_TRUE(Press(loop, box, 'N'));
+
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+}
+
+}  // namespace

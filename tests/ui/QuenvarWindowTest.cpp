@@ -1,0 +1,139 @@
+#include "QuenvarWindowTest.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/Job.h"
+#include "platform/FileManager.h"
+#include "settings/RegistryKey.h"
+#include "settings/StoredSettings.h"
+
+namespace {
+constexpr DWORD kPatience = 20000;
+
+// Marks that the worker got this far and wakes the window's thread.
+class SignalJob : public Job {
+ public:
+  explicit SignalJob(std::shared_ptr<std::atomic<bool>> ran) : ran_(std::move(ran)), thread_(GetCurrentThreadId()) {}
+  void Run() override {
+    *ran_ = true;
+    PostThreadMessageW(thread_, WM_NULL, 0, 0);
+  }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> ran_;
+  DWORD thread_;
+};
+}  // namespace
+
+void QuenvarWindowTest::SetUp() {
+  RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\" + kSettingsSubPath).c_str());
+  platform::SetFileManagerLauncher([this](const std::wstring& path) {
+    std::lock_guard guard(openedLock_);
+    opened_.push_back(path);
+  });
+  static bool initialised = [] {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS};
+    return InitCommonControlsEx(&controls) != FALSE;
+  }();
+  ASSERT_TRUE(initialised);
+}
+
+void QuenvarWindowTest::TearDown() {
+  if (frame) {
+    if (frame->Handle() != nullptr) DestroyWindow(frame->Handle());
+    frame->StopWorker();
+  }
+  Pump();
+  frame.reset();
+  platform::SetFileManagerLauncher({});
+  // What the closed window left behind (its quit message among it) must not reach the next test.
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+void QuenvarWindowTest::Start(const std::wstring& commandLine, int showCommand) {
+  store = std::make_unique<SettingsStore>();
+  frame = std::make_unique<CMainFrame>(*store, loop, commandLine);
+  ASSERT_TRUE(frame->Create());
+  frame->RestorePlacement(showCommand);
+  Pump();
+}
+
+void QuenvarWindowTest::Close() {
+  SendMessageW(frame->Handle(), WM_CLOSE, 0, 0);
+  frame->StopWorker();
+  Pump();
+}
+
+void QuenvarWindowTest::Pump() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) continue;
+    if (!loop.Filter(message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
+bool QuenvarWindowTest::PumpUntil(const std::function<bool()>& done) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    Pump();
+    if (done()) return true;
+    const DWORD waited = GetTickCount() - start;
+    if (waited >= kPatience) return false;
+    // Wakes for any message, sent ones from the worker included.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kPatience - waited, QS_ALLINPUT);
+  }
+}
+
+bool QuenvarWindowTest::WaitForWorkerIdle() {
+  auto ran = std::make_shared<std::atomic<bool>>(false);
+  frame->Processor().Post(2, new SignalJob(ran));
+  return PumpUntil([&ran] { return ran->load(); });
+}
+
+std::wstring QuenvarWindowTest::StoredString(const std::wstring& name) {
+  return RegistryKey(kSettingsSubPath).ReadString(name, L"<missing>");
+}
+
+uint32_t QuenvarWindowTest::StoredDword(const std::wstring& name, uint32_t fallback) {
+  return RegistryKey(kSettingsSubPath).ReadDword(name, fallback);
+}
+
+void QuenvarWindowTest::StoreString(const std::wstring& name, const std::wstring& value) {
+  ASSERT_TRUE(RegistryKey(kSettingsSubPath).WriteString(name, value));
+}
+
+void QuenvarWindowTest::StoreDword(const std::wstring& name, uint32_t value) {
+  ASSERT_TRUE(RegistryKey(kSettingsSubPath).WriteDword(name, value));
+}
+
+std::wstring QuenvarWindowTest::Backslashed(std::wstring path) {
+  std::replace(path.begin(), path.end(), L'/', L'\\');
+  return path;
+}
+
+std::wstring QuenvarWindowTest::Text(HWND window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+void QuenvarWindowTest::Choose(HWND combo, int index) {
+  SendMessageW(combo, CB_SETCURSEL, index, 0);
+  SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(combo));
+}
+
+std::vector<std::wstring> QuenvarWindowTest::OpenedFolders() {
+  std::lock_guard guard(openedLock_);
+  return opened_;
+}

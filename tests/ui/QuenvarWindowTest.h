@@ -1,0 +1,70 @@
+#pragma once
+// Runs the real main window in this process and drives it through its messages. Each
+// test starts from an empty registry key, with the file-manager launch replaced by a
+// recorder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "settings/SettingsStore.h"
+#include "ui/MainFrame.h"
+#include "ui/window/MessageLoop.h"
+
+class QuenvarWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates and shows the main window as the program does.
+  void Start(const std::wstring& commandLine = L"", int showCommand = SW_SHOWNORMAL);
+  // Closes it as the close box does, then stops the worker.
+  void Close();
+
+  // Handles every message waiting now, through the loop's filters as the program does.
+  void Pump();
+  // Handles messages until `done` holds; false when it does not within 20 seconds.
+  bool PumpUntil(const std::function<bool()>& done);
+  // Posts a marker job behind every queued job and handles messages until it has run.
+  bool WaitForWorkerIdle();
+
+  // Stored values, read back from the registry.
+  static std::wstring StoredString(const std::wstring& name);
+  static uint32_t StoredDword(const std::wstring& name, uint32_t fallback = 0xFFFFFFFF);
+  static void StoreString(const std::wstring& name, const std::wstring& value);
+  static void StoreDword(const std::wstring& name, uint32_t value);
+
+  // A path as a Windows user types it: every "/" turned into "\".
+  static std::wstring Backslashed(std::wstring path);
+
+  HWND Control(HWND dialog, int id) const { return GetDlgItem(dialog, id); }
+  static std::wstring Text(HWND window);
+  static bool Enabled(HWND window) { return IsWindowEnabled(window) != FALSE; }
+  static bool Checked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  static int Selection(HWND combo) { return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)); }
+  // Selects an item of a drop-down list as the user does: the selection, then the
+  // notification to its dialog.
+  static void Choose(HWND combo, int index);
+  static void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
+
+  HWND Source() { return frame->View().Source().Handle(); }
+  HWND Destination() { return frame->View().Destination().Handle(); }
+  HWND Renaming() { return frame->View().Renaming().Handle(); }
+  HWND Resizing() { return frame->View().Resizing().Handle(); }
+  HWND Effects() { return frame->View().Effects().Handle(); }
+  HWND Bar() { return frame->ControlBar().Handle(); }
+
+  std::vector<std::wstring> OpenedFolders();
+
+  ui::MessageLoop loop;
+  std::unique_ptr<SettingsStore> store;
+  std::unique_ptr<CMainFrame> frame;
+
+ private:
+  std::mutex openedLock_;
+  std::vector<std::wstring> opened_;
+};
