@@ -148,4 +148,13 @@ TEST_F(ImageMagickAgreement, LoadsImageMagickFilesWithTheSamePixels) {
   }
 }
 
+// Frames of an animation overlap: with or without a delay, only the first is read.
+TEST_F(ImageMagickAgreement, AnimatedGifGivesItsFirstFrame) {
+  for (const char* delay : {"0", "10"}) {
+    SCOPED_TRACE(std::string("delay ") + delay);
+    ASSERT_TRUE(Convert(std::string("rose: \\( rose: -negate \\) -set delay ") + delay + " anim.gif"));
+    EXPECT_TRUE(SameColours(ReadByImageMagick("anim.gif[0]"), Load("anim.gif", codecs::DecodeGif)));
+  }
+}
+
 }  // namespace
