@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 #include <wrl/client.h>
 
 #include <filesystem>
@@ -135,10 +136,28 @@ bool RunToCompletion(std::wstring commandLine, DWORD& exitCode) {
   return ended;
 }
 
+// Waits for every running process with that file name to end.
+void WaitUntilEnded(const wchar_t* fileName) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (_wcsicmp(entry.szExeFile, fileName) != 0) continue;
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID);
+    if (process == nullptr) continue;
+    WaitForSingleObject(process, kRunTimeoutMs);
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
+}
+
 class Installer : public testing::Test {
  protected:
   void SetUp() override {
-    setup = TestProgramFolder() + L"\\Quenvar-setup.exe";
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableW(L"QUENVAR_SETUP", path, MAX_PATH), 0u) << "the setup program's path";
+    setup = path;
     ASSERT_TRUE(std::filesystem::exists(setup)) << Utf8(setup);
     WriteSavedSetting();
   }
@@ -254,13 +273,16 @@ void ExpectExtensionStartsInstalledProgram(const std::wstring& folder) {
   const DWORD wait = WaitForSingleObject(started, 60000);
   CloseHandle(started);
   ASSERT_EQ(wait, static_cast<DWORD>(WAIT_OBJECT_0)) << "the program did not start";
+  // It signals just before it ends; until then its file and working folder are in use.
+  WaitUntilEnded(L"quenvar.exe");
 
   ProgramStart start;
   ASSERT_TRUE(ReadProgramStart(folder, start));
   DeleteFileW((folder + L"\\" + kProgramStartRecordName).c_str());
   EXPECT_EQ(CommandTail(start.commandLine), picture.wstring()) << Utf8(start.commandLine);
   EXPECT_NE(start.commandLine.find(folder), std::wstring::npos) << Utf8(start.commandLine);
-  std::filesystem::remove_all(photos);
+  std::error_code ignored;
+  std::filesystem::remove_all(photos, ignored);
 }
 
 TEST_F(Installer, SilentInstallIntoAChosenFolderAndSilentUninstall) {
