@@ -54,6 +54,10 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaults) {
 
   EXPECT_TRUE(Enabled(Control(Bar(), IDC_CONVERT)));
   EXPECT_FALSE(Enabled(Control(Bar(), IDC_CANCEL)));
+  HWND bar = Control(Bar(), IDC_PROGRESS);
+  EXPECT_EQ(static_cast<COLORREF>(SendMessageW(bar, PBM_GETBARCOLOR, 0, 0)), RGB(83, 85, 108));
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
 }
 
 TEST_F(MainWindowTest, ListValuesOutsideTheirListsShowTheFirstItemAndConvertStoresIt) {

@@ -16,6 +16,10 @@
 #include "ui/window/MessageLoop.h"
 
 class QuenvarWindowTest : public ::testing::Test {
+ public:
+  // A path as a Windows user types it: every "/" turned into "\".
+  static std::wstring Backslashed(std::wstring path);
+
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -37,9 +41,6 @@ class QuenvarWindowTest : public ::testing::Test {
   static uint32_t StoredDword(const std::wstring& name, uint32_t fallback = 0xFFFFFFFF);
   static void StoreString(const std::wstring& name, const std::wstring& value);
   static void StoreDword(const std::wstring& name, uint32_t value);
-
-  // A path as a Windows user types it: every "/" turned into "\".
-  static std::wstring Backslashed(std::wstring path);
 
   HWND Control(HWND dialog, int id) const { return GetDlgItem(dialog, id); }
   static std::wstring Text(HWND window);
