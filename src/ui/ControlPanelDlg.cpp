@@ -20,6 +20,7 @@ void ControlPanelDlg::SetReferences(CView& panelView, JobProcessor& jobProcessor
 bool ControlPanelDlg::Create(HWND parent) { return CreateModeless(parent, IDD_CONTROL_BAR) != nullptr; }
 
 void ControlPanelDlg::OnInitDialog() {
+  barWindow = Handle();
   progressBar = Item(IDC_PROGRESS);
   // The classic segmented bar, so that the bar colour shows under a visual style too.
   SetWindowTheme(progressBar, L"", L"");
@@ -32,7 +33,7 @@ void ControlPanelDlg::ShowIdle() {
 }
 
 void ControlPanelDlg::OnFinished() {
-  HWND bar = Handle();
+  HWND bar = barWindow;
   if (bar == nullptr) return;
   // A window is changed on its own thread only; the worker hands the change over
   // without waiting for it.
@@ -64,6 +65,9 @@ INT_PTR ControlPanelDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
     case kRunFinished:
       ShowIdle();
       return TRUE;
+    case WM_DESTROY:
+      barWindow = nullptr;
+      return FALSE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_CONVERT:

@@ -2,6 +2,7 @@
 // The strip below the panels: Convert starts a run, Cancel stops it, the progress bar
 // counts the files begun, About shows the About box. It is the window's end of the
 // run's progress protocol.
+#include <atomic>
 #include <memory>
 
 #include "engine/ConversionControl.h"
@@ -38,6 +39,9 @@ class ControlPanelDlg : public ui::Dialog, public ProgressListener {
 
   SettingsStore& store_;
   CView* view = nullptr;
+  // The bar's own window as the worker sees it: set when it is created, cleared when it is
+  // destroyed.
+  std::atomic<HWND> barWindow{nullptr};
   HWND progressBar = nullptr;
   ProgressBarIndicator indicator{progressBar};
   // Starts and cancels runs on the main window's processor.
