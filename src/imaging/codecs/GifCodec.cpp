@@ -413,6 +413,10 @@ void WritePalettePicture(const CxImage& image, ByteWriter& writer) {
   for (uint32_t row = 0; row < height; ++row) {
     const uint32_t y = height - 1 - row;
     uint8_t* target = indices.data() + static_cast<size_t>(row) * width;
+    if (bits == 8) {
+      std::copy_n(image.GetBits(y), width, target);
+      continue;
+    }
     for (uint32_t x = 0; x < width; ++x) target[x] = image.GetPixelIndex(x, y);
   }
   WriteImageData(writer, indices, std::max<int>(bits, 2));

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
+#include <bit>
 
 namespace codecs {
 namespace {
@@ -58,13 +58,24 @@ class CodeWriter {
 };
 
 // Maps (prefix code, next index) to the code of that string; open addressing, rebuilt
-// from empty at every clear code.
+// from empty at every clear code. Sized for the strings the input can make (at most one
+// per index, and never more than the 4096 codes), so that small images such as GIF
+// tiles clear little.
 class StringTable {
  public:
-  void Clear() { keys_.fill(kEmpty); }
+  explicit StringTable(size_t strings) {
+    size_t slots = 16;
+    while (slots < 2 * std::min<size_t>(strings, kTableSize)) slots *= 2;
+    keys_.resize(slots);
+    codes_.resize(slots);
+    mask_ = static_cast<uint32_t>(slots - 1);
+    shift_ = 32 - std::countr_zero(static_cast<uint32_t>(slots));
+    Clear();
+  }
+  void Clear() { std::fill(keys_.begin(), keys_.end(), kEmpty); }
   int Find(uint32_t prefix, uint8_t index) const {
     const uint32_t key = (prefix << 8) | index;
-    for (uint32_t slot = Hash(key);; slot = (slot + 1) & kMask) {
+    for (uint32_t slot = Hash(key);; slot = (slot + 1) & mask_) {
       if (keys_[slot] == kEmpty) return -1;
       if (keys_[slot] == key) return codes_[slot];
     }
@@ -72,19 +83,19 @@ class StringTable {
   void Add(uint32_t prefix, uint8_t index, uint16_t code) {
     const uint32_t key = (prefix << 8) | index;
     uint32_t slot = Hash(key);
-    while (keys_[slot] != kEmpty) slot = (slot + 1) & kMask;
+    while (keys_[slot] != kEmpty) slot = (slot + 1) & mask_;
     keys_[slot] = key;
     codes_[slot] = code;
   }
 
  private:
-  static constexpr uint32_t kSlots = 8192;  // twice the largest table: probes stay short
-  static constexpr uint32_t kMask = kSlots - 1;
   static constexpr uint32_t kEmpty = 0xFFFFFFFF;
-  static uint32_t Hash(uint32_t key) { return (key * 2654435761u) >> 19; }
+  uint32_t Hash(uint32_t key) const { return (key * 2654435761u) >> shift_; }
 
-  std::array<uint32_t, kSlots> keys_{};
-  std::array<uint16_t, kSlots> codes_{};
+  std::vector<uint32_t> keys_;  // twice as many slots as strings: probes stay short
+  std::vector<uint16_t> codes_;
+  uint32_t mask_ = 0;
+  int shift_ = 0;
 };
 
 }  // namespace
@@ -93,10 +104,12 @@ LzwResult DecodeGifLzw(std::span<const uint8_t> data, int minimumCodeSize, std::
   std::fill(pixels.begin(), pixels.end(), uint8_t{0});
   const uint32_t clearCode = 1u << minimumCodeSize;
   const uint32_t endCode = clearCode + 1;
-  std::array<uint16_t, kTableSize> prefix{};
-  std::array<uint8_t, kTableSize> suffix{};
-  std::array<uint8_t, kTableSize> firstIndex{};
-  std::array<uint8_t, kTableSize + 1> stack{};
+  // Entries are written before they are read (codes below nextCode), so the tables
+  // start uninitialised: images as small as GIF tiles decode without clearing 20 KiB.
+  std::array<uint16_t, kTableSize> prefix;
+  std::array<uint8_t, kTableSize> suffix;
+  std::array<uint8_t, kTableSize> firstIndex;
+  std::array<uint8_t, kTableSize + 1> stack;
   for (uint32_t i = 0; i < clearCode; ++i) {
     suffix[i] = static_cast<uint8_t>(i);
     firstIndex[i] = static_cast<uint8_t>(i);
@@ -156,8 +169,7 @@ void EncodeGifLzw(std::span<const uint8_t> indices, int minimumCodeSize, std::ve
   const uint32_t clearCode = 1u << minimumCodeSize;
   const uint32_t endCode = clearCode + 1;
   const uint32_t literalMask = clearCode - 1;
-  auto table = std::make_unique_for_overwrite<StringTable>();
-  table->Clear();
+  StringTable table(indices.size());
   CodeWriter writer(out);
   int codeBits = minimumCodeSize + 1;
   uint32_t nextCode = clearCode + 2;
@@ -171,20 +183,20 @@ void EncodeGifLzw(std::span<const uint8_t> indices, int minimumCodeSize, std::ve
   uint32_t current = indices[0] & literalMask;
   for (size_t i = 1; i < indices.size(); ++i) {
     const uint8_t index = indices[i] & literalMask;
-    const int found = table->Find(current, index);
+    const int found = table.Find(current, index);
     if (found >= 0) {
       current = static_cast<uint32_t>(found);
       continue;
     }
     writer.Write(current, codeBits);
     if (nextCode < kTableSize) {
-      table->Add(current, index, static_cast<uint16_t>(nextCode++));
+      table.Add(current, index, static_cast<uint16_t>(nextCode++));
       // The decoder adds its entry one code later, so it widens its codes when its own
       // count reaches 2^bits: here, once the count has passed it.
       if (nextCode > (1u << codeBits) && codeBits < kMaxCodeBits) ++codeBits;
     } else {
       writer.Write(clearCode, codeBits);
-      table->Clear();
+      table.Clear();
       codeBits = minimumCodeSize + 1;
       nextCode = clearCode + 2;
     }
