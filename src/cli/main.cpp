@@ -17,11 +17,23 @@ int wmain(int argc, wchar_t** argv) {
   return RunQuenvarCli(args, {std::cout, std::cerr, _isatty(_fileno(stderr)) != 0, true});
 }
 #else
+#include <malloc.h>
 #include <unistd.h>
 
 #include "platform/Strings.h"
 
+// Every file needs picture buffers of many megabytes. By default the worker thread's
+// arena hands them back to the system after each file and faults them in again, page
+// by page, for the next one, which costs as much as decoding a PNG. One arena that
+// keeps its memory and serves buffers up to 32 MB itself reuses the same pages.
+void KeepPictureMemoryBetweenFiles() {
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+
 int main(int argc, char** argv) {
+  KeepPictureMemoryBetweenFiles();
   std::vector<std::wstring> args;
   for (int i = 1; i < argc; ++i) args.push_back(platform::FromUtf8(argv[i]));
   return RunQuenvarCli(args, {std::cout, std::cerr, isatty(STDERR_FILENO) != 0, true});
