@@ -33,11 +33,13 @@ TEST(OwnCodecFuzzFiles, LoadWithoutCrashing) {
       {L"pgx", codecs::DecodePgx, codecs::EncodePgx},    {L"pnm", codecs::DecodePnm, codecs::EncodePnm},
       {L"ras", codecs::DecodeRas, codecs::EncodeRas},
   };
+  size_t files = 0;
   for (const Format& format : formats) {
     std::vector<platform::FolderEntry> entries;
     platform::ListFolder(FuzzFolder(format.folder), entries);  // a format may have no files yet
     for (const platform::FolderEntry& entry : entries) {
       if (entry.isFolder) continue;
+      ++files;
       const std::wstring path = FuzzFolder(format.folder) + L"/" + entry.name;
       SCOPED_TRACE(platform::ToUtf8(path));
       std::string contents;
@@ -57,6 +59,7 @@ TEST(OwnCodecFuzzFiles, LoadWithoutCrashing) {
       EXPECT_EQ(again.GetHeight(), image.GetHeight());
     }
   }
+  EXPECT_GT(files, 0u) << "no files found below " << platform::ToUtf8(FuzzFolder(L""));
 }
 
 }  // namespace
