@@ -14,6 +14,20 @@ CxImage PalettePicture(uint32_t width, uint32_t height, uint32_t bits) {
   return codectest::PalettePicture(width, height, bits, palette, colours);
 }
 
+CxImage NoisyPalettePicture(uint32_t width, uint32_t height, uint32_t bits) {
+  CxImage image = PalettePicture(width, height, bits);
+  uint32_t state = 2463534242u;
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      image.SetPixelIndex(x, y, static_cast<uint8_t>((state >> 24) & ((1u << bits) - 1)));
+    }
+  }
+  return image;
+}
+
 ::testing::AssertionResult SameColours(const CxImage& expected, const CxImage& actual) {
   const int difference = codectest::MaxColourDifference(expected, actual);
   if (difference == 0) return ::testing::AssertionSuccess();

@@ -66,6 +66,8 @@ TEST_F(ImageMagickAgreement, OpensOurFilesWithTheSamePixels) {
       {"p1.gif", codecs::EncodeGif, PalettePicture(37, 23, 1), ""},
       {"p4.gif", codecs::EncodeGif, PalettePicture(37, 23, 4), ""},
       {"p8.gif", codecs::EncodeGif, PalettePicture(37, 23, 8), ""},
+      {"noisy1.gif", codecs::EncodeGif, NoisyPalettePicture(301, 203, 1), ""},
+      {"noisy8.gif", codecs::EncodeGif, NoisyPalettePicture(301, 203, 8), ""},
       // The tiles are separate images of one screen: flattened they give the picture.
       {"tiles.gif", codecs::EncodeGif, codectest::Noise24(40, 33), "-flatten"},
       {"p8.tga", codecs::EncodeTga, PalettePicture(37, 23, 8), ""},

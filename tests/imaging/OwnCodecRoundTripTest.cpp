@@ -59,6 +59,16 @@ TEST(OwnCodecRoundTrip, PalettePicturesKeepPaletteIndicesAndDepth) {
   }
 }
 
+// Enough pixels without a pattern that the GIF coder's table fills and starts again
+// many times, at every code size.
+TEST(OwnCodecRoundTrip, GifCodesLargeNoisyPictures) {
+  for (const uint32_t bits : {1u, 4u, 8u}) {
+    SCOPED_TRACE(std::to_string(bits) + " bits");
+    const CxImage picture = NoisyPalettePicture(301, 203, bits);
+    EXPECT_TRUE(SamePaletteAndIndices(picture, RoundTrip(kGif, picture)));
+  }
+}
+
 TEST(OwnCodecRoundTrip, TrueColourPicturesKeepEveryColour) {
   for (const Format* format : {&kBmp, &kGif, &kIco, &kTga, &kPcx, &kPnm, &kRas}) {
     SCOPED_TRACE(format->name);
