@@ -57,6 +57,33 @@ bool ParseDepth(const std::wstring& text, int32_t& bpp) {
   return false;
 }
 
+// Options that switch one stored flag on.
+struct FlagOption {
+  const wchar_t* shortName;  // nullptr when there is none
+  const wchar_t* longName;
+  const std::wstring& key;
+};
+
+const FlagOption kFlagOptions[] = {
+    {L"-r", L"--recursive", keys::IncludingSubfolders},
+    {L"-s", L"--keep-structure", keys::SaveFolderStructure},
+    {L"-u", L"--uppercase", keys::FileNameUppercase},
+    {L"-o", L"--overwrite", keys::OverwriteExistingFile},
+    {nullptr, L"--normalize", keys::Normalize},
+    {nullptr, L"--grayscale", keys::GrayScale},
+    {nullptr, L"--negative", keys::Negative},
+    {nullptr, L"--mirror", keys::Mirror},
+    {nullptr, L"--flip", keys::Flip},
+    {nullptr, L"--open", keys::NavigateAfterConversion},
+};
+
+const std::wstring* FlagKey(const std::wstring& option) {
+  for (const FlagOption& flag : kFlagOptions) {
+    if ((flag.shortName && option == flag.shortName) || option == flag.longName) return &flag.key;
+  }
+  return nullptr;
+}
+
 // The option's value: attached as --name=value, or the next argument.
 bool TakeValue(const std::vector<std::wstring>& args, size_t& index, const std::optional<std::wstring>& attached,
                std::wstring& value) {
@@ -134,26 +161,8 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request
     } else if (attached) {
       error = L"option " + option + L" takes no value";
       return false;
-    } else if (option == L"-r" || option == L"--recursive") {
-      request.includingSubfolders = true;
-    } else if (option == L"-s" || option == L"--keep-structure") {
-      request.saveFolderStructure = true;
-    } else if (option == L"-u" || option == L"--uppercase") {
-      request.fileNameUppercase = true;
-    } else if (option == L"-o" || option == L"--overwrite") {
-      request.overwriteExistingFile = true;
-    } else if (option == L"--normalize") {
-      request.normalize = true;
-    } else if (option == L"--grayscale") {
-      request.grayScale = true;
-    } else if (option == L"--negative") {
-      request.negative = true;
-    } else if (option == L"--mirror") {
-      request.mirror = true;
-    } else if (option == L"--flip") {
-      request.flip = true;
-    } else if (option == L"--open") {
-      request.navigateAfterConversion = true;
+    } else if (const std::wstring* key = FlagKey(option)) {
+      request.flagsOn.insert(*key);
     } else if (option == L"--saved") {
       request.useSaved = true;
     } else if (option == L"--save") {
@@ -211,23 +220,9 @@ void ApplyToStore(const CliRequest& request, SettingsStore& store) {
   }
   if (request.renameCommand) store.SetString(keys::RenameCommand, *request.renameCommand);
 
-  const std::pair<const std::wstring&, bool> flags[] = {
-      {keys::IncludingSubfolders, request.includingSubfolders},
-      {keys::SaveFolderStructure, request.saveFolderStructure},
-      {keys::FileNameUppercase, request.fileNameUppercase},
-      {keys::OverwriteExistingFile, request.overwriteExistingFile},
-      {keys::Normalize, request.normalize},
-      {keys::GrayScale, request.grayScale},
-      {keys::Negative, request.negative},
-      {keys::Mirror, request.mirror},
-      {keys::Flip, request.flip},
-  };
-  for (const auto& [key, given] : flags) {
-    if (given) store.SetFlag(key, true);
-  }
-  if (request.navigateAfterConversion || !request.useSaved) {
-    store.SetFlag(keys::NavigateAfterConversion, request.navigateAfterConversion);
-  }
+  for (const std::wstring& key : request.flagsOn) store.SetFlag(key, true);
+  const bool open = request.flagsOn.contains(keys::NavigateAfterConversion);
+  if (!open && !request.useSaved) store.SetFlag(keys::NavigateAfterConversion, false);
 }
 
 std::string UsageText() {

@@ -3,6 +3,7 @@
 // stored setting; see ApplyToStore.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,17 +27,9 @@ struct CliRequest {
   std::optional<int32_t> bpp;     // ColourDepthTable position
   std::optional<ResizeChoice> resize;
   std::optional<std::wstring> renameCommand;
-  // Flags can only be switched on: without --saved they start off.
-  bool includingSubfolders = false;
-  bool saveFolderStructure = false;
-  bool fileNameUppercase = false;
-  bool overwriteExistingFile = false;
-  bool normalize = false;
-  bool grayScale = false;
-  bool negative = false;
-  bool mirror = false;
-  bool flip = false;
-  bool navigateAfterConversion = false;
+  // Keys of the stored flags an option switched on (flags cannot be switched off;
+  // without --saved they start off).
+  std::set<std::wstring> flagsOn;
 
   bool useSaved = false;  // --saved
   bool save = false;      // --save
