@@ -10,7 +10,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev libz-mingw-w64-dev
   dpkg-dev nasm xz-utils bzip2
-  wine wine64 xvfb x11-apps imagemagick nsis
+  wine wine64 fonts-wine xvfb x11-apps imagemagick nsis
   clang libclang-rt-14-dev
 )
 
