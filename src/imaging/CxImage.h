@@ -5,6 +5,7 @@
 // GetDIB hands out as it is.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/ImageTypes.h"
@@ -51,6 +52,16 @@ class CxImage {
 
   uint8_t GetJpegQuality() const { return jpegQuality_; }
   void SetJpegQuality(uint8_t quality) { jpegQuality_ = quality; }
+
+  // The colour profile (ICC) the source file carried, written into outputs that can hold
+  // one; empty when there is none. Pixels are never converted through it.
+  const std::vector<uint8_t>& GetIccProfile() const { return iccProfile_; }
+  void SetIccProfile(std::vector<uint8_t> profile) { iccProfile_ = std::move(profile); }
+
+  // The EXIF orientation (1-8) a reader found in its file; 1 is upright. Load turns the
+  // picture upright and sets it back to 1, so later steps never see another value.
+  uint8_t GetExifOrientation() const { return exifOrientation_; }
+  void SetExifOrientation(uint8_t orientation) { exifOrientation_ = orientation; }
 
   int32_t GetTransIndex() const { return transIndex_; }
   void SetTransIndex(int32_t index) { transIndex_ = index; }
@@ -168,6 +179,8 @@ class CxImage {
   int32_t xDpi_ = 96;
   int32_t yDpi_ = 96;
   uint8_t jpegQuality_ = 90;
+  uint8_t exifOrientation_ = 1;
+  std::vector<uint8_t> iccProfile_;
   int32_t transIndex_ = -1;
   RgbQuad transColor_{};
   bool alphaPaletteEnabled_ = false;
