@@ -5,6 +5,7 @@
 #include <string>
 
 #include "imaging/CxImage.h"
+#include "imaging/Orientation.h"
 #include "imaging/codecs/Codecs.h"
 #include "platform/Files.h"
 
@@ -70,6 +71,12 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
     SetLastError("Decode: Unknown or wrong format");
     return false;
   }
+  // Everything after reading (naming included) sees the picture upright.
+  if (!imaging::TurnUpright(decoded, decoded.GetExifOrientation())) {
+    SetLastError("Not enough memory to turn the picture upright");
+    return false;
+  }
+  decoded.SetExifOrientation(1);
   *this = std::move(decoded);
   jpegQuality_ = quality;
   return true;

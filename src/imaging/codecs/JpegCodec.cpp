@@ -10,6 +10,7 @@
 
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
+#include "imaging/codecs/ExifOrientation.h"
 #include "imaging/codecs/ExifResolution.h"
 
 namespace codecs {
@@ -73,6 +74,18 @@ void ApplyResolution(const jpeg_decompress_struct& cinfo, CxImage& image) {
   }
 }
 
+// The orientation of the first EXIF block that records one; Load turns the picture upright.
+void ApplyOrientation(const jpeg_decompress_struct& cinfo, CxImage& image) {
+  for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr; marker = marker->next) {
+    if (marker->marker != kExifMarker) continue;
+    const uint8_t orientation = ExifOrientation({marker->data, marker->data_length});
+    if (orientation != 1) {
+      image.SetExifOrientation(orientation);
+      return;
+    }
+  }
+}
+
 // Four-channel files hold inverted CMYK as Adobe writes it; the stored values combine
 // directly: blue = K x Y / 255, green = K x M / 255, red = K x C / 255.
 void CmykRowToBgr(const JSAMPLE* cmyk, uint8_t* bgr, uint32_t width) {
@@ -106,6 +119,7 @@ bool ReadJpeg(FileBytes file, jpeg_decompress_struct& cinfo, JpegErrors& errors,
   }
   if (grey) image.SetGrayPalette();
   ApplyResolution(cinfo, image);
+  ApplyOrientation(cinfo, image);
 
   jpeg_start_decompress(&cinfo);
   JSAMPARRAY cmykRow = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,

@@ -266,6 +266,9 @@ bool ReadThroughRgba(TiffFile& tiff, const TiffPage& page, CxImage& image) {
   std::vector<uint32_t> raster;
   if (ok) {
     raster.resize(size_t{page.width} * page.height);
+    // Rows as stored, bottom row first; the page's orientation is applied by Load, for
+    // every kind of page alike.
+    reader.orientation = ORIENTATION_TOPLEFT;
     reader.req_orientation = ORIENTATION_BOTLEFT;
     ok = TIFFRGBAImageGet(&reader, raster.data(), page.width, page.height) != 0 && !tiff.Failed();
   }
@@ -306,6 +309,14 @@ void SetResolution(TIFF* tiff, CxImage& image) {
   if (xDpi <= 0 || yDpi <= 0) return;
   image.SetXDPI(xDpi);
   image.SetYDPI(yDpi);
+}
+
+void SetOrientation(TIFF* tiff, CxImage& image) {
+  uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+  if (orientation >= ORIENTATION_TOPLEFT && orientation <= ORIENTATION_LEFTBOT) {
+    image.SetExifOrientation(static_cast<uint8_t>(orientation));
+  }
 }
 
 bool HasTiffSignature(FileBytes file) {
@@ -433,6 +444,7 @@ bool DecodeTiff(FileBytes file, CxImage& image) {
                                                    : ReadScanlines(tiff, page, kind, image);
   if (!read) return false;
   SetResolution(tiff.get(), image);
+  SetOrientation(tiff.get(), image);
   return true;
 }
 

@@ -1,0 +1,86 @@
+#include "imaging/codecs/ExifDirectory.h"
+
+#include <cstring>
+
+namespace codecs {
+namespace {
+
+constexpr uint8_t kExifMarker[] = {'E', 'x', 'i', 'f', 0, 0};
+constexpr uint16_t kTiffMagic = 42;
+constexpr uint16_t kTypeShort = 3;
+constexpr uint16_t kTypeRational = 5;
+constexpr size_t kEntrySize = 12;
+constexpr size_t kValueField = 8;  // offset of the value inside an entry
+
+}  // namespace
+
+std::span<const uint8_t> ExifTiffStructure(std::span<const uint8_t> exif) {
+  if (exif.size() >= sizeof kExifMarker && std::memcmp(exif.data(), kExifMarker, sizeof kExifMarker) == 0) {
+    return exif.subspan(sizeof kExifMarker);
+  }
+  return exif;
+}
+
+ExifDirectory::ExifDirectory(std::span<const uint8_t> tiffStructure) : bytes_(tiffStructure) {
+  if (bytes_.size() < 8) return;
+  if (bytes_[0] == 'I' && bytes_[1] == 'I') {
+    bigEndian_ = false;
+  } else if (bytes_[0] == 'M' && bytes_[1] == 'M') {
+    bigEndian_ = true;
+  } else {
+    return;
+  }
+  uint16_t magic = 0;
+  uint32_t directory = 0;
+  uint16_t count = 0;
+  if (!Read16(2, magic) || magic != kTiffMagic || !Read32(4, directory) || !Read16(directory, count)) return;
+  directory_ = directory;
+  entryCount_ = count;
+}
+
+bool ExifDirectory::Read16(size_t offset, uint16_t& value) const {
+  if (offset > bytes_.size() || bytes_.size() - offset < 2) return false;
+  const uint8_t* p = bytes_.data() + offset;
+  value = bigEndian_ ? static_cast<uint16_t>(p[0] << 8 | p[1]) : static_cast<uint16_t>(p[1] << 8 | p[0]);
+  return true;
+}
+
+bool ExifDirectory::Read32(size_t offset, uint32_t& value) const {
+  if (offset > bytes_.size() || bytes_.size() - offset < 4) return false;
+  const uint8_t* p = bytes_.data() + offset;
+  value = bigEndian_ ? (uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3])
+                     : (uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
+  return true;
+}
+
+std::optional<size_t> ExifDirectory::FindEntry(uint16_t tag, uint16_t type) const {
+  for (size_t i = 0; i < entryCount_; ++i) {
+    const size_t entry = directory_ + 2 + i * kEntrySize;
+    uint16_t entryTag = 0;
+    uint16_t entryType = 0;
+    if (!Read16(entry, entryTag) || !Read16(entry + 2, entryType)) return std::nullopt;
+    if (entryTag == tag && entryType == type) return entry;
+  }
+  return std::nullopt;
+}
+
+std::optional<uint16_t> ExifDirectory::Short(uint16_t tag) const {
+  uint16_t value = 0;
+  const auto entry = FindEntry(tag, kTypeShort);
+  if (!entry || !Read16(*entry + kValueField, value)) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ExifDirectory::Rational(uint16_t tag) const {
+  uint32_t offset = 0;
+  uint32_t numerator = 0;
+  uint32_t denominator = 0;
+  const auto entry = FindEntry(tag, kTypeRational);
+  if (!entry || !Read32(*entry + kValueField, offset) || !Read32(offset, numerator) ||
+      !Read32(size_t{offset} + 4, denominator) || denominator == 0) {
+    return std::nullopt;
+  }
+  return static_cast<double>(numerator) / denominator;
+}
+
+}  // namespace codecs

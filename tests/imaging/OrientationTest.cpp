@@ -1,0 +1,117 @@
+// Turning pictures upright from their recorded orientation.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "imaging/CxImage.h"
+#include "imaging/Orientation.h"
+
+namespace {
+
+// A picture whose pixels are the letters "ABCDEF" as stored, top row first ("ABC/DEF"):
+// index i + 1 for letter i, alpha 10 times the index.
+CxImage Letters(uint32_t bpp) {
+  CxImage picture;
+  EXPECT_TRUE(picture.Create(3, 2, bpp, kImageJpg));
+  for (uint8_t i = 0; i < 16 && bpp < 24; ++i) picture.SetPaletteColor(i, RgbQuad{i, uint8_t(i * 2), uint8_t(i * 3), uint8_t(i * 4)});
+  EXPECT_TRUE(picture.AlphaCreate());
+  for (uint32_t i = 0; i < 6; ++i) {
+    const uint32_t x = i % 3;
+    const uint32_t y = 1 - i / 3;  // rows are counted from the bottom
+    const auto index = static_cast<uint8_t>(i + 1);
+    if (bpp == 24) {
+      picture.SetPixelColor(x, y, RgbQuad{index, 0, 0, 0});
+    } else {
+      picture.SetPixelIndex(x, y, index);
+    }
+    *picture.AlphaGetPointer(x, y) = static_cast<uint8_t>(10 * index);
+  }
+  picture.SetXDPI(72);
+  picture.SetYDPI(300);
+  picture.SetTransIndex(bpp == 24 ? -1 : 4);
+  return picture;
+}
+
+// The picture as letters, top row first, rows separated by "/".
+std::string AsLetters(const CxImage& picture) {
+  std::string text;
+  for (uint32_t y = picture.GetHeight(); y-- > 0;) {
+    for (uint32_t x = 0; x < picture.GetWidth(); ++x) {
+      const uint8_t index = picture.GetBpp() == 24 ? picture.GetPixelColor(x, y).blue : picture.GetPixelIndex(x, y);
+      const bool alphaFollows = *picture.AlphaGetPointer(x, y) == 10 * index;
+      text += alphaFollows ? static_cast<char>('A' + index - 1) : '?';
+    }
+    if (y > 0) text += '/';
+  }
+  return text;
+}
+
+TEST(TurnUpright, EachOrientationMirrorsOrTurnsAsExifDefines) {
+  struct Case {
+    uint8_t orientation;
+    const char* upright;
+  };
+  const Case cases[] = {
+      {1, "ABC/DEF"},     {2, "CBA/FED"},     {3, "FED/CBA"},     {4, "DEF/ABC"},
+      {5, "AD/BE/CF"},    {6, "DA/EB/FC"},    {7, "FC/EB/DA"},    {8, "CF/BE/AD"},
+      {0, "ABC/DEF"},     {9, "ABC/DEF"},
+  };
+  for (uint32_t bpp : {8u, 24u}) {
+    for (const Case& c : cases) {
+      CxImage picture = Letters(bpp);
+      ASSERT_TRUE(imaging::TurnUpright(picture, c.orientation));
+      EXPECT_EQ(AsLetters(picture), c.upright) << int{c.orientation} << " at " << bpp;
+      const bool turned = c.orientation >= 5 && c.orientation <= 8;
+      EXPECT_EQ(picture.GetXDPI(), turned ? 300 : 72);
+      EXPECT_EQ(picture.GetYDPI(), turned ? 72 : 300);
+      EXPECT_EQ(picture.GetType(), kImageJpg);
+      EXPECT_EQ(picture.GetTransIndex(), bpp == 24 ? -1 : 4);
+      if (bpp == 8) EXPECT_EQ(picture.GetPaletteColor(5), (RgbQuad{5, 10, 15, 20}));
+    }
+  }
+}
+
+// Packed indices (1 and 4 bits, rows crossing byte boundaries) and true colour end where
+// the same pixels of an 8-bit picture end.
+TEST(TurnUpright, EveryDepthTurnsLikeEightBits) {
+  const uint32_t width = 13;
+  const uint32_t height = 5;
+  for (uint32_t bpp : {1u, 4u, 24u}) {
+    CxImage reference;
+    ASSERT_TRUE(reference.Create(width, height, 8));
+    CxImage picture;
+    ASSERT_TRUE(picture.Create(width, height, bpp));
+    uint32_t state = 99;
+    for (uint32_t y = 0; y < height; ++y) {
+      for (uint32_t x = 0; x < width; ++x) {
+        state = state * 1103515245 + 12345;
+        const auto index = static_cast<uint8_t>((state >> 16) % (bpp == 24 ? 256 : 1u << bpp));
+        reference.SetPixelIndex(x, y, index);
+        if (bpp == 24) {
+          picture.SetPixelColor(x, y, RgbQuad{index, uint8_t(255 - index), index, 0});
+        } else {
+          picture.SetPixelIndex(x, y, index);
+        }
+      }
+    }
+    for (uint8_t orientation = 2; orientation <= 8; ++orientation) {
+      CxImage expected = reference;
+      CxImage turned = picture;
+      ASSERT_TRUE(imaging::TurnUpright(expected, orientation));
+      ASSERT_TRUE(imaging::TurnUpright(turned, orientation));
+      ASSERT_EQ(turned.GetWidth(), expected.GetWidth());
+      ASSERT_EQ(turned.GetHeight(), expected.GetHeight());
+      ASSERT_EQ(turned.GetBpp(), bpp);
+      int mismatches = 0;
+      for (uint32_t y = 0; y < turned.GetHeight(); ++y) {
+        for (uint32_t x = 0; x < turned.GetWidth(); ++x) {
+          const uint8_t index = bpp == 24 ? turned.GetPixelColor(x, y).blue : turned.GetPixelIndex(x, y);
+          if (index != expected.GetPixelIndex(x, y)) ++mismatches;
+        }
+      }
+      EXPECT_EQ(mismatches, 0) << int{orientation} << " at " << bpp;
+    }
+  }
+}
+
+}  // namespace
