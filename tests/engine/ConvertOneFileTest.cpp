@@ -2,17 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "EngineTestSupport.h"
 #include "TempFolder.h"
 #include "engine/EnginePaths.h"
 #include "imaging/ImageTypes.h"
+#include "platform/Strings.h"
 
 namespace {
 
 // Positions in the format, colour depth and resize lists.
-enum Format { kKeep = 0, kBmp = 1, kGif = 2, kJpg = 3, kPng = 4, kIco = 5, kTga = 7, kWbmp = 12, kWmf = 14 };
+enum Format { kKeep = 0, kBmp = 1, kGif = 2, kJpg = 3, kPng = 4, kIco = 5, kTif = 6, kTga = 7, kWbmp = 12, kWmf = 14 };
 enum Resize { kNone = 0, kPercentage = 1, kExact = 2, kFixedWidth = 3, kFixedHeight = 4, kBestFit = 5 };
 
 class ConvertOneFileTest : public ::testing::Test {
@@ -203,6 +205,60 @@ TEST_F(ConvertOneFileTest, AppliesResizeAndEffectsInTheirFixedOrder) {
     ASSERT_TRUE(Convert(L"p.bmp")) << outcome.reason;
     EXPECT_EQ(FileBytes(outcome.outputPath), FileBytes(expectedPath)) << (enlarge ? "enlarged" : "reduced");
   }
+}
+
+// A file of tests/data/imaging.
+std::wstring ImagingDataFile(const std::wstring& name) {
+  const char* root = std::getenv("QUENVAR_TEST_DATA");
+  return platform::FromUtf8(root != nullptr ? root : "tests/data") + L"/imaging/" + name;
+}
+
+// The source's colour profile reaches the output through resizing, effects and depth
+// changes, in every format that holds one, as long as the output's pixels are colour.
+TEST_F(ConvertOneFileTest, ColourProfileSurvivesTheConversionSteps) {
+  WriteText(source + L"/photo.jpg", FileBytes(ImagingDataFile(L"profile/photo.jpg")));
+  const std::vector<uint8_t> profile = LoadPicture(source + L"/photo.jpg").GetIccProfile();
+  ASSERT_FALSE(profile.empty());
+  struct Case {
+    const char* name;
+    int format;
+    int bpp;
+    int resizeType;
+    bool effects;  // normalize, negative, mirror and flip
+    bool grey;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"same format", kKeep, 0, kNone, false, false, true},
+      {"JPEG enlarged", kJpg, 0, kPercentage, true, false, true},
+      {"PNG of 4 bits, reduced", kPng, 4, kBestFit, true, false, true},
+      {"TIFF of 8 bits", kTif, 8, kNone, true, false, true},
+      {"PNG made grey holds grey pixels", kPng, 0, kNone, false, true, false},
+  };
+  options.overwriteExistingFile = true;
+  options.percentage = 150;
+  options.width = options.height = 10;
+  for (const Case& c : cases) {
+    options.format = c.format;
+    options.bpp = c.bpp;
+    options.resizeType = c.resizeType;
+    options.normalize = options.negative = options.mirror = options.flip = c.effects;
+    options.grayScale = c.grey;
+    ASSERT_TRUE(Convert(L"photo.jpg")) << c.name << ": " << outcome.reason;
+    EXPECT_EQ(LoadPicture(outcome.outputPath).GetIccProfile(), c.kept ? profile : std::vector<uint8_t>{}) << c.name;
+  }
+}
+
+// A portrait photo stored on its side is upright before the target size is worked out.
+TEST_F(ConvertOneFileTest, TurnsThePictureUprightBeforeResizing) {
+  WriteText(source + L"/portrait.jpg", FileBytes(ImagingDataFile(L"orientation/jpeg-6.jpg")));  // 24 x 16 stored
+  options.format = kPng;
+  options.resizeType = kFixedHeight;
+  options.height = 12;
+  ASSERT_TRUE(Convert(L"portrait.jpg")) << outcome.reason;
+  const CxImage result = LoadPicture(outcome.outputPath);
+  EXPECT_EQ(result.GetWidth(), 8u);
+  EXPECT_EQ(result.GetHeight(), 12u);
 }
 
 }  // namespace

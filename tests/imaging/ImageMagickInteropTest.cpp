@@ -192,4 +192,37 @@ TEST_F(ImageMagickInterop, MultiPageTiffGivesItsFirstPage) {
   EXPECT_EQ(image.GetPixelColor(3, 3), (RgbQuad{0, 0, 255, 0}));
 }
 
+// The colour profile we write into JPEG (in one or several APP2 chunks), PNG and TIFF
+// files is the one ImageMagick finds there.
+TEST_F(ImageMagickInterop, ColourProfilesWeWriteReadTheSame) {
+  CxImage photo;
+  ASSERT_TRUE(photo.Load(codectest::DataFile(L"profile/photo.jpg"))) << photo.GetLastError();
+  const OutputBytes profile = photo.GetIccProfile();
+  ASSERT_FALSE(profile.empty());
+  // A private tag makes the profile need three APP2 chunks.
+  OutputBytes large = profile;
+  large.resize(profile.size() + 140000, 0);
+  for (int i = 0; i < 4; ++i) large[i] = static_cast<uint8_t>(large.size() >> (24 - 8 * i));
+  struct Case {
+    const wchar_t* name;
+    uint32_t type;
+    const OutputBytes* profile;
+  };
+  const Case cases[] = {
+      {L"photo.jpg", kImageJpg, &profile},
+      {L"photo.png", kImagePng, &profile},
+      {L"photo.tif", kImageTif, &profile},
+      {L"large.jpg", kImageJpg, &large},
+  };
+  for (const Case& c : cases) {
+    CxImage picture = photo;
+    picture.SetIccProfile(*c.profile);
+    const std::wstring path = folder_ / c.name;
+    ASSERT_TRUE(picture.Save(path, c.type)) << picture.GetLastError();
+    const std::wstring extracted = folder_ / L"extracted.icc";
+    ASSERT_TRUE(RunQuietly("convert " + Quoted(path) + " icc:" + Quoted(extracted))) << platform::ToUtf8(c.name);
+    EXPECT_EQ(codectest::ReadBytes(extracted), *c.profile) << platform::ToUtf8(c.name);
+  }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "imaging/codecs/ByteReader.h"
+
 namespace codecs {
 namespace {
 
@@ -39,18 +41,17 @@ ExifDirectory::ExifDirectory(std::span<const uint8_t> tiffStructure) : bytes_(ti
 }
 
 bool ExifDirectory::Read16(size_t offset, uint16_t& value) const {
-  if (offset > bytes_.size() || bytes_.size() - offset < 2) return false;
-  const uint8_t* p = bytes_.data() + offset;
-  value = bigEndian_ ? static_cast<uint16_t>(p[0] << 8 | p[1]) : static_cast<uint16_t>(p[1] << 8 | p[0]);
-  return true;
+  ByteReader reader(bytes_);
+  if (!reader.Seek(offset)) return false;
+  value = bigEndian_ ? reader.U16Be() : reader.U16Le();
+  return !reader.Failed();
 }
 
 bool ExifDirectory::Read32(size_t offset, uint32_t& value) const {
-  if (offset > bytes_.size() || bytes_.size() - offset < 4) return false;
-  const uint8_t* p = bytes_.data() + offset;
-  value = bigEndian_ ? (uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3])
-                     : (uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
-  return true;
+  ByteReader reader(bytes_);
+  if (!reader.Seek(offset)) return false;
+  value = bigEndian_ ? reader.U32Be() : reader.U32Le();
+  return !reader.Failed();
 }
 
 std::optional<size_t> ExifDirectory::FindEntry(uint16_t tag, uint16_t type) const {

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include <jpeglib.h>
@@ -12,6 +14,7 @@
 #include "imaging/codecs/DecodeLimits.h"
 #include "imaging/codecs/ExifOrientation.h"
 #include "imaging/codecs/ExifResolution.h"
+#include "imaging/codecs/IccProfile.h"
 
 namespace codecs {
 namespace {
@@ -51,6 +54,7 @@ void InstallErrors(JpegErrors& errors) {
 
 constexpr uint8_t kStartOfImage[] = {0xFF, 0xD8};
 constexpr int kExifMarker = JPEG_APP0 + 1;
+constexpr int kIccMarker = JPEG_APP0 + 2;
 constexpr int kDensityDotsPerInch = 1;
 constexpr int kDensityDotsPerCentimetre = 2;
 
@@ -86,6 +90,16 @@ void ApplyOrientation(const jpeg_decompress_struct& cinfo, CxImage& image) {
   }
 }
 
+// The colour profile, which libjpeg puts together from its APP2 chunks in sequence order;
+// it answers false when a chunk is missing, repeated or numbered against the count.
+void ApplyIccProfile(jpeg_decompress_struct& cinfo, CxImage& image) {
+  JOCTET* data = nullptr;
+  unsigned int length = 0;
+  if (!jpeg_read_icc_profile(&cinfo, &data, &length)) return;
+  const std::unique_ptr<JOCTET, void (*)(void*)> owned(data, std::free);
+  KeepIccProfile(image, {data, length});
+}
+
 // Four-channel files hold inverted CMYK as Adobe writes it; the stored values combine
 // directly: blue = K x Y / 255, green = K x M / 255, red = K x C / 255.
 void CmykRowToBgr(const JSAMPLE* cmyk, uint8_t* bgr, uint32_t width) {
@@ -107,6 +121,7 @@ bool ReadJpeg(FileBytes file, jpeg_decompress_struct& cinfo, JpegErrors& errors,
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
   jpeg_save_markers(&cinfo, kExifMarker, 0xFFFF);
+  jpeg_save_markers(&cinfo, kIccMarker, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
 
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -120,6 +135,7 @@ bool ReadJpeg(FileBytes file, jpeg_decompress_struct& cinfo, JpegErrors& errors,
   if (grey) image.SetGrayPalette();
   ApplyResolution(cinfo, image);
   ApplyOrientation(cinfo, image);
+  ApplyIccProfile(cinfo, image);
 
   jpeg_start_decompress(&cinfo);
   JSAMPARRAY cmykRow = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
@@ -169,6 +185,14 @@ void TermDestination(j_compress_ptr cinfo) {
   AppendBuffered(cinfo, sizeof VectorDestination::buffer - cinfo->dest->free_in_buffer);
 }
 
+// The picture's colour profile in APP2 chunks, split by libjpeg as the ICC specification
+// for JPEG asks; only a profile of the kind of pixels written.
+void WriteIccProfile(jpeg_compress_struct& cinfo, const CxImage& image) {
+  const std::vector<uint8_t>& profile = image.GetIccProfile();
+  if (!IccProfileFits(profile, cinfo.input_components == 3)) return;
+  jpeg_write_icc_profile(&cinfo, profile.data(), static_cast<unsigned int>(profile.size()));
+}
+
 bool WriteJpeg(const CxImage& image, jpeg_compress_struct& cinfo, JpegErrors& errors,
                VectorDestination& destination, std::string& error) {
   if (setjmp(errors.jump)) {
@@ -194,6 +218,7 @@ bool WriteJpeg(const CxImage& image, jpeg_compress_struct& cinfo, JpegErrors& er
   cinfo.Y_density = static_cast<UINT16>(std::clamp(image.GetYDPI(), 1, 65535));
 
   jpeg_start_compress(&cinfo, TRUE);
+  WriteIccProfile(cinfo, image);
   const uint32_t height = image.GetHeight();
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(image.GetBits(height - 1 - cinfo.next_scanline));

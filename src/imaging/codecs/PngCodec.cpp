@@ -13,6 +13,7 @@
 #include "imaging/PixelRows.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
+#include "imaging/codecs/IccProfile.h"
 
 namespace codecs {
 namespace {
@@ -194,6 +195,15 @@ void SetResolution(png_structp png, png_infop info, CxImage& image) {
   image.SetYDPI(static_cast<int32_t>((uint64_t{y} * kPixelsPerMetreDivisor + 5000) / 10000));
 }
 
+void ApplyIccProfile(png_structp png, png_infop info, CxImage& image) {
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 length = 0;
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &length) == 0 || profile == nullptr) return;
+  KeepIccProfile(image, {profile, length});
+}
+
 void StoreBgra(const uint8_t* source, CxImage& image, uint32_t row) {
   uint8_t* target = image.GetBits(row);
   uint8_t* alpha = image.AlphaGetPointer(0, row);
@@ -223,6 +233,7 @@ struct PngPlan {
   png_color_16 background{};
   png_uint_32 xPixelsPerMetre = 0;
   png_uint_32 yPixelsPerMetre = 0;
+  std::span<const uint8_t> iccProfile;
   size_t rowBytes = 0;
   std::vector<uint8_t> pixels;  // rows from the top
 };
@@ -363,6 +374,13 @@ void PlanPalette(const CxImage& image, PngPlan& plan) {
   PackRows(indices, plan);
 }
 
+// The picture's colour profile goes along when it describes the pixels written: RGB for
+// colour and palette files, grey for greyscale ones.
+void PlanIccProfile(const CxImage& image, PngPlan& plan) {
+  const bool colour = (plan.colourType & PNG_COLOR_MASK_COLOR) != 0;
+  if (IccProfileFits(image.GetIccProfile(), colour)) plan.iccProfile = image.GetIccProfile();
+}
+
 struct VectorWriter {
   OutputBytes* out = nullptr;
 };
@@ -407,6 +425,13 @@ bool WritePng(PngWriteHandles& handles, PngPlan& plan, png_bytepp rows) {
   png_set_compression_window_bits(png, 15);
   png_set_IHDR(png, info, plan.width, plan.height, plan.bitDepth, plan.colourType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!plan.iccProfile.empty()) {
+    // libpng refuses some profiles (a known faulty sRGB one among them): such a profile is
+    // left out with a warning instead of failing the whole picture.
+    png_set_benign_errors(png, 1);
+    png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, plan.iccProfile.data(),
+                 static_cast<png_uint_32>(plan.iccProfile.size()));
+  }
   if (!plan.palette.empty()) png_set_PLTE(png, info, plan.palette.data(), static_cast<int>(plan.palette.size()));
   if (!plan.paletteAlpha.empty()) {
     png_set_tRNS(png, info, plan.paletteAlpha.data(), static_cast<int>(plan.paletteAlpha.size()), nullptr);
@@ -452,6 +477,7 @@ bool DecodePng(FileBytes file, CxImage& image) {
     SetGreyLevels(image, layout.bitDepth);
   }
   SetResolution(handles.png, handles.info, image);
+  ApplyIccProfile(handles.png, handles.info, image);
 
   // Rows that fit the picture's own layout are read in place; the others go through a
   // buffer and are converted.
@@ -490,6 +516,7 @@ bool EncodePng(const CxImage& image, OutputBytes& out, std::string& error) {
   } else {
     PlanPalette(image, plan);
   }
+  PlanIccProfile(image, plan);
   std::vector<png_bytep> rows(plan.height);
   for (png_uint_32 y = 0; y < plan.height; ++y) rows[y] = plan.pixels.data() + y * plan.rowBytes;
 

@@ -11,6 +11,7 @@
 #include "imaging/PixelRows.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
+#include "imaging/codecs/IccProfile.h"
 #include "imaging/codecs/MemoryFile.h"
 
 namespace codecs {
@@ -319,6 +320,13 @@ void SetOrientation(TIFF* tiff, CxImage& image) {
   }
 }
 
+void ApplyIccProfile(TIFF* tiff, CxImage& image) {
+  uint32_t length = 0;
+  void* profile = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &profile) == 0 || profile == nullptr) return;
+  KeepIccProfile(image, {static_cast<const uint8_t*>(profile), length});
+}
+
 bool HasTiffSignature(FileBytes file) {
   if (file.size() < 8) return false;
   const bool little = file[0] == 'I' && file[1] == 'I' && (file[2] == 42 || file[2] == 43) && file[3] == 0;
@@ -407,6 +415,13 @@ bool WriteTags(TIFF* tiff, const CxImage& image, const TiffLayout& layout) {
     const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
     ok = ok && TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
   }
+  // The colour profile goes along when it describes the pixels written: RGB for colour and
+  // palette pages, grey for the others.
+  const std::vector<uint8_t>& profile = image.GetIccProfile();
+  const bool colour = layout.photometric == PHOTOMETRIC_RGB || layout.photometric == PHOTOMETRIC_PALETTE;
+  if (IccProfileFits(profile, colour)) {
+    ok = ok && TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.size()), profile.data());
+  }
   if (layout.compression == COMPRESSION_LZW && layout.bitsPerSample == 8) {
     ok = ok && TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
   }
@@ -445,6 +460,7 @@ bool DecodeTiff(FileBytes file, CxImage& image) {
   if (!read) return false;
   SetResolution(tiff.get(), image);
   SetOrientation(tiff.get(), image);
+  ApplyIccProfile(tiff.get(), image);
   return true;
 }
 
