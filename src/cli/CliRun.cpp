@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "cli/CommandLine.h"
 #include "cli/Interrupt.h"
@@ -40,13 +41,40 @@ class FinishedSignal : public ProgressListener {
   bool finished_ = false;
 };
 
+// "1, 4, 8, 24 bits", or "no" for a format without a writer.
+std::string WrittenDepths(const ImageFormat& format) {
+  if (format.write == nullptr) return "no";
+  std::string text;
+  for (uint32_t depth : {1, 4, 8, 24}) {
+    if (format.writableDepths.Contains(depth)) text += (text.empty() ? "" : ", ") + std::to_string(depth);
+  }
+  return text + (text == "1" ? " bit" : " bits");
+}
+
+void WriteFormatRow(std::ostream& out, const std::string& position, const std::string& name,
+                    const std::string& label, const std::string& reads, const std::string& writes) {
+  char line[200];
+  std::snprintf(line, sizeof line, "%2s  %-5s %-23s %-22s %s", position.c_str(), name.c_str(), label.c_str(),
+                reads.c_str(), writes.c_str());
+  std::string text = line;
+  text.erase(text.find_last_not_of(' ') + 1);
+  out << text << '\n';
+}
+
+// Every format of the table: the output list's entries by position and name, then the
+// formats outside the list (read, and written back by "keep" where they have a writer).
 void ListFormats(std::ostream& out) {
+  WriteFormatRow(out, "", "-f", "output format", "reads", "writes");
   const FormatTable& table = GetEngineTables().formats;
   for (int32_t i = 0; i < table.Count(); ++i) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%2d  %-5s %s", i, platform::ToUtf8(FormatName(i)).c_str(),
-                  platform::ToUtf8(table.At(i)->description).c_str());
-    out << line << '\n';
+    const FormatEntry& entry = *table.At(i);
+    const bool isFormat = entry.typeCode != kImageNone;
+    WriteFormatRow(out, std::to_string(i), platform::ToUtf8(FormatName(i)), platform::ToUtf8(entry.description),
+                   isFormat && entry.read ? entry.name : "", isFormat ? WrittenDepths(entry) : "");
+  }
+  for (const ImageFormat& format : ImageFormats()) {
+    if (format.listPosition != ImageFormat::kNotListed) continue;
+    WriteFormatRow(out, "", "", "(not in the list)", format.read ? format.name : "", WrittenDepths(format));
   }
 }
 

@@ -1,9 +1,12 @@
 #include "cli/CommandLine.h"
 
 #include <cwctype>
+#include <string>
+#include <vector>
 
 #include "cli/Geometry.h"
 #include "engine/EngineTables.h"
+#include "platform/Strings.h"
 #include "platform/Files.h"
 #include "settings/StoredSettings.h"
 
@@ -98,10 +101,7 @@ bool TakeValue(const std::vector<std::wstring>& args, size_t& index, const std::
 
 }  // namespace
 
-std::wstring FormatName(int32_t position) {
-  if (position == 0) return L"keep";
-  return GetEngineTables().formats.At(position)->ResultExtension();
-}
+std::wstring FormatName(int32_t position) { return GetEngineTables().formats.At(position)->cliName; }
 
 bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request, std::wstring& error) {
   request = {};
@@ -225,12 +225,33 @@ void ApplyToStore(const CliRequest& request, SettingsStore& store) {
   if (!open && !request.useSaved) store.SetFlag(keys::NavigateAfterConversion, false);
 }
 
+// "keep (default), bmp, gif, ..., or the list position 0-14", wrapped below the option.
+std::string FormatOptionText() {
+  constexpr size_t kLineWidth = 86;
+  const std::string indent(24, ' ');  // where the options' texts start
+  const FormatTable& table = GetEngineTables().formats;
+  std::vector<std::string> words;
+  for (int32_t i = 0; i < table.Count(); ++i) {
+    words.push_back(platform::ToUtf8(FormatName(i)) + (i == 0 ? " (default)," : ","));
+  }
+  words.insert(words.end(), {"or", "the", "list", "position", "0-" + std::to_string(table.Count() - 1)});
+  std::string text;
+  std::string line = "  -f, --format NAME    ";
+  for (const std::string& word : words) {
+    if (line.size() + 1 + word.size() > kLineWidth) {
+      text += line + "\n";
+      line = indent.substr(1);
+    }
+    line += " " + word;
+  }
+  return text + line + "\n";
+}
+
 std::string UsageText() {
   return "usage: quenvar-cli [options] SOURCE [DEST]\n"
          "Converts every picture of the folder SOURCE into DEST (default: SOURCE itself).\n"
-         "\n"
-         "  -f, --format NAME     keep (default), bmp, gif, jpg, png, ico, tif, tga, pcx, j2c,\n"
-         "                        pgx, pnm, wbmp, jp2, wmf, or the list position 0-14\n"
+         "\n" +
+         FormatOptionText() +
          "  -r, --recursive       also convert the subfolders\n"
          "  -s, --keep-structure  recreate the source subfolders below DEST\n"
          "  -n, --rename TEMPLATE rename template, default {name}.{ext}\n"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "imaging/ImageFormats.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -15,7 +16,9 @@ std::string VerboseLine(const std::wstring& sourcePath, const ConversionOutcome&
     case FileOutcome::SkippedExisting:
       return source + ": skipped (exists) " + output;
     case FileOutcome::NotAPicture:
-      return source + ": not a picture";
+      // The reason of the reader that recognised the file; none for a file of no format.
+      if (outcome.reason.empty() || outcome.reason == kUnknownFormatReason) return source + ": not a picture";
+      return source + ": not a picture: " + outcome.reason;
     case FileOutcome::Failed:
       return source + ": failed: " + (outcome.reason.empty() ? "cannot write the file" : outcome.reason) +
              " (" + output + ")";

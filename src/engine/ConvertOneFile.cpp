@@ -6,53 +6,36 @@
 #include "engine/EnginePaths.h"
 #include "engine/EngineTables.h"
 #include "imaging/CxImage.h"
+#include "imaging/ImageFormats.h"
 #include "imaging/Quantizer.h"
 #include "naming/FileNameParts.h"
 #include "platform/Files.h"
 
 namespace {
 
-constexpr int32_t kSmallFormatLimit = 255;  // the largest side WBMP and ICO files hold
-
 // Computed on the run's own copy of the box values, never on fields another thread
 // may be writing.
-TargetSize ComputeTargetSize(const ConversionOptions& options, uint32_t outputType, const CxImage& picture) {
+TargetSize ComputeTargetSize(const ConversionOptions& options, const ImageFormat& output, const CxImage& picture) {
   const ResizerTable& resizers = GetEngineTables().resizers;
   const int32_t pictureWidth = static_cast<int32_t>(picture.GetWidth());
   const int32_t pictureHeight = static_cast<int32_t>(picture.GetHeight());
   const ResizeBoxes boxes{options.width, options.height, options.percentage};
   TargetSize target = EntryOrFirst(resizers, options.resizeType)->ComputeSize(boxes, pictureWidth, pictureHeight);
-  // WBMP and ICO files hold at most 255 x 255 pixels: fit larger results into that box,
-  // starting again from the picture's own size, instead of failing the save.
-  const bool smallFormat = outputType == kImageWbmp || outputType == kImageIco;
-  if (smallFormat && (target.width > kSmallFormatLimit || target.height > kSmallFormatLimit)) {
-    const ResizeBoxes smallBox{kSmallFormatLimit, kSmallFormatLimit, 0};
+  // Formats with a size limit (WBMP and ICO: 255 x 255): fit larger results into that
+  // box, starting again from the picture's own size, instead of failing the save.
+  const int32_t limit = output.largestSide;
+  if (limit > 0 && (target.width > limit || target.height > limit)) {
+    const ResizeBoxes smallBox{limit, limit, 0};
     target = resizers.At(kResizeBestFit)->ComputeSize(smallBox, pictureWidth, pictureHeight);
   }
   return target;
 }
 
-// The depth the output type gets, starting from the requested one (0 = keep). WBMP
-// output is dithered to black and white here, before the effects.
-int32_t EffectiveDepth(uint32_t outputType, int32_t requestedBpp, CxImage& picture) {
-  switch (outputType) {
-    case kImageWbmp:
-      picture.Dither(2);
-      return 1;
-    case kImageGif:
-      return requestedBpp > 8 ? 8 : requestedBpp;
-    case kImageJpg:
-    case kImageJp2:
-    case kImageJpc:
-    case kImagePnm:
-      return 24;
-    case kImageTga:
-      return requestedBpp < 5 ? 5 : requestedBpp;
-    case kImagePgx:
-      return 16;
-    default:
-      return requestedBpp;
-  }
+// The depth the output format gets, starting from the requested one (0 = keep). Formats
+// of black and white only are dithered here, before the effects.
+int32_t OutputDepth(const ImageFormat& output, int32_t requestedBpp, CxImage& picture) {
+  if (output.depthRule == DepthRule::DitheredTo1) picture.Dither(2);
+  return EffectiveDepth(output.depthRule, requestedBpp);
 }
 
 void ApplyEffects(const ConversionOptions& options, CxImage& picture) {
@@ -73,13 +56,13 @@ void ReduceThroughQuantizer(CxImage& picture, uint32_t depth) {
   if (!picture.AlphaPaletteIsValid()) picture.AlphaPaletteEnable(false);
 }
 
-void SetColourDepth(CxImage& picture, int32_t depth, uint32_t outputType) {
+void SetColourDepth(CxImage& picture, int32_t depth, const ImageFormat& output) {
   if (depth == 0) return;
   const int32_t current = picture.GetBpp();
   if (depth > current) {
     picture.IncreaseBpp(depth);
   } else if (depth < current) {
-    if (outputType == kImagePgx) {
+    if (output.depthRule == DepthRule::Grey16) {
       picture.DecreaseBpp(depth, false, nullptr, 0);
     } else {
       ReduceThroughQuantizer(picture, depth);
@@ -134,15 +117,16 @@ bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate
   }
 
   const uint32_t outputType = format.OutputType(picture.GetType());
-  const TargetSize target = ComputeTargetSize(options, outputType, picture);
+  const ImageFormat& output = ImageFormatOf(outputType);
+  const TargetSize target = ComputeTargetSize(options, output, picture);
   // Shrinking comes first so that the effects work on the smaller picture; growing
   // comes last for the same reason.
   const bool resizeEarly = int64_t{picture.GetWidth()} >= target.width && int64_t{picture.GetHeight()} >= target.height;
   if (resizeEarly) picture.Resample(target.width, target.height, 0);
-  const int32_t depth = EffectiveDepth(outputType, requestedBpp, picture);
+  const int32_t depth = OutputDepth(output, requestedBpp, picture);
   ApplyEffects(options, picture);
   if (!resizeEarly) picture.Resample(target.width, target.height, 0);
-  SetColourDepth(picture, depth, outputType);
+  SetColourDepth(picture, depth, output);
 
   if (!picture.Save(result.outputPath, outputType)) {
     result.result = FileOutcome::Failed;

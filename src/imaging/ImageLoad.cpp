@@ -1,51 +1,37 @@
-// CxImage::Load: reads the whole file and offers it to the readers in detection order.
-#include <algorithm>
-#include <iterator>
+// CxImage::Load: reads the whole file and offers it to the readers of the format table
+// in detection order.
 #include <new>
 #include <string>
 
 #include "imaging/CxImage.h"
+#include "imaging/ImageFormats.h"
 #include "imaging/Orientation.h"
-#include "imaging/codecs/Codecs.h"
 #include "platform/Files.h"
 
 namespace {
 
-struct Reader {
-  uint32_t type;
-  bool (*decode)(codecs::FileBytes, CxImage&);
-};
+using FileBytes = ImageFormat::FileBytes;
 
-// Formats with a clear signature first; TGA, PCX and WBMP, whose signatures are weak,
-// only after them; the JPEG 2000 family last.
-constexpr Reader kReaders[] = {
-    {kImageBmp, codecs::DecodeBmp},
-    {kImageJpg, codecs::DecodeJpeg},
-    {kImageIco, codecs::DecodeIco},
-    {kImageGif, codecs::DecodeGif},
-    {kImagePng, codecs::DecodePng},
-    {kImageTif, codecs::DecodeTiff},
-    {kImageTga, codecs::DecodeTga},
-    {kImagePcx, codecs::DecodePcx},
-    {kImageWbmp, codecs::DecodeWbmp},
-    {kImageWmf, codecs::DecodeMetafile},
-    {kImageJp2, codecs::DecodeJp2},
-    {kImageJpc, codecs::DecodeJpc},
-    {kImagePgx, codecs::DecodePgx},
-    {kImagePnm, codecs::DecodePnm},
-    {kImageRas, codecs::DecodeRas},
-};
-
-// One attempt on a fresh picture, so nothing of a failed attempt carries over.
-bool TryReader(const Reader& reader, codecs::FileBytes file, CxImage& decoded) {
+// One attempt on a fresh picture, so nothing of a failed attempt carries over. On
+// failure the picture holds the reader's reason.
+bool TryReader(const ImageFormat& format, FileBytes file, CxImage& decoded) {
   decoded = CxImage();
   try {
-    if (!reader.decode(file, decoded)) return false;
+    if (!format.read(file, decoded)) {
+      if (decoded.GetLastError()[0] == '\0') decoded.SetLastError(format.name + ": damaged file");
+      return false;
+    }
   } catch (const std::bad_alloc&) {
+    decoded = CxImage();
+    decoded.SetLastError(format.name + ": not enough memory");
     return false;
   }
-  decoded.SetType(reader.type);
+  decoded.SetType(format.typeCode);
   return true;
+}
+
+bool Recognises(const ImageFormat& format, FileBytes file) {
+  return format.read != nullptr && format.signature != nullptr && format.signature(file);
 }
 
 }  // namespace
@@ -57,18 +43,24 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
     SetLastError("Can't open file");
     return false;
   }
-  const codecs::FileBytes file(reinterpret_cast<const uint8_t*>(contents.data()), contents.size());
+  const FileBytes file(reinterpret_cast<const uint8_t*>(contents.data()), contents.size());
   const uint8_t quality = jpegQuality_;
-  // A type of 1 to 15 tries its own reader first, then detection goes on without it.
-  const Reader* first = std::find_if(std::begin(kReaders), std::end(kReaders),
-                                     [type](const Reader& reader) { return reader.type == type; });
+  // A type with a reader is tried first, then detection goes on without it. Only readers
+  // whose signature the file carries are tried: no other could decode it.
+  const ImageFormat* first = &ImageFormatOf(type);
   CxImage decoded;
-  bool found = first != std::end(kReaders) && TryReader(*first, file, decoded);
-  for (const Reader* reader = std::begin(kReaders); !found && reader != std::end(kReaders); ++reader) {
-    if (reader != first) found = TryReader(*reader, file, decoded);
+  bool found = Recognises(*first, file) && TryReader(*first, file, decoded);
+  // The reason of the first reader that recognised the file and still failed; a weak
+  // signature further on may claim it too, but the stronger one said it first.
+  std::string reason = found ? std::string() : decoded.GetLastError();
+  for (const ImageFormat& format : ImageFormats()) {
+    if (found) break;
+    if (&format == first || !Recognises(format, file)) continue;
+    found = TryReader(format, file, decoded);
+    if (!found && reason.empty()) reason = decoded.GetLastError();
   }
   if (!found) {
-    SetLastError("Decode: Unknown or wrong format");
+    SetLastError(reason.empty() ? kUnknownFormatReason : reason);
     return false;
   }
   // Everything after reading (naming included) sees the picture upright.

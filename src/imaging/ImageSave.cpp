@@ -5,53 +5,28 @@
 #include <string>
 
 #include "imaging/CxImage.h"
+#include "imaging/ImageFormats.h"
 #include "imaging/codecs/Codecs.h"
 #include "platform/Files.h"
 
 namespace {
-
-struct Writer {
-  uint32_t type;
-  bool (*encode)(const CxImage&, codecs::OutputBytes&, std::string&);
-};
-
-constexpr Writer kWriters[] = {
-    {kImageBmp, codecs::EncodeBmp},
-    {kImageGif, codecs::EncodeGif},
-    {kImageJpg, codecs::EncodeJpeg},
-    {kImagePng, codecs::EncodePng},
-    {kImageIco, codecs::EncodeIco},
-    {kImageTif, codecs::EncodeTiff},
-    {kImageTga, codecs::EncodeTga},
-    {kImagePcx, codecs::EncodePcx},
-    {kImageWbmp, codecs::EncodeWbmp},
-    {kImageJp2, codecs::EncodeJp2},
-    {kImageJpc, codecs::EncodeJpc},
-    {kImagePgx, codecs::EncodePgx},
-    {kImagePnm, codecs::EncodePnm},
-    {kImageRas, codecs::EncodeRas},
-};
 
 bool Encode(const CxImage& image, uint32_t type, codecs::OutputBytes& bytes, std::string& error) {
   if (!image.IsValid()) {
     error = "null image!!!";
     return false;
   }
-  if (type == kImageWmf) {
-    error = "Save WMF not supported";
+  const ImageFormat& format = ImageFormatOf(type);
+  if (format.write == nullptr) {
+    error = format.cannotWrite.empty() ? format.name + " files cannot be written" : format.cannotWrite;
     return false;
   }
-  for (const Writer& writer : kWriters) {
-    if (writer.type != type) continue;
-    try {
-      return writer.encode(image, bytes, error);
-    } catch (const std::bad_alloc&) {
-      error = "Out of memory";
-      return false;
-    }
+  try {
+    return format.write(image, bytes, error);
+  } catch (const std::bad_alloc&) {
+    error = "Out of memory";
+    return false;
   }
-  error = "Encode: Unknown format";
-  return false;
 }
 
 // The file appears at `path` complete or not at all; an existing file is replaced in one

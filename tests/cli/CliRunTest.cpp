@@ -196,6 +196,9 @@ TEST_F(CliRunTest, UnreadableFilesAreCountedAsNotPictures) {
   const CliResult result = RunCli({L"-v", source, folder / L"out"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_NE(result.out.find("garbage.jpg: not a picture\n"), std::string::npos) << result.out;
+  // A file of a known format that cannot be read says why.
+  EXPECT_NE(result.out.find("truncated.jpg: not a picture: Premature end of JPEG file\n"), std::string::npos)
+      << result.out;
   EXPECT_NE(result.out.find("converted 1, skipped 0 (already exist), not pictures 3, failed 0, in "),
             std::string::npos)
       << result.out;
@@ -223,6 +226,22 @@ TEST_F(CliRunTest, SecondRunSkipsWhatExistsAndOverwriteReplacesIt) {
   again = RunCli({L"-o", L"-f", L"png", source, out});
   EXPECT_EQ(again.out.rfind("converted 2, skipped 0", 0), 0u) << again.out;
   EXPECT_EQ(CountLines(again.out), 1u);  // the summary alone without -v
+}
+
+TEST_F(CliRunTest, ListFormatsShowsWhatEachFormatReadsAndWrites) {
+  const CliResult result = RunCli({L"--list-formats"});
+  EXPECT_EQ(result.exitCode, 0);
+  const char* lines[] = {
+      "    -f    output format           reads                  writes\n",
+      " 0  keep  Remain original format\n",
+      " 1  bmp   BMP files               BMP                    1, 4, 8, 24 bits\n",
+      " 3  jpg   JPG files               JPEG                   8, 24 bits\n",
+      "10  pgx   PGX files               PGX                    8 bits\n",
+      "12  wbmp  WBMP files              WBMP                   1 bit\n",
+      "14  wmf   WMF EMF files           WMF/EMF                no\n",
+      "          (not in the list)       Sun raster             8, 24 bits\n",
+  };
+  for (const char* line : lines) EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
 }
 
 TEST_F(CliRunTest, UsageErrorsExitWithTwoAndOneLine) {

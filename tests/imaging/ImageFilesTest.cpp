@@ -60,6 +60,41 @@ TEST(ImageLoad, RefusesWhatNoReaderTakes) {
   EXPECT_FALSE(image.IsValid());
 }
 
+// A file that a reader recognises but cannot decode fails with that reader's reason, also
+// when weaker signatures further on claim it too; only a file that no reader recognises
+// is of unknown format.
+TEST(ImageLoad, DamagedFileFailsWithItsReadersReason) {
+  using Encoder = bool (*)(const CxImage&, codecs::OutputBytes&, std::string&);
+  struct Case {
+    const wchar_t* name;
+    Encoder encode;
+    size_t keep;  // bytes kept of the whole file
+    const char* reason;
+  };
+  const Case cases[] = {
+      {L"a.bmp", codecs::EncodeBmp, 200, "BMP: file is truncated"},
+      {L"a.gif", codecs::EncodeGif, 20, "GIF: file is truncated"},
+      {L"a.jpg", codecs::EncodeJpeg, 300, "Premature end of JPEG file"},
+      {L"a.png", codecs::EncodePng, 60, "PNG file is truncated"},
+      {L"a.tif", codecs::EncodeTiff, 100, "TIFFFetchDirectory: memory: Seek error accessing TIFF directory"},
+      {L"a.tga", codecs::EncodeTga, 100, "TGA: file is truncated"},
+      {L"a.pcx", codecs::EncodePcx, 40, "PCX: file is truncated"},
+      {L"a.jp2", codecs::EncodeJp2, 100, "JPEG 2000: Stream too short"},
+      {L"a.pnm", codecs::EncodePnm, 100, "PNM: file is truncated"},
+      {L"a.ras", codecs::EncodeRas, 100, "RAS: file is truncated"},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    codecs::OutputBytes bytes = Encode(c.encode, codectest::Noise24(30, 20));
+    ASSERT_GT(bytes.size(), c.keep) << c.name;
+    bytes.resize(c.keep);
+    ASSERT_TRUE(WriteBytes(folder / c.name, bytes));
+    CxImage image;
+    EXPECT_FALSE(image.Load(folder / c.name, kImageNone)) << c.name;
+    EXPECT_STREQ(image.GetLastError(), c.reason) << c.name;
+  }
+}
+
 TEST(ImageLoad, TriesTheAskedReaderFirstThenDetects) {
   TempFolder folder;
   const std::wstring path = folder / L"picture.png";

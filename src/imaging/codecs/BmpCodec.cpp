@@ -340,9 +340,12 @@ bool DecodeDib(const DibSource& source, CxImage& image) {
   return true;
 }
 
+bool IsBmpFile(FileBytes file) { return file.size() >= 2 && file[0] == 'B' && file[1] == 'M'; }
+
 bool DecodeBmp(FileBytes file, CxImage& image) {
+  if (!IsBmpFile(file)) return DecodeFailure(image, "BMP: not a BMP file");
   ByteReader in(file);
-  if (in.U8() != 'B' || in.U8() != 'M') return DecodeFailure(image, "BMP: not a BMP file");
+  in.Skip(2);  // "BM"
   in.U32Le();  // file size, often wrong
   in.U32Le();  // reserved
   const uint32_t pixelOffset = in.U32Le();

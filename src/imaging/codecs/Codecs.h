@@ -1,7 +1,8 @@
 #pragma once
-// One decoder and one encoder per file format, all with the same shape. Load reads the
-// whole file into memory and offers it to the decoders in detection order, each from
-// the first byte; Save encodes into memory and writes the bytes out in one step.
+// One signature test, decoder and encoder per file format, all with the same shape; the
+// format table (imaging/ImageFormats.h) puts them together. Load reads the whole file
+// into memory and offers it to the decoders in detection order, each from the first
+// byte; Save encodes into memory and writes the bytes out in one step.
 //
 // A decoder treats its input as hostile: it checks every size before using it, never
 // reads past `file`, and fails with a reason (image.SetLastError) instead of crashing.
@@ -17,6 +18,24 @@ namespace codecs {
 
 using FileBytes = std::span<const uint8_t>;
 using OutputBytes = std::vector<uint8_t>;
+
+// Signature tests: true when the file starts the way a file of the format must, which
+// every file its decoder accepts does. Each decoder checks its own first.
+bool IsBmpFile(FileBytes file);
+bool IsJpegFile(FileBytes file);
+bool IsIcoFile(FileBytes file);
+bool IsGifFile(FileBytes file);
+bool IsPngFile(FileBytes file);
+bool IsTiffFile(FileBytes file);
+bool IsTgaFile(FileBytes file);  // TGA, PCX and WBMP have no real signature: a readable header
+bool IsPcxFile(FileBytes file);
+bool IsWbmpFile(FileBytes file);
+bool IsMetafile(FileBytes file);  // WMF (placeable or not) or EMF
+bool IsJp2File(FileBytes file);
+bool IsJpcFile(FileBytes file);
+bool IsPgxFile(FileBytes file);
+bool IsPnmFile(FileBytes file);
+bool IsRasFile(FileBytes file);
 
 bool DecodeBmp(FileBytes file, CxImage& image);
 bool DecodeJpeg(FileBytes file, CxImage& image);

@@ -15,6 +15,7 @@
 namespace codecs {
 namespace {
 
+constexpr size_t kSignatureSize = 6;  // "GIF87a" or "GIF89a"
 constexpr uint8_t kExtensionIntroducer = 0x21;
 constexpr uint8_t kImageSeparator = 0x2C;
 constexpr uint8_t kTrailer = 0x3B;
@@ -196,11 +197,8 @@ class GifReader {
   GifReader(FileBytes file, CxImage& image) : file_(file), in_(file), image_(image) {}
 
   bool Read() {
-    const auto signature = in_.Bytes(6);
-    if (signature.empty() || (std::memcmp(signature.data(), "GIF87a", 6) != 0 &&
-                              std::memcmp(signature.data(), "GIF89a", 6) != 0)) {
-      return DecodeFailure(image_, "GIF: not a GIF file");
-    }
+    if (!IsGifFile(file_)) return DecodeFailure(image_, "GIF: not a GIF file");
+    in_.Skip(kSignatureSize);
     screenWidth_ = in_.U16Le();
     screenHeight_ = in_.U16Le();
     const uint8_t flags = in_.U8();
@@ -471,6 +469,11 @@ void WriteTile(const CxImage& image, uint32_t left, uint32_t top, ByteWriter& wr
 }
 
 }  // namespace
+
+bool IsGifFile(FileBytes file) {
+  return file.size() >= kSignatureSize && (std::memcmp(file.data(), "GIF87a", kSignatureSize) == 0 ||
+                                           std::memcmp(file.data(), "GIF89a", kSignatureSize) == 0);
+}
 
 bool DecodeGif(FileBytes file, CxImage& image) { return GifReader(file, image).Read(); }
 

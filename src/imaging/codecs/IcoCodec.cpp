@@ -38,14 +38,18 @@ bool IsMasked(const CxImage& image, uint32_t x, uint32_t y) {
 
 }  // namespace
 
-bool DecodeIco(FileBytes file, CxImage& image) {
+bool IsIcoFile(FileBytes file) {
   ByteReader in(file);
   const uint16_t reserved = in.U16Le();
   const uint16_t type = in.U16Le();
   const uint16_t count = in.U16Le();
-  if (in.Failed() || reserved != 0 || (type != kIconType && type != kCursorType) || count == 0) {
-    return DecodeFailure(image, "ICO: not an icon or cursor file");
-  }
+  return !in.Failed() && reserved == 0 && (type == kIconType || type == kCursorType) && count != 0;
+}
+
+bool DecodeIco(FileBytes file, CxImage& image) {
+  if (!IsIcoFile(file)) return DecodeFailure(image, "ICO: not an icon or cursor file");
+  ByteReader in(file);
+  in.Skip(kDirectorySize);
   in.Skip(8);  // width, height, colours, reserved, planes or hot spot
   const uint32_t size = in.U32Le();
   const uint32_t offset = in.U32Le();

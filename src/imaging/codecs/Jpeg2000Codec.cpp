@@ -299,15 +299,17 @@ bool Encode(const CxImage& image, OPJ_CODEC_FORMAT format, OutputBytes& out, std
 
 }  // namespace
 
+bool IsJp2File(FileBytes file) { return StartsWith(file, kJp2Signature, sizeof kJp2Signature); }
+
+bool IsJpcFile(FileBytes file) { return StartsWith(file, kCodeStreamSignature, sizeof kCodeStreamSignature); }
+
 bool DecodeJp2(FileBytes file, CxImage& image) {
-  if (!StartsWith(file, kJp2Signature, sizeof kJp2Signature)) return DecodeFailure(image, "Not a JP2 file");
+  if (!IsJp2File(file)) return DecodeFailure(image, "Not a JP2 file");
   return Decode(file, OPJ_CODEC_JP2, kImageJp2, image);
 }
 
 bool DecodeJpc(FileBytes file, CxImage& image) {
-  if (!StartsWith(file, kCodeStreamSignature, sizeof kCodeStreamSignature)) {
-    return DecodeFailure(image, "Not a JPEG 2000 code stream");
-  }
+  if (!IsJpcFile(file)) return DecodeFailure(image, "Not a JPEG 2000 code stream");
   return Decode(file, OPJ_CODEC_J2K, kImageJpc, image);
 }
 

@@ -231,10 +231,12 @@ bool WriteJpeg(const CxImage& image, jpeg_compress_struct& cinfo, JpegErrors& er
 
 }  // namespace
 
+bool IsJpegFile(FileBytes file) {
+  return file.size() >= sizeof kStartOfImage && std::memcmp(file.data(), kStartOfImage, sizeof kStartOfImage) == 0;
+}
+
 bool DecodeJpeg(FileBytes file, CxImage& image) {
-  if (file.size() < sizeof kStartOfImage || std::memcmp(file.data(), kStartOfImage, sizeof kStartOfImage) != 0) {
-    return DecodeFailure(image, "Not a JPEG file");
-  }
+  if (!IsJpegFile(file)) return DecodeFailure(image, "Not a JPEG file");
   JpegErrors errors;
   InstallErrors(errors);
   jpeg_decompress_struct cinfo;

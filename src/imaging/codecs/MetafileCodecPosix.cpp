@@ -4,7 +4,8 @@
 
 namespace codecs {
 
-bool DecodeMetafile(FileBytes, CxImage& image) {
+bool DecodeMetafile(FileBytes file, CxImage& image) {
+  if (!IsMetafile(file)) return DecodeFailure(image, "Not a WMF or EMF file");
   return DecodeFailure(image, "WMF/EMF: metafiles can only be read on Windows");
 }
 

@@ -5,21 +5,13 @@
 
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
+#include "imaging/codecs/MetafileLayout.h"
 
 namespace codecs {
 namespace {
 
-constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
-constexpr size_t kPlaceableHeaderSize = 22;
-constexpr size_t kWmfHeaderSize = 18;
-constexpr size_t kEmfSignatureOffset = 40;
-constexpr size_t kMinEmfHeaderSize = 88;  // the oldest header form
 constexpr int kHundredthsOfMillimetrePerInch = 2540;
 constexpr LONG kScreenDpi = 96;
-
-uint32_t Read32(FileBytes file, size_t offset) {
-  return file[offset] | file[offset + 1] << 8 | file[offset + 2] << 16 | static_cast<uint32_t>(file[offset + 3]) << 24;
-}
 
 int16_t Read16(FileBytes file, size_t offset) { return static_cast<int16_t>(file[offset] | file[offset + 1] << 8); }
 
@@ -34,27 +26,13 @@ struct EnhancedMetafile {
   EnhancedMetafile& operator=(const EnhancedMetafile&) = delete;
 };
 
-bool IsEmf(FileBytes file) {
-  return file.size() >= kMinEmfHeaderSize && Read32(file, 0) == EMR_HEADER &&
-         Read32(file, kEmfSignatureOffset) == ENHMETA_SIGNATURE;
-}
-
-// A Windows metafile: memory type 1 or disk type 2, header of 9 words, version 1 or 3.
-bool IsWmf(FileBytes file) {
-  if (file.size() < kWmfHeaderSize) return false;
-  const int16_t type = Read16(file, 0);
-  const int16_t headerWords = Read16(file, 2);
-  const int16_t version = Read16(file, 4);
-  return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
-}
-
 // A placeable WMF gives its size in its own units per inch; the picture is drawn at the
 // screen's 96 dpi. A plain WMF is given its drawn bounds.
 HENHMETAFILE OpenWmf(FileBytes file, SIZE& size) {
   METAFILEPICT picture{};
   picture.mm = MM_ANISOTROPIC;
   FileBytes records = file;
-  if (file.size() >= kPlaceableHeaderSize + kWmfHeaderSize && Read32(file, 0) == kPlaceableKey) {
+  if (HasPlaceableHeader(file)) {
     const int32_t width = Read16(file, 10) - Read16(file, 6);
     const int32_t height = Read16(file, 12) - Read16(file, 8);
     const int32_t unitsPerInch = static_cast<uint16_t>(Read16(file, 14));
@@ -65,7 +43,7 @@ HENHMETAFILE OpenWmf(FileBytes file, SIZE& size) {
     picture.yExt = MulDiv(height, kHundredthsOfMillimetrePerInch, unitsPerInch);
     records = file.subspan(kPlaceableHeaderSize);
   }
-  if (!IsWmf(records)) return nullptr;
+  if (!IsWindowsMetafile(records)) return nullptr;
   return SetWinMetaFileBits(static_cast<UINT>(records.size()), records.data(), nullptr,
                             picture.xExt > 0 ? &picture : nullptr);
 }
@@ -122,7 +100,7 @@ bool Render(HENHMETAFILE metafile, SIZE size, CxImage& image) {
 bool DecodeMetafile(FileBytes file, CxImage& image) {
   SIZE size{0, 0};
   HENHMETAFILE handle = nullptr;
-  if (IsEmf(file)) {
+  if (IsEnhancedMetafile(file)) {
     handle = SetEnhMetaFileBits(static_cast<UINT>(file.size()), file.data());
   } else {
     handle = OpenWmf(file, size);

@@ -164,10 +164,15 @@ void PlaneLine(const CxImage& image, uint32_t y, uint32_t plane, std::vector<uin
 
 }  // namespace
 
+bool IsPcxFile(FileBytes file) {
+  return file.size() >= 3 && file[0] == kManufacturer && IsKnownVersion(file[1]) && file[2] <= 1;
+}
+
 bool DecodePcx(FileBytes file, CxImage& image) {
+  if (!IsPcxFile(file)) return DecodeFailure(image, "PCX: not a PCX file");
   ByteReader in(file);
   PcxHeader header;
-  const uint8_t manufacturer = in.U8();
+  in.U8();  // manufacturer
   header.version = in.U8();
   header.encoding = in.U8();
   header.bitsPerPixel = in.U8();
@@ -181,9 +186,7 @@ bool DecodePcx(FileBytes file, CxImage& image) {
   in.U8();  // reserved
   header.planes = in.U8();
   header.bytesPerLine = in.U16Le();
-  if (in.Failed() || manufacturer != kManufacturer || !IsKnownVersion(header.version) || header.encoding > 1) {
-    return DecodeFailure(image, "PCX: not a PCX file");
-  }
+  if (in.Failed()) return Truncated(image, "PCX");
   const uint32_t bits = PictureBits(header.bitsPerPixel, header.planes);
   if (bits == 0) {
     return DecodeFailure(image, "PCX: unsupported layout of " + std::to_string(header.planes) + " planes of " +

@@ -16,16 +16,28 @@ namespace {
 constexpr uint32_t kMaxDepth = 16;
 constexpr uint32_t kMaxSide = 0x7FFFFFFF;
 
-}  // namespace
-
-bool DecodePgx(FileBytes file, CxImage& image) {
-  ByteReader in(file);
-  if (in.U8() != 'P' || in.U8() != 'G') return DecodeFailure(image, "PGX: not a PGX file");
+// The start of the header: "PG" and the byte order, "ML" (big-endian) or "LM".
+bool ReadByteOrder(ByteReader& in, bool& bigEndian) {
+  if (in.U8() != 'P' || in.U8() != 'G') return false;
   SkipTextSpace(in, false);
   const uint8_t first = in.U8();
   const uint8_t second = in.U8();
-  const bool bigEndian = first == 'M' && second == 'L';
-  if (!bigEndian && !(first == 'L' && second == 'M')) return DecodeFailure(image, "PGX: not a PGX file");
+  bigEndian = first == 'M' && second == 'L';
+  return bigEndian || (first == 'L' && second == 'M');
+}
+
+}  // namespace
+
+bool IsPgxFile(FileBytes file) {
+  ByteReader in(file);
+  bool bigEndian = false;
+  return ReadByteOrder(in, bigEndian);
+}
+
+bool DecodePgx(FileBytes file, CxImage& image) {
+  ByteReader in(file);
+  bool bigEndian = false;
+  if (!ReadByteOrder(in, bigEndian)) return DecodeFailure(image, "PGX: not a PGX file");
   SkipTextSpace(in, false);
   bool isSigned = false;
   if (in.Peek() == '+' || in.Peek() == '-') isSigned = in.U8() == '-';

@@ -452,10 +452,12 @@ constexpr uint8_t kSignatureLength = 8;
 
 }  // namespace
 
+bool IsPngFile(FileBytes file) {
+  return file.size() >= kSignatureLength && png_sig_cmp(file.data(), 0, kSignatureLength) == 0;
+}
+
 bool DecodePng(FileBytes file, CxImage& image) {
-  if (file.size() < kSignatureLength || png_sig_cmp(file.data(), 0, kSignatureLength) != 0) {
-    return DecodeFailure(image, "Not a PNG file");
-  }
+  if (!IsPngFile(file)) return DecodeFailure(image, "Not a PNG file");
   PngReadHandles handles(file);
   if (handles.info == nullptr) return DecodeFailure(image, "Out of memory while reading PNG file");
   PngLayout layout;

@@ -65,12 +65,12 @@ uint64_t MinimumDataBytes(const PnmHeader& header) {
 }
 
 bool ReadHeader(ByteReader& in, PnmHeader& header, std::string& reason) {
-  const uint8_t p = in.U8();
-  const uint8_t digit = in.U8();
-  if (in.Failed() || p != 'P' || digit < '1' || digit > '6') {
+  if (!IsPnmFile(in.Rest())) {
     reason = "PNM: not a PNM file";
     return false;
   }
+  in.U8();  // 'P'
+  const uint8_t digit = in.U8();
   const int number = digit - '0';
   header.plain = number <= 3;
   header.kind = (number % 3 == 1) ? Kind::kBitmap : (number % 3 == 2) ? Kind::kGrey : Kind::kColour;
@@ -116,6 +116,8 @@ bool ReadPixels(ByteReader& in, const PnmHeader& header, CxImage& image) {
 }
 
 }  // namespace
+
+bool IsPnmFile(FileBytes file) { return file.size() >= 2 && file[0] == 'P' && file[1] >= '1' && file[1] <= '6'; }
 
 bool DecodePnm(FileBytes file, CxImage& image) {
   ByteReader in(file);

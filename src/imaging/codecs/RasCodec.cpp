@@ -90,9 +90,12 @@ void StoreRows(const RasHeader& header, const std::vector<uint8_t>& data, uint64
 
 }  // namespace
 
+bool IsRasFile(FileBytes file) { return ByteReader(file).U32Be() == kMagic; }
+
 bool DecodeRas(FileBytes file, CxImage& image) {
+  if (!IsRasFile(file)) return DecodeFailure(image, "RAS: not a Sun raster file");
   ByteReader in(file);
-  if (in.U32Be() != kMagic) return DecodeFailure(image, "RAS: not a Sun raster file");
+  in.U32Be();  // the magic number
   RasHeader header;
   header.width = in.U32Be();
   header.height = in.U32Be();

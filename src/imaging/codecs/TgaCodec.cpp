@@ -50,6 +50,23 @@ bool IsReadableLayout(const TgaHeader& header) {
   }
 }
 
+// Reads the 18-byte header; false when it is missing or describes no readable layout.
+bool ReadHeader(ByteReader& in, TgaHeader& header) {
+  header.idLength = in.U8();
+  header.colourMapType = in.U8();
+  header.imageType = in.U8();
+  header.mapFirst = in.U16Le();
+  header.mapLength = in.U16Le();
+  header.mapEntryBits = in.U8();
+  in.U16Le();  // x origin
+  in.U16Le();  // y origin
+  header.width = in.U16Le();
+  header.height = in.U16Le();
+  header.depth = in.U8();
+  header.descriptor = in.U8();
+  return !in.Failed() && IsReadableLayout(header);
+}
+
 // A 15/16-bit, 24-bit or 32-bit colour as stored (blue first).
 RgbQuad ReadColour(const uint8_t* bytes, uint32_t bits) {
   if (bits <= 16) {
@@ -114,22 +131,16 @@ void StorePixels(const TgaHeader& header, const std::vector<uint8_t>& pixels, Cx
 
 }  // namespace
 
+bool IsTgaFile(FileBytes file) {
+  ByteReader in(file);
+  TgaHeader header;
+  return ReadHeader(in, header);
+}
+
 bool DecodeTga(FileBytes file, CxImage& image) {
   ByteReader in(file);
   TgaHeader header;
-  header.idLength = in.U8();
-  header.colourMapType = in.U8();
-  header.imageType = in.U8();
-  header.mapFirst = in.U16Le();
-  header.mapLength = in.U16Le();
-  header.mapEntryBits = in.U8();
-  in.U16Le();  // x origin
-  in.U16Le();  // y origin
-  header.width = in.U16Le();
-  header.height = in.U16Le();
-  header.depth = in.U8();
-  header.descriptor = in.U8();
-  if (in.Failed() || !IsReadableLayout(header)) return DecodeFailure(image, "TGA: not a TGA file");
+  if (!ReadHeader(in, header)) return DecodeFailure(image, "TGA: not a TGA file");
 
   in.Skip(header.idLength);
   const uint32_t mapEntryBytes = (header.mapEntryBits + 7) / 8;

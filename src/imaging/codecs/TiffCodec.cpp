@@ -327,13 +327,6 @@ void ApplyIccProfile(TIFF* tiff, CxImage& image) {
   KeepIccProfile(image, {static_cast<const uint8_t*>(profile), length});
 }
 
-bool HasTiffSignature(FileBytes file) {
-  if (file.size() < 8) return false;
-  const bool little = file[0] == 'I' && file[1] == 'I' && (file[2] == 42 || file[2] == 43) && file[3] == 0;
-  const bool big = file[0] == 'M' && file[1] == 'M' && file[2] == 0 && (file[3] == 42 || file[3] == 43);
-  return little || big;
-}
-
 // --- Writing -------------------------------------------------------------------------
 
 // 1-bit pages are min-is-white: 0 must be the lighter entry, else every bit is inverted.
@@ -448,8 +441,15 @@ bool WriteTags(TIFF* tiff, const CxImage& image, const TiffLayout& layout) {
 
 }  // namespace
 
+bool IsTiffFile(FileBytes file) {
+  if (file.size() < 8) return false;
+  const bool little = file[0] == 'I' && file[1] == 'I' && (file[2] == 42 || file[2] == 43) && file[3] == 0;
+  const bool big = file[0] == 'M' && file[1] == 'M' && file[2] == 0 && (file[3] == 42 || file[3] == 43);
+  return little || big;
+}
+
 bool DecodeTiff(FileBytes file, CxImage& image) {
-  if (!HasTiffSignature(file)) return DecodeFailure(image, "Not a TIFF file");
+  if (!IsTiffFile(file)) return DecodeFailure(image, "Not a TIFF file");
   MemoryFile memory(file);
   TiffFile tiff(memory, "rm");
   if (tiff.Failed()) return DecodeFailure(image, tiff.Message("TIFF: cannot open file"));

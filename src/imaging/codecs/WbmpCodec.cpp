@@ -27,19 +27,28 @@ bool ReadMultiByte(ByteReader& in, uint32_t& value) {
   return false;
 }
 
+// No signature: type 0, no extension headers and two sizes above zero must do.
+bool ReadHeader(ByteReader& in, uint32_t& width, uint32_t& height) {
+  const uint8_t type = in.U8();
+  const uint8_t fixedHeader = in.U8();
+  return !in.Failed() && type == 0 && fixedHeader == 0 && ReadMultiByte(in, width) && ReadMultiByte(in, height) &&
+         width != 0 && height != 0;
+}
+
 }  // namespace
+
+bool IsWbmpFile(FileBytes file) {
+  ByteReader in(file);
+  uint32_t width = 0;
+  uint32_t height = 0;
+  return ReadHeader(in, width, height);
+}
 
 bool DecodeWbmp(FileBytes file, CxImage& image) {
   ByteReader in(file);
-  const uint8_t type = in.U8();
-  const uint8_t fixedHeader = in.U8();
   uint32_t width = 0;
   uint32_t height = 0;
-  // No signature: type 0, no extension headers and two sizes above zero must do.
-  if (in.Failed() || type != 0 || fixedHeader != 0 || !ReadMultiByte(in, width) || !ReadMultiByte(in, height) ||
-      width == 0 || height == 0) {
-    return DecodeFailure(image, "WBMP: not a WBMP file");
-  }
+  if (!ReadHeader(in, width, height)) return DecodeFailure(image, "WBMP: not a WBMP file");
   if (!CheckPictureSize(image, "WBMP", width, height)) return false;
   const uint64_t rowBytes = (static_cast<uint64_t>(width) + 7) / 8;
   if (rowBytes * height > in.Remaining()) return Truncated(image, "WBMP");

@@ -1,0 +1,110 @@
+// The format table: its order and rules, and the signature tests that let Load keep the
+// reason of the reader that recognised a file.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CodecTestSupport.h"
+#include "TempFolder.h"
+#include "imaging/CxImage.h"
+#include "imaging/ImageFormats.h"
+
+namespace {
+
+TEST(ImageFormats, DetectionOrderAndListPositions) {
+  struct Row {
+    ImageType type;
+    int32_t listPosition;
+  };
+  // Formats with a clear signature first, the weak ones (TGA, PCX, WBMP) after them, the
+  // JPEG 2000 family last; formats added later follow.
+  const Row seed[] = {
+      {kImageNone, 0}, {kImageBmp, 1},  {kImageJpg, 3},  {kImageIco, 5},  {kImageGif, 2},
+      {kImagePng, 4},  {kImageTif, 6},  {kImageTga, 7},  {kImagePcx, 8},  {kImageWbmp, 12},
+      {kImageWmf, 14}, {kImageJp2, 13}, {kImageJpc, 9},  {kImagePgx, 10}, {kImagePnm, 11},
+      {kImageRas, ImageFormat::kNotListed},
+  };
+  const auto table = ImageFormats();
+  ASSERT_GE(table.size(), std::size(seed));
+  for (size_t i = 0; i < std::size(seed); ++i) {
+    EXPECT_EQ(table[i].typeCode, seed[i].type) << i;
+    EXPECT_EQ(table[i].listPosition, seed[i].listPosition) << i;
+  }
+}
+
+// What the list, the command line and Load rely on, for every entry present or added.
+TEST(ImageFormats, EntriesAreComplete) {
+  std::set<uint32_t> types;
+  std::set<int32_t> positions;
+  std::set<std::wstring> cliNames;
+  for (const ImageFormat& format : ImageFormats()) {
+    const std::string at = format.name;
+    EXPECT_TRUE(types.insert(format.typeCode).second) << at;
+    EXPECT_FALSE(format.name.empty()) << at;
+    EXPECT_EQ(format.read != nullptr, format.signature != nullptr) << at;
+    EXPECT_EQ(format.write != nullptr, !format.writableDepths.Empty()) << at;
+    if (format.listPosition == ImageFormat::kNotListed) continue;
+    EXPECT_TRUE(positions.insert(format.listPosition).second) << at;
+    EXPECT_TRUE(cliNames.insert(format.cliName).second) << at;
+    EXPECT_FALSE(format.description.empty()) << at;
+    EXPECT_EQ(format.extension.empty(), format.typeCode == kImageNone) << at;
+  }
+  // The positions are the stored Format values: 0 up to the last, with no gap.
+  EXPECT_EQ(*positions.begin(), 0);
+  EXPECT_EQ(*positions.rbegin(), static_cast<int32_t>(positions.size()) - 1);
+  EXPECT_EQ(ImageFormats().front().typeCode, kImageNone);
+}
+
+TEST(ImageFormats, DepthRulesAndSizeLimits) {
+  struct Row {
+    ImageType type;
+    int32_t fromKeep, from4, from24;  // effective depth for requests 0, 4 and 24
+    int32_t largestSide;
+  };
+  const Row rows[] = {
+      {kImageBmp, 0, 4, 24, 0},   {kImageGif, 0, 4, 8, 0},    {kImageJpg, 24, 24, 24, 0},
+      {kImagePng, 0, 4, 24, 0},   {kImageIco, 0, 4, 24, 255}, {kImageTif, 0, 4, 24, 0},
+      {kImageTga, 5, 5, 24, 0},   {kImagePcx, 0, 4, 24, 0},   {kImageWbmp, 1, 1, 1, 255},
+      {kImageWmf, 0, 4, 24, 0},   {kImageJp2, 24, 24, 24, 0}, {kImageJpc, 24, 24, 24, 0},
+      {kImagePgx, 16, 16, 16, 0}, {kImagePnm, 24, 24, 24, 0}, {kImageRas, 0, 4, 24, 0},
+  };
+  for (const Row& row : rows) {
+    const ImageFormat& format = ImageFormatOf(row.type);
+    ASSERT_EQ(format.typeCode, row.type);
+    EXPECT_EQ(EffectiveDepth(format.depthRule, 0), row.fromKeep) << format.name;
+    EXPECT_EQ(EffectiveDepth(format.depthRule, 4), row.from4) << format.name;
+    EXPECT_EQ(EffectiveDepth(format.depthRule, 24), row.from24) << format.name;
+    EXPECT_EQ(format.largestSide, row.largestSide) << format.name;
+  }
+  EXPECT_EQ(ImageFormatOf(99).typeCode, kImageNone);
+}
+
+// A reader that decodes a file must also recognise it: else Load would skip it. Every
+// file written in one format is offered to every reader of the table.
+TEST(ImageFormats, EveryReaderRecognisesWhatItDecodes) {
+  const CxImage colour = codectest::Gradient24(12, 9);
+  const CxImage grey = codectest::Grey8(12, 9);
+  const CxImage blackAndWhite = codectest::PalettePicture(12, 9, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}}, 2);
+  for (const ImageFormat& writer : ImageFormats()) {
+    if (writer.write == nullptr) continue;
+    const CxImage& picture = writer.writableDepths.Contains(24)  ? colour
+                             : writer.writableDepths.Contains(8) ? grey
+                                                                 : blackAndWhite;
+    codecs::OutputBytes bytes;
+    std::string error;
+    ASSERT_TRUE(writer.write(picture, bytes, error)) << writer.name << ": " << error;
+    bool ownReaderDecodes = false;
+    for (const ImageFormat& reader : ImageFormats()) {
+      if (reader.read == nullptr) continue;
+      CxImage decoded;
+      if (!reader.read(bytes, decoded)) continue;
+      EXPECT_TRUE(reader.signature(bytes)) << reader.name << " decodes a " << writer.name << " file";
+      ownReaderDecodes |= &reader == &writer;
+    }
+    EXPECT_TRUE(ownReaderDecodes) << writer.name;
+  }
+}
+
+}  // namespace
