@@ -1,5 +1,6 @@
 #include "imaging/Orientation.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "imaging/PixelRows.h"
@@ -31,18 +32,58 @@ SourceMap MapFor(uint8_t orientation, int64_t width, int64_t height) {
   }
 }
 
+// Square blocks of the upright picture are filled one after the other, so that the
+// stored rows a quarter turn reads from stay in the cache.
+constexpr uint32_t kBlock = 64;
+
+void CopyTurned(const CxImage& source, const SourceMap& map, CxImage& turned) {
+  const uint32_t height = source.GetHeight();
+  const uint32_t width = source.GetWidth();
+  const uint32_t newWidth = turned.GetWidth();
+  const uint32_t newHeight = turned.GetHeight();
+  const uint16_t bpp = source.GetBpp();
+  const uint8_t* bits = source.GetBits();
+  const size_t stride = source.GetEffWidth();
+  uint8_t* targetBits = turned.GetBits();
+  const size_t targetStride = turned.GetEffWidth();
+  const uint8_t* alpha = source.AlphaGetPointer();
+  uint8_t* targetAlpha = turned.AlphaGetPointer();
+  for (uint32_t v0 = 0; v0 < newHeight; v0 += kBlock) {
+    const uint32_t v1 = std::min(newHeight, v0 + kBlock);
+    for (uint32_t u0 = 0; u0 < newWidth; u0 += kBlock) {
+      const uint32_t u1 = std::min(newWidth, u0 + kBlock);
+      for (uint32_t v = v0; v < v1; ++v) {
+        const size_t row = newHeight - 1 - v;  // rows are stored bottom-up
+        uint8_t* target = targetBits + row * targetStride;
+        int64_t x = map.x0 + map.xu * u0 + map.xv * v;
+        int64_t y = map.y0 + map.yu * u0 + map.yv * v;
+        for (uint32_t u = u0; u < u1; ++u, x += map.xu, y += map.yu) {
+          const auto sourceRow = static_cast<size_t>(height - 1 - y);
+          const auto column = static_cast<size_t>(x);
+          const uint8_t* line = bits + sourceRow * stride;
+          if (bpp == 24) {
+            std::memcpy(target + size_t{u} * 3, line + column * 3, 3);
+          } else if (bpp == 8) {
+            target[u] = line[column];
+          } else {
+            WriteIndex(target, u, bpp, ReadIndex(line, static_cast<uint32_t>(column), bpp));
+          }
+          if (alpha != nullptr) targetAlpha[row * newWidth + u] = alpha[sourceRow * width + column];
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 bool TurnUpright(CxImage& picture, uint8_t orientation) {
   if (orientation < 2 || orientation > 8 || !picture.IsValid()) return true;
-  const uint32_t width = picture.GetWidth();
-  const uint32_t height = picture.GetHeight();
-  const SourceMap map = MapFor(orientation, width, height);
-  const uint32_t newWidth = map.swapsSides ? height : width;
-  const uint32_t newHeight = map.swapsSides ? width : height;
-  const uint16_t bpp = picture.GetBpp();
-
   const CxImage& source = picture;
+  const SourceMap map = MapFor(orientation, source.GetWidth(), source.GetHeight());
+  const uint32_t newWidth = map.swapsSides ? source.GetHeight() : source.GetWidth();
+  const uint32_t newHeight = map.swapsSides ? source.GetWidth() : source.GetHeight();
+  const uint16_t bpp = source.GetBpp();
 
   CxImage turned;
   if (!turned.Create(newWidth, newHeight, bpp, source.GetType())) return false;
@@ -50,26 +91,8 @@ bool TurnUpright(CxImage& picture, uint8_t orientation) {
     turned.SetPalette(source.GetPalette(), source.GetNumColors());
     turned.SetClrImportant(source.GetClrImportant());
   }
-  const bool alpha = source.AlphaIsValid();
-  if (alpha && !turned.AlphaCreate()) return false;
-
-  const uint8_t* sourceAlpha = alpha ? source.AlphaGetPointer() : nullptr;
-  for (uint32_t v = 0; v < newHeight; ++v) {
-    const uint32_t row = newHeight - 1 - v;  // rows are stored bottom-up
-    uint8_t* target = turned.GetBits(row);
-    uint8_t* targetAlpha = alpha ? turned.AlphaGetPointer(0, row) : nullptr;
-    for (uint32_t u = 0; u < newWidth; ++u) {
-      const auto x = static_cast<uint32_t>(map.x0 + map.xu * u + map.xv * v);
-      const auto y = static_cast<uint32_t>(height - 1 - (map.y0 + map.yu * u + map.yv * v));
-      const uint8_t* sourceRow = source.GetBits(y);
-      if (bpp == 24) {
-        std::memcpy(target + size_t{u} * 3, sourceRow + size_t{x} * 3, 3);
-      } else {
-        WriteIndex(target, u, bpp, ReadIndex(sourceRow, x, bpp));
-      }
-      if (alpha) targetAlpha[u] = sourceAlpha[size_t{y} * width + x];
-    }
-  }
+  if (source.AlphaIsValid() && !turned.AlphaCreate()) return false;
+  CopyTurned(source, map, turned);
 
   const int32_t xDpi = source.GetXDPI();
   const int32_t yDpi = source.GetYDPI();
