@@ -38,9 +38,22 @@ bool CreateDecodedPicture(CxImage& image, const char* format, uint64_t width, ui
   return true;
 }
 
+bool PlausibleExpansion(uint64_t decoded, uint64_t streamBytes, uint64_t maxPerByte) {
+  if (decoded <= kCompressedAllowance) return true;
+  return streamBytes >= decoded / maxPerByte;
+}
+
 bool PlausibleCompressed(uint64_t pixels, uint64_t streamBytes) {
-  if (pixels <= kCompressedAllowance) return true;
-  return streamBytes >= pixels / kMaxPixelsPerCompressedByte;
+  return PlausibleExpansion(pixels, streamBytes, kMaxPixelsPerCompressedByte);
+}
+
+bool CheckClaimedSize(CxImage& image, const char* format, uint64_t width, uint64_t height, uint64_t decoded,
+                      uint64_t streamBytes, uint64_t maxPerByte) {
+  if (!CheckPictureSize(image, format, width, height)) return false;
+  if (PlausibleExpansion(decoded, streamBytes, maxPerByte)) return true;
+  return DecodeFailure(image, std::string(format) + ": picture size " + std::to_string(width) + " x " +
+                                  std::to_string(height) + " does not fit the file's " +
+                                  std::to_string(streamBytes) + " bytes of data");
 }
 
 bool RequirePicture(const CxImage& image, std::string& error) {

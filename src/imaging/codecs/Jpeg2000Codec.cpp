@@ -7,6 +7,7 @@
 
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
+#include "imaging/codecs/Jpeg2000Tiles.h"
 #include "imaging/codecs/MemoryFile.h"
 
 namespace codecs {
@@ -186,6 +187,29 @@ bool FillPicture(const opj_image_t& decoded, uint32_t type, CxImage& image) {
   return true;
 }
 
+// The header's canvas against what the code stream can plausibly hold (DecodeLimits.h),
+// before OpenJPEG allocates its sample buffers.
+bool CheckCanvasSize(const opj_image_t& header, FileBytes file, CxImage& image) {
+  if (header.x1 <= header.x0 || header.y1 <= header.y0) {
+    return DecodeFailure(image, "JPEG 2000: width and height must be greater than zero");
+  }
+  const uint64_t width = header.x1 - header.x0;
+  const uint64_t height = header.y1 - header.y0;
+  return CheckClaimedSize(image, "JPEG 2000", width, height, width * height, file.size(), kMaxJpeg2000PixelsPerByte);
+}
+
+// Every tile of the header's grid must come with data; OpenJPEG would leave a missing
+// tile's area flat.
+bool CheckEveryTilePresent(opj_codec_t* codec, FileBytes file, CxImage& image) {
+  opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+  const uint64_t tiles = info != nullptr ? uint64_t{info->tw} * info->th : 0;
+  opj_destroy_cstr_info(&info);
+  if (tiles == 0 || tiles > UINT32_MAX || !CodeStreamHasEveryTile(file, static_cast<uint32_t>(tiles))) {
+    return DecodeFailure(image, "JPEG 2000: tiles are missing");
+  }
+  return true;
+}
+
 bool Decode(FileBytes file, OPJ_CODEC_FORMAT format, uint32_t type, CxImage& image) {
   MemoryFile memory(file);
   OpenJpegSession session;
@@ -201,10 +225,9 @@ bool Decode(FileBytes file, OPJ_CODEC_FORMAT format, uint32_t type, CxImage& ima
   const opj_image_t& header = *session.image;
   if (header.numcomps == 0) return DecodeFailure(image, "JPEG 2000: no components");
   if (header.numcomps > kMaxComponents) return DecodeFailure(image, "JPEG 2000: more than 64 components");
-  const uint64_t pixels = uint64_t{header.x1 - header.x0} * (header.y1 - header.y0);
-  if (header.x1 <= header.x0 || header.y1 <= header.y0 || pixels > kMaxPixels) {
-    return DecodeFailure(image, "JPEG 2000: picture size is too large");
-  }
+  if (!CheckCanvasSize(header, file, image) || !CheckEveryTilePresent(session.codec, file, image)) return false;
+  // Strict decoding fails on a code stream cut short instead of leaving the rest flat.
+  opj_decoder_set_strict_mode(session.codec, OPJ_TRUE);
   if (!opj_decode(session.codec, session.stream, session.image) ||
       !opj_end_decompress(session.codec, session.stream)) {
     return DecodeFailure(image, session.Message("JPEG 2000: cannot decode"));

@@ -21,8 +21,8 @@ namespace {
 
 // libjpeg reports a fatal error through error_exit, which must not return: it jumps back
 // to the setjmp of the call under way, keeping the library's message. Warnings are not
-// printed; a file that ends early counts as an error, so a damaged file is refused
-// rather than converted with its missing part painted grey.
+// printed; those that mean compressed data was lost count as errors (see LosesData), so
+// a damaged file is refused rather than converted with its missing part painted grey.
 struct JpegErrors {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
@@ -37,8 +37,24 @@ struct JpegErrors {
 
 void ErrorExit(j_common_ptr cinfo) { JumpWithMessage(cinfo); }
 
+// Warnings after which libjpeg fills the rest of a scan (or of a restart interval) with
+// flat grey: the data ran out, hit a marker, or could not be decoded. Stray bytes before
+// a marker (JWRN_EXTRANEOUS_DATA) and the other warnings lose no rows and stay harmless.
+bool LosesData(int code) {
+  switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void EmitMessage(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) JumpWithMessage(cinfo);
+  if (level < 0 && LosesData(cinfo->err->msg_code)) JumpWithMessage(cinfo);
   if (level < 0) cinfo->err->num_warnings++;
 }
 
@@ -111,6 +127,37 @@ void CmykRowToBgr(const JSAMPLE* cmyk, uint8_t* bgr, uint32_t width) {
   }
 }
 
+// The frame's 8 x 8 blocks over all components; each costs the entropy coder at least
+// one bit, and a progressive file holds their coefficients in memory at 128 bytes each.
+uint64_t FrameBlocks(const jpeg_decompress_struct& cinfo) {
+  uint64_t blocks = 0;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& component = cinfo.comp_info[c];
+    blocks += uint64_t{component.width_in_blocks} * component.height_in_blocks;
+  }
+  return blocks;
+}
+
+// The frame must plausibly come out of the file: 64 samples per block against the best
+// case of the file's entropy coding (DecodeLimits.h).
+bool CheckFrameSize(const jpeg_decompress_struct& cinfo, FileBytes file, CxImage& image) {
+  const uint64_t maxPerByte = cinfo.arith_code ? kMaxArithmeticJpegPixelsPerByte : kMaxJpegPixelsPerByte;
+  return CheckClaimedSize(image, "JPEG", cinfo.output_width, cinfo.output_height, FrameBlocks(cinfo) * 64,
+                          file.size(), maxPerByte);
+}
+
+// libjpeg may keep the whole frame's coefficients (progressive files; a quarter more for
+// rounding up to whole MCU rows) besides its row buffers, which take a few dozen rows of
+// every component. Anything beyond that for a checked frame is refused, not allocated.
+void LimitLibraryMemory(jpeg_decompress_struct& cinfo) {
+  constexpr uint64_t kWorkingRows = 256;
+  constexpr uint64_t kFixedBuffers = uint64_t{64} << 20;
+  const uint64_t coefficients = FrameBlocks(cinfo) * DCTSIZE2 * sizeof(JCOEF);
+  const uint64_t rowBytes = uint64_t{cinfo.output_width} * std::max(cinfo.num_components, 4);
+  cinfo.mem->max_memory_to_use =
+      static_cast<long>(coefficients + coefficients / 4 + kWorkingRows * rowBytes + kFixedBuffers);
+}
+
 // Everything between setjmp and the last libjpeg call lives in `cinfo` or `image`, so the
 // jump leaves no C++ object half-destroyed.
 bool ReadJpeg(FileBytes file, jpeg_decompress_struct& cinfo, JpegErrors& errors, CxImage& image) {
@@ -128,6 +175,11 @@ bool ReadJpeg(FileBytes file, jpeg_decompress_struct& cinfo, JpegErrors& errors,
   const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
   cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
   jpeg_calc_output_dimensions(&cinfo);
+  if (!CheckFrameSize(cinfo, file, image)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  LimitLibraryMemory(cinfo);
   if (!CreateDecodedPicture(image, "JPEG", cinfo.output_width, cinfo.output_height, grey ? 8 : 24, kImageJpg)) {
     jpeg_destroy_decompress(&cinfo);
     return false;

@@ -35,10 +35,6 @@ void ErrorCallback(png_structp png, png_const_charp message) {
 void WarningCallback(png_structp, png_const_charp) {}
 
 constexpr png_uint_32 kMaxSide = 1u << 24;
-// Deflate expands at most 1032 times; a picture whose rows cannot come out of the file's
-// size is refused before anything is allocated for it.
-constexpr uint64_t kMaxDeflateRatio = 1032;
-constexpr uint64_t kRowOverheadAllowance = 1u << 16;
 constexpr int kPixelsPerMetreDivisor = 254;
 
 // --- Reading -------------------------------------------------------------------------
@@ -463,9 +459,11 @@ bool DecodePng(FileBytes file, CxImage& image) {
   PngLayout layout;
   if (!ReadPngHeader(handles, layout)) return DecodeFailure(image, handles.errors.message);
 
+  // The rows as stored, each with its filter byte, must come out of the file's deflate data.
   const uint64_t storedBytes = (uint64_t{layout.fileRowBytes} + 1) * layout.height;
-  if (storedBytes > kMaxDeflateRatio * file.size() + kRowOverheadAllowance) {
-    return DecodeFailure(image, "PNG: picture size does not fit the file");
+  if (!CheckClaimedSize(image, "PNG", layout.width, layout.height, storedBytes, file.size(),
+                        kMaxDeflateBytesPerByte)) {
+    return false;
   }
   const bool trueColour = layout.kind == RowKind::kBgra || layout.kind == RowKind::kBgr;
   if (!CreateDecodedPicture(image, "PNG", layout.width, layout.height, trueColour ? 24 : layout.bitDepth,

@@ -25,18 +25,37 @@ struct TiffErrors {
   char message[256] = "";
 };
 
-int ErrorHandler(TIFF*, void* userData, const char* module, const char* format, va_list arguments) {
-  auto* errors = static_cast<TiffErrors*>(userData);
-  if (!errors->failed) {
-    char text[200];
-    std::vsnprintf(text, sizeof text, format, arguments);
-    std::snprintf(errors->message, sizeof errors->message, "%s: %s", module != nullptr ? module : "TIFF", text);
+// The first failure names the cause.
+void KeepFailure(TiffErrors& errors, const char* module, const char* text) {
+  if (!errors.failed) {
+    std::snprintf(errors.message, sizeof errors.message, "%s: %s", module != nullptr ? module : "TIFF", text);
   }
-  errors->failed = true;
+  errors.failed = true;
+}
+
+int ErrorHandler(TIFF*, void* userData, const char* module, const char* format, va_list arguments) {
+  char text[200];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  KeepFailure(*static_cast<TiffErrors*>(userData), module, text);
   return 1;
 }
 
-int WarningHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// libjpeg's warnings for a JPEG-compressed strip that ran out or broke, after which the
+// rest of the strip is painted grey; libtiff passes them on as warnings.
+bool WarningLosesData(const char* text) {
+  constexpr const char* kLosingData[] = {"Premature end of JPEG", "Corrupt JPEG data: premature end",
+                                         "Corrupt JPEG data: bad ", "Corrupt JPEG data: found marker"};
+  return std::any_of(std::begin(kLosingData), std::end(kLosingData),
+                     [text](const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; });
+}
+
+// Other warnings are dropped; those that mean lost rows fail the file like errors.
+int WarningHandler(TIFF*, void* userData, const char* module, const char* format, va_list arguments) {
+  char text[200];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  if (WarningLosesData(text)) KeepFailure(*static_cast<TiffErrors*>(userData), module, text);
+  return 1;
+}
 
 // Messages libtiff reports without a file handle would otherwise go to stderr.
 void SilenceGlobalHandlers() {
@@ -81,7 +100,7 @@ class TiffFile {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) return;
     TIFFOpenOptionsSetErrorHandlerExtR(options, ErrorHandler, &errors_);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, WarningHandler, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, WarningHandler, &errors_);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
     tiff_ = TIFFClientOpenExt("memory", mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
                               UnmapProc, options);
@@ -131,6 +150,64 @@ TiffPage ReadPage(TIFF* tiff) {
   }
   page.tiled = TIFFIsTiled(tiff) != 0;
   return page;
+}
+
+// Best case of the page's compression, in decoded units per stored byte, and the units
+// the page's size is counted in (DecodeLimits.h): CCITT fax codes need at least one bit
+// per row, JPEG at least one bit per 8 x 8 block, the byte-oriented codecs are bounded
+// by their format.
+struct CompressionBound {
+  uint64_t decoded;
+  uint64_t maxPerByte;
+};
+
+CompressionBound BoundOf(TIFF* tiff, const TiffPage& page) {
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  const uint64_t pixels = uint64_t{page.width} * page.height;
+  const uint64_t bytes = (uint64_t{page.width} * page.bitsPerSample * page.samplesPerPixel + 7) / 8 * page.height;
+  switch (compression) {
+    case COMPRESSION_NONE:
+      return {bytes, 1};
+    case COMPRESSION_PACKBITS:
+      return {bytes, kMaxPackBitsBytesPerByte};
+    case COMPRESSION_LZW:
+      return {bytes, kMaxPixelsPerCompressedByte};
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE:
+      return {bytes, kMaxDeflateBytesPerByte};
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
+      return {pixels, kMaxJpegPixelsPerByte};
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+      return {page.height, page.bitsPerSample * page.samplesPerPixel == 1 ? 8u : 1u};
+    default:
+      return {bytes, kMaxModernBytesPerByte};
+  }
+}
+
+// The bytes of the page's strips or tiles that lie inside the file, at most the file's
+// size (strips that share their data count once). A table of more strips than the file
+// has bytes cannot be in the file: such a page holds nothing.
+uint64_t StoredPageBytes(TIFF* tiff, uint64_t fileSize) {
+  const uint32_t pieces = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+  if (pieces > fileSize) return 0;
+  uint64_t stored = 0;
+  for (uint32_t i = 0; i < pieces && stored < fileSize; ++i) {
+    const uint64_t offset = TIFFGetStrileOffset(tiff, i);
+    if (offset < fileSize) stored += std::min(TIFFGetStrileByteCount(tiff, i), fileSize - offset);
+  }
+  return std::min(stored, fileSize);
+}
+
+// The page's claimed size against the data its strips hold, before anything is allocated.
+bool CheckPageSize(TIFF* tiff, const TiffPage& page, uint64_t fileSize, CxImage& image) {
+  const CompressionBound bound = BoundOf(tiff, page);
+  return CheckClaimedSize(image, "TIFF", page.width, page.height, bound.decoded, StoredPageBytes(tiff, fileSize),
+                          bound.maxPerByte);
 }
 
 bool HasAlphaSample(const TiffPage& page) {
@@ -454,6 +531,7 @@ bool DecodeTiff(FileBytes file, CxImage& image) {
   TiffFile tiff(memory, "rm");
   if (tiff.Failed()) return DecodeFailure(image, tiff.Message("TIFF: cannot open file"));
   const TiffPage page = ReadPage(tiff.get());
+  if (!CheckPageSize(tiff.get(), page, file.size(), image)) return false;
   const PageKind kind = KindOf(page);
   const bool read = kind == PageKind::kThroughRgba ? ReadThroughRgba(tiff, page, image)
                                                    : ReadScanlines(tiff, page, kind, image);

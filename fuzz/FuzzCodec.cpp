@@ -1,6 +1,6 @@
-// libFuzzer entry for one of our own codecs, chosen by FUZZ_DECODE and FUZZ_ENCODE:
-// the input is decoded and, when it loads, written back in the same format and read
-// again. A failed read must leave the picture empty, and what we write we must read.
+// libFuzzer entry for one codec, chosen by FUZZ_DECODE and FUZZ_ENCODE: the input is
+// decoded and, when it loads, written back in the same format and read again. A failed
+// read must leave the picture empty, and what we write we must read.
 #include <cstdint>
 #include <cstdlib>
 #include <string>

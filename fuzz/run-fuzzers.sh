@@ -1,0 +1,68 @@
+#!/bin/sh
+# Runs every fuzz target for SECONDS each (default 1200) at the lowest priority, from a
+# corpus seeded with every test picture and every writer's output. A crash, leak, timeout
+# (2 s) or memory blow-up (512 MB) is kept and the target goes on.
+#   fuzz/run-fuzzers.sh [SECONDS] [TARGET...]
+# With PARALLEL=1 the targets run at the same time instead of one after another.
+# Builds build/fuzz with clang first. Findings (crash-*, leak-*, timeout-*, oom-*) land in
+# build/fuzz/findings/<target>/; copy each into tests/data/fuzz/<format>/ once it is fixed.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-1200}
+[ $# -gt 0 ] && shift
+build=$root/build/fuzz
+targets=${*:-"load jpeg png tiff jp2 jpc bmp gif ico tga pcx wbmp pgx pnm ras"}
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DQUENVAR_FUZZ=ON -DBUILD_TESTING=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+build_targets=make_fuzz_seeds
+for target in $targets; do build_targets="$build_targets fuzz_$target"; done
+nice -n 19 cmake --build "$build" -j2 --target $build_targets
+
+# Seeds: what our writers make, the test pictures of every format, and the kept findings.
+seeds=$build/seeds
+rm -rf "$seeds"
+"$build/fuzz/make_fuzz_seeds" "$seeds"
+mkdir -p "$seeds/all"
+# Variants only ImageMagick writes: progressive JPEG, interlaced PNG, tiled and
+# differently compressed TIFF.
+if command -v convert >/dev/null 2>&1; then
+  mkdir -p "$seeds/magick"
+  convert -size 24x16 gradient:red-blue -interlace JPEG "$seeds/magick/progressive.jpg"
+  convert -size 24x16 gradient:red-blue -interlace PNG "$seeds/magick/interlaced.png"
+  for compression in zip lzw packbits jpeg none; do
+    convert -size 24x16 gradient:red-blue -compress $compression "$seeds/magick/strips-$compression.tif"
+  done
+  convert -size 40x40 gradient:red-blue -define tiff:tile-geometry=16x16 "$seeds/magick/tiled.tif"
+  convert -size 32x8 pattern:checkerboard -monochrome -compress Group4 "$seeds/magick/fax.tif"
+  cp "$seeds/magick/progressive.jpg" "$seeds/jpeg/"
+  cp "$seeds/magick/interlaced.png" "$seeds/png/"
+  cp "$seeds/magick/"*.tif "$seeds/tiff/"
+fi
+for file in "$seeds"/*/* "$root"/tests/data/imaging/* "$root"/tests/data/fuzz/*/*; do
+  [ -f "$file" ] || continue
+  case $file in *.md|*.sh) continue ;; esac
+  cp "$file" "$seeds/all/$(echo "$file" | sed 's|.*/\([^/]*\)/\([^/]*\)$|\1-\2|')"
+done
+
+run_target() {
+  target=$1
+  case $target in
+    load) seed=$seeds/all ;;
+    *) seed=$seeds/$target ;;
+  esac
+  corpus=$build/corpus/$target
+  findings=$build/findings/$target
+  mkdir -p "$corpus" "$findings"
+  echo "== fuzz_$target for $seconds s"
+  nice -n 19 "$build/fuzz/fuzz_$target" -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
+    -max_total_time="$seconds" -rss_limit_mb=512 -timeout=2 -max_len=65536 \
+    -artifact_prefix="$findings/" "$corpus" "$seed" >"$build/fuzz_$target.log" 2>&1 || true
+  tail -n 3 "$build/fuzz_$target.log"
+}
+for target in $targets; do
+  if [ "${PARALLEL:-0}" = 1 ]; then run_target "$target" & else run_target "$target"; fi
+done
+wait
+echo "findings:"
+find "$build/findings" -type f
