@@ -251,7 +251,7 @@ TEST(PngCodec, DamagedFilesFail) {
       {OutputBytes(whole.begin(), whole.begin() + whole.size() / 2), "PNG file is truncated"},
       {OutputBytes(whole.begin(), whole.begin() + 30), "PNG file is truncated"},
       {badCrc, "IDAT: CRC error"},
-      {huge, "PNG: picture size does not fit the file"},
+      {huge, "PNG: picture size 1000000 x 1000000 is too large"},
   };
   for (const Case& c : cases) {
     CxImage image;

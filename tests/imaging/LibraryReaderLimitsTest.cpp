@@ -1,0 +1,281 @@
+// What the readers backed by libjpeg, libpng, libtiff and OpenJPEG refuse: headers that
+// claim more than their file can hold (refused before anything large is allocated), and
+// data that ends or breaks before the last row. Stray bytes that lose nothing are read.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "CodecTestSupport.h"
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#define QUENVAR_TEST_ADDRESS_LIMIT 1
+#endif
+
+namespace {
+
+using codecs::OutputBytes;
+using Decoder = bool (*)(codecs::FileBytes, CxImage&);
+
+void PutBig16(OutputBytes& bytes, size_t at, uint32_t value) {
+  bytes[at] = static_cast<uint8_t>(value >> 8);
+  bytes[at + 1] = static_cast<uint8_t>(value);
+}
+
+void PutBig32(OutputBytes& bytes, size_t at, uint32_t value) {
+  PutBig16(bytes, at, value >> 16);
+  PutBig16(bytes, at + 2, value & 0xFFFF);
+}
+
+// Position of the first 0xFF `code` marker after the start of image, or npos.
+size_t FindJpegMarker(const OutputBytes& bytes, uint8_t code) {
+  for (size_t i = 2; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] == 0xFF && bytes[i + 1] == code) return i;
+  }
+  return std::string::npos;
+}
+
+// A JPEG whose frame header (baseline C0 or progressive C2) says `width` x `height`.
+OutputBytes JpegClaiming(OutputBytes bytes, uint8_t frameType, uint32_t width, uint32_t height) {
+  const size_t frame = FindJpegMarker(bytes, frameType);
+  EXPECT_NE(frame, std::string::npos);
+  if (frame == std::string::npos) return bytes;
+  PutBig16(bytes, frame + 5, height);
+  PutBig16(bytes, frame + 7, width);
+  return bytes;
+}
+
+// A PNG whose header chunk (right after the signature) says `width` x `height`.
+OutputBytes PngClaiming(OutputBytes bytes, uint32_t width, uint32_t height) {
+  constexpr size_t kHeaderData = 16;
+  PutBig32(bytes, kHeaderData, width);
+  PutBig32(bytes, kHeaderData + 4, height);
+  PutBig32(bytes, kHeaderData + 13, static_cast<uint32_t>(crc32(0, &bytes[kHeaderData - 4], 17)));
+  return bytes;
+}
+
+// A little-endian TIFF whose first directory says `width` x `height`, in one strip.
+OutputBytes TiffClaiming(OutputBytes bytes, uint32_t width, uint32_t height) {
+  const auto little16 = [&bytes](size_t at) { return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8); };
+  const auto put = [&bytes](size_t at, uint32_t type, uint32_t value) {
+    for (uint32_t i = 0; i < (type == 3 ? 2u : 4u); ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  const size_t directory = little16(4) | little16(6) << 16;
+  for (uint32_t i = 0; i < little16(directory); ++i) {
+    const size_t entry = directory + 2 + 12 * size_t{i};
+    const uint32_t tag = little16(entry);
+    const uint32_t type = little16(entry + 2);
+    if (tag == 256) put(entry + 8, type, width);
+    if (tag == 257 || tag == 278) put(entry + 8, type, height);  // length, rows per strip
+  }
+  return bytes;
+}
+
+// A JPEG 2000 code stream whose size header says `width` x `height` in a single tile.
+OutputBytes CodeStreamClaiming(OutputBytes bytes, uint32_t width, uint32_t height) {
+  constexpr size_t kWidth = 8;  // after SOC, SIZ marker, length and capabilities
+  PutBig32(bytes, kWidth, width);
+  PutBig32(bytes, kWidth + 4, height);
+  PutBig32(bytes, kWidth + 16, width);  // tile size
+  PutBig32(bytes, kWidth + 20, height);
+  return bytes;
+}
+
+struct Outcome {
+  bool decoded = false;
+  std::string message;
+};
+
+// Decodes in a child process whose address space may grow by only 128 MB: a reader that
+// allocates for a claim before checking it fails there with an out-of-memory message.
+// Where that cannot be set up (Windows, sanitizer builds) the decode runs here.
+Outcome DecodeWithLittleMemory(Decoder decode, const OutputBytes& bytes) {
+#ifdef QUENVAR_TEST_ADDRESS_LIMIT
+  int channel[2];
+  if (pipe(channel) != 0) return {false, "pipe failed"};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (rlim_t{128} << 20);
+    const rlimit addressSpace{limit, limit};
+    setrlimit(RLIMIT_AS, &addressSpace);
+    CxImage image;
+    const bool decoded = decode(bytes, image);
+    const std::string message = image.GetLastError();
+    if (write(channel[1], message.data(), message.size()) < 0) _exit(3);
+    _exit(decoded ? 1 : 0);
+  }
+  close(channel[1]);
+  Outcome outcome;
+  char buffer[512];
+  ssize_t got = 0;
+  while ((got = read(channel[0], buffer, sizeof buffer)) > 0) outcome.message.append(buffer, got);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return {false, "reader crashed: " + outcome.message};
+  outcome.decoded = WEXITSTATUS(status) == 1;
+  return outcome;
+#else
+  CxImage image;
+  const bool decoded = decode(bytes, image);
+  return {decoded, image.GetLastError()};
+#endif
+}
+
+TEST(LibraryReaderLimits, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeAllocating) {
+  const OutputBytes jpeg = codectest::Encode(codecs::EncodeJpeg, codectest::Noise24(16, 16));
+  const OutputBytes progressive = codectest::ReadBytes(codectest::DataFile(L"progressive.jpg"));
+  const OutputBytes png = codectest::Encode(codecs::EncodePng, codectest::Noise24(16, 16));
+  const OutputBytes tiff = codectest::Encode(codecs::EncodeTiff, codectest::Grey8(16, 16));
+  const OutputBytes jpc = codectest::Encode(codecs::EncodeJpc, codectest::Grey8(8, 8));
+  struct Case {
+    const char* what;
+    Decoder decode;
+    OutputBytes bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"baseline JPEG", codecs::DecodeJpeg, JpegClaiming(jpeg, 0xC0, 16000, 16000),
+       "JPEG: picture size 16000 x 16000 does not fit the file's "},
+      {"progressive JPEG", codecs::DecodeJpeg, JpegClaiming(progressive, 0xC2, 16000, 16000),
+       "JPEG: picture size 16000 x 16000 does not fit the file's "},
+      {"PNG", codecs::DecodePng, PngClaiming(png, 16000, 16000),
+       "PNG: picture size 16000 x 16000 does not fit the file's "},
+      {"TIFF", codecs::DecodeTiff, TiffClaiming(tiff, 40000, 6000),
+       "TIFF: picture size 40000 x 6000 does not fit the file's "},
+      {"JPEG 2000", codecs::DecodeJpc, CodeStreamClaiming(jpc, 16000, 16000),
+       "JPEG 2000: picture size 16000 x 16000 does not fit the file's "},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = DecodeWithLittleMemory(c.decode, c.bytes);
+    EXPECT_FALSE(outcome.decoded) << c.what;
+    EXPECT_EQ(outcome.message.substr(0, std::strlen(c.reason)), c.reason) << c.what << ": " << outcome.message;
+  }
+}
+
+TEST(LibraryReaderLimits, ClaimsTheDataCanHoldStillLoad) {
+  // A flat picture compresses as well as its format allows: the bounds must let it through.
+  struct Case {
+    const char* what;
+    bool (*encode)(const CxImage&, OutputBytes&, std::string&);
+    Decoder decode;
+  };
+  const Case cases[] = {
+      {"JPEG", codecs::EncodeJpeg, codecs::DecodeJpeg},
+      {"PNG", codecs::EncodePng, codecs::DecodePng},
+      {"TIFF", codecs::EncodeTiff, codecs::DecodeTiff},
+      {"JPEG 2000", codecs::EncodeJpc, codecs::DecodeJpc},
+  };
+  CxImage flat;
+  ASSERT_TRUE(flat.Create(2000, 1500, 8));
+  flat.SetGrayPalette();
+  for (const Case& c : cases) {
+    const OutputBytes bytes = codectest::Encode(c.encode, flat);
+    CxImage image;
+    EXPECT_TRUE(c.decode(bytes, image)) << c.what << " of " << bytes.size() << " bytes: " << image.GetLastError();
+    EXPECT_EQ(image.GetWidth(), 2000u) << c.what;
+  }
+}
+
+TEST(LibraryReaderLimits, JpegDataThatEndsOrBreaksBeforeTheLastRowFails) {
+  const OutputBytes whole = codectest::Encode(codecs::EncodeJpeg, codectest::Noise24(64, 64));
+  const OutputBytes progressive = codectest::ReadBytes(codectest::DataFile(L"progressive.jpg"));
+  struct Case {
+    const char* what;
+    OutputBytes bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"cut mid-scan", OutputBytes(whole.begin(), whole.begin() + whole.size() * 2 / 3),
+       "Premature end of JPEG file"},
+      {"progressive cut mid-scan", OutputBytes(progressive.begin(), progressive.begin() + progressive.size() * 3 / 4),
+       "Premature end of JPEG file"},
+      {"height doubled", JpegClaiming(whole, 0xC0, 64, 128), "Corrupt JPEG data: premature end of data segment"},
+  };
+  for (const Case& c : cases) {
+    CxImage image;
+    EXPECT_FALSE(codecs::DecodeJpeg(c.bytes, image)) << c.what;
+    EXPECT_FALSE(image.IsValid()) << c.what;
+    EXPECT_STREQ(image.GetLastError(), c.reason) << c.what;
+  }
+}
+
+TEST(LibraryReaderLimits, JpegStrayBytesBeforeAMarkerAreSkipped) {
+  const OutputBytes whole = codectest::Encode(codecs::EncodeJpeg, codectest::Gradient24(40, 30));
+  const CxImage clean = codectest::Decode(codecs::DecodeJpeg, whole);
+  for (const uint8_t marker : {uint8_t{0xDB}, uint8_t{0xD9}}) {  // a table, the end of image
+    OutputBytes stray = whole;
+    const size_t at = FindJpegMarker(stray, marker);
+    ASSERT_NE(at, std::string::npos);
+    stray.insert(stray.begin() + static_cast<std::ptrdiff_t>(at), {0x12, 0x34, 0x56});
+    CxImage image;
+    ASSERT_TRUE(codecs::DecodeJpeg(stray, image)) << int{marker} << ": " << image.GetLastError();
+    EXPECT_EQ(codectest::MaxColourDifference(image, clean), 0) << int{marker};
+  }
+}
+
+TEST(LibraryReaderLimits, BrokenImageDataFails) {
+  // PNG: picture data changed under a matching checksum, so zlib finds the damage.
+  OutputBytes png = codectest::Encode(codecs::EncodePng, codectest::Noise24(32, 32));
+  const size_t imageData = static_cast<size_t>(
+      std::search(png.begin(), png.end(), std::begin("IDAT"), std::end("IDAT") - 1) - png.begin());
+  const uint32_t dataLength = static_cast<uint32_t>(png[imageData - 4] << 24 | png[imageData - 3] << 16 |
+                                                    png[imageData - 2] << 8 | png[imageData - 1]);
+  std::fill(png.begin() + static_cast<std::ptrdiff_t>(imageData + 6),
+            png.begin() + static_cast<std::ptrdiff_t>(imageData + 4 + dataLength / 2), 0xFF);
+  PutBig32(png, imageData + 4 + dataLength, static_cast<uint32_t>(crc32(0, &png[imageData], 4 + dataLength)));
+
+  // TIFF: the LZW strip overwritten with codes that make no sense.
+  OutputBytes tiff = codectest::Encode(codecs::EncodeTiff, codectest::Grey8(32, 32));
+  std::fill(tiff.begin() + 8, tiff.begin() + 8 + 200, 0xFF);
+
+  // JPEG 2000: the only tile's part removed, leaving the end of the code stream; and a
+  // grid of four tiles of which the stream holds only the first.
+  const OutputBytes jpc = codectest::Encode(codecs::EncodeJpc, codectest::Grey8(32, 32));
+  OutputBytes noTile = jpc;
+  const uint8_t startOfTile[] = {0xFF, 0x90};
+  const auto tile = std::search(noTile.begin(), noTile.end(), std::begin(startOfTile), std::end(startOfTile));
+  ASSERT_NE(tile, noTile.end());
+  noTile.erase(tile, noTile.end() - 2);
+  OutputBytes oneOfFourTiles = jpc;
+  constexpr size_t kTileSize = 24;  // in the size header
+  PutBig32(oneOfFourTiles, kTileSize, 16);
+  PutBig32(oneOfFourTiles, kTileSize + 4, 16);
+
+  struct Case {
+    const char* what;
+    Decoder decode;
+    OutputBytes bytes;
+    const char* reason;  // empty: the library's own words
+  };
+  const Case cases[] = {
+      {"PNG", codecs::DecodePng, png, ""},
+      {"TIFF", codecs::DecodeTiff, tiff, ""},
+      {"JPEG 2000 without its tile", codecs::DecodeJpc, noTile, ""},
+      {"JPEG 2000 with one of four tiles", codecs::DecodeJpc, oneOfFourTiles, "JPEG 2000: tiles are missing"},
+  };
+  for (const Case& c : cases) {
+    CxImage image;
+    EXPECT_FALSE(c.decode(c.bytes, image)) << c.what;
+    EXPECT_FALSE(image.IsValid()) << c.what;
+    EXPECT_STRNE(image.GetLastError(), "") << c.what;
+    if (*c.reason != '\0') {
+      EXPECT_STREQ(image.GetLastError(), c.reason) << c.what;
+    }
+  }
+}
+
+}  // namespace
