@@ -198,19 +198,10 @@ bool CheckCanvasSize(const opj_image_t& header, FileBytes file, CxImage& image) 
   return CheckClaimedSize(image, "JPEG 2000", width, height, width * height, file.size(), kMaxJpeg2000PixelsPerByte);
 }
 
-// Every tile of the header's grid must come with data; OpenJPEG would leave a missing
-// tile's area flat.
-bool CheckEveryTilePresent(opj_codec_t* codec, FileBytes file, CxImage& image) {
-  opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
-  const uint64_t tiles = info != nullptr ? uint64_t{info->tw} * info->th : 0;
-  opj_destroy_cstr_info(&info);
-  if (tiles == 0 || tiles > UINT32_MAX || !CodeStreamHasEveryTile(file, static_cast<uint32_t>(tiles))) {
-    return DecodeFailure(image, "JPEG 2000: tiles are missing");
-  }
-  return true;
-}
-
 bool Decode(FileBytes file, OPJ_CODEC_FORMAT format, uint32_t type, CxImage& image) {
+  // OpenJPEG would leave a missing tile's area flat; its header reading also sets up every
+  // tile the size header lays out, which a few hundred bytes can make tens of thousands.
+  if (!CodeStreamHasEveryTile(file)) return DecodeFailure(image, "JPEG 2000: tiles are missing");
   MemoryFile memory(file);
   OpenJpegSession session;
   session.codec = opj_create_decompress(format);
@@ -225,7 +216,7 @@ bool Decode(FileBytes file, OPJ_CODEC_FORMAT format, uint32_t type, CxImage& ima
   const opj_image_t& header = *session.image;
   if (header.numcomps == 0) return DecodeFailure(image, "JPEG 2000: no components");
   if (header.numcomps > kMaxComponents) return DecodeFailure(image, "JPEG 2000: more than 64 components");
-  if (!CheckCanvasSize(header, file, image) || !CheckEveryTilePresent(session.codec, file, image)) return false;
+  if (!CheckCanvasSize(header, file, image)) return false;
   // Strict decoding fails on a code stream cut short instead of leaving the rest flat.
   opj_decoder_set_strict_mode(session.codec, OPJ_TRUE);
   if (!opj_decode(session.codec, session.stream, session.image) ||

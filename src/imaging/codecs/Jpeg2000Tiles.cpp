@@ -1,5 +1,6 @@
 #include "imaging/codecs/Jpeg2000Tiles.h"
 
+#include <optional>
 #include <vector>
 
 #include "imaging/codecs/ByteReader.h"
@@ -10,8 +11,11 @@ namespace {
 constexpr uint32_t kJp2Signature = 0x6A502020;  // "jP  ", the first box
 constexpr uint32_t kCodeStreamBox = 0x6A703263;  // "jp2c"
 constexpr uint16_t kStartOfCodeStream = 0xFF4F;
+constexpr uint16_t kSizeHeader = 0xFF51;
 constexpr uint16_t kStartOfTile = 0xFF90;
 constexpr uint16_t kEndOfCodeStream = 0xFFD9;
+constexpr uint64_t kMaxTiles = 65535;
+constexpr uint64_t kSmallestTilePart = 14;
 
 // The jp2c box's contents of a JP2 file, the whole file for a bare code stream; empty
 // when a JP2 file has none.
@@ -34,11 +38,37 @@ FileBytes CodeStreamOf(FileBytes file) {
   return {};
 }
 
+// Tiles of the grid in the size header right after the start of the code stream, left
+// at the stream's first marker after it; nullopt when the header is not one.
+std::optional<uint64_t> TileCount(ByteReader& stream) {
+  if (stream.U16Be() != kStartOfCodeStream || stream.U16Be() != kSizeHeader) return std::nullopt;
+  const size_t start = stream.Position();
+  const uint16_t length = stream.U16Be();
+  stream.Skip(2);  // capabilities
+  const uint64_t width = stream.U32Be();
+  const uint64_t height = stream.U32Be();
+  stream.Skip(8);  // picture offset
+  const uint64_t tileWidth = stream.U32Be();
+  const uint64_t tileHeight = stream.U32Be();
+  const uint64_t tileLeft = stream.U32Be();
+  const uint64_t tileTop = stream.U32Be();
+  if (stream.Failed() || !stream.Seek(start + length) || tileWidth == 0 || tileHeight == 0 || tileLeft >= width ||
+      tileTop >= height) {
+    return std::nullopt;
+  }
+  return ((width - tileLeft + tileWidth - 1) / tileWidth) * ((height - tileTop + tileHeight - 1) / tileHeight);
+}
+
 }  // namespace
 
-bool CodeStreamHasEveryTile(FileBytes file, uint32_t tileCount) {
+bool CodeStreamHasEveryTile(FileBytes file) {
   ByteReader stream(CodeStreamOf(file));
-  if (stream.U16Be() != kStartOfCodeStream) return false;
+  const std::optional<uint64_t> tiles = TileCount(stream);
+  if (!tiles) return true;
+  // Each tile needs a tile part of at least 14 bytes (its header and start of data), and
+  // a stream has at most 65535 tiles.
+  if (*tiles > kMaxTiles || *tiles * kSmallestTilePart > stream.Remaining()) return false;
+  const auto tileCount = static_cast<uint32_t>(*tiles);
   std::vector<bool> seen(tileCount, false);
   uint32_t missing = tileCount;
   while (missing > 0 && !stream.Failed()) {

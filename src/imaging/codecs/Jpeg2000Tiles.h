@@ -8,8 +8,11 @@
 
 namespace codecs {
 
-// True when the code stream in `file` (a bare code stream, or a JP2 file's jp2c box) has
-// at least one tile part for each of its `tileCount` tiles.
-bool CodeStreamHasEveryTile(FileBytes file, uint32_t tileCount);
+// False when the code stream in `file` (a bare code stream, or a JP2 file's jp2c box)
+// lacks a tile part for one of the tiles its size header lays out; true otherwise, also
+// when that header cannot be read (the decoder then reports what is wrong with it). This
+// reads only marker headers and runs before OpenJPEG sets up anything per tile, so a
+// header that lays out tens of thousands of tiles in a few hundred bytes costs nothing.
+bool CodeStreamHasEveryTile(FileBytes file);
 
 }  // namespace codecs
