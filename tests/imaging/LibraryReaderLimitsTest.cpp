@@ -9,6 +9,9 @@
 #include <string>
 
 #include "CodecTestSupport.h"
+#include "TempFolder.h"
+#include "platform/FolderListing.h"
+#include "platform/Strings.h"
 
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
 #include <sys/resource.h>
@@ -276,6 +279,33 @@ TEST(LibraryReaderLimits, BrokenImageDataFails) {
       EXPECT_STREQ(image.GetLastError(), c.reason) << c.what;
     }
   }
+}
+
+// Every file the fuzzers found troublesome for the library-backed readers or for Load as
+// a whole (tests/data/fuzz/<reader>/) converts: it loads and is written as PNG, or it
+// fails with a reason and leaves the picture empty.
+TEST(LibraryReaderLimits, FuzzFindingsConvertOrFailWithAReason) {
+  const std::wstring root = codectest::DataFile(L"../fuzz");
+  const TempFolder output;
+  size_t files = 0;
+  for (const wchar_t* reader : {L"load", L"jpeg", L"png", L"tiff", L"jp2", L"jpc"}) {
+    std::vector<platform::FolderEntry> entries;
+    platform::ListFolder(root + L"/" + reader, entries);  // a reader may have no findings
+    for (const platform::FolderEntry& entry : entries) {
+      if (entry.isFolder) continue;
+      ++files;
+      const std::wstring path = root + L"/" + reader + L"/" + entry.name;
+      SCOPED_TRACE(platform::ToUtf8(path));
+      CxImage image;
+      if (!image.Load(path, kImageNone)) {
+        EXPECT_FALSE(image.IsValid());
+        EXPECT_STRNE(image.GetLastError(), "");
+        continue;
+      }
+      EXPECT_TRUE(image.Save(output / L"converted.png", kImagePng)) << image.GetLastError();
+    }
+  }
+  EXPECT_GT(files, 0u) << "no files found below " << platform::ToUtf8(root);
 }
 
 }  // namespace
