@@ -1,6 +1,7 @@
 #pragma once
 // File and folder operations on wide paths. Both "/" and "\" separate folders on
 // Windows; on POSIX only "/" does, except in CreateFolderWithParents (see there).
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@ namespace platform {
 
 // fopen for a wide path; `mode` as for fopen ("rb", "wb"...). nullptr on failure.
 FILE* OpenFile(const std::wstring& path, const char* mode);
+// The size of an open regular file; -1 when it has none (a pipe, a device) or cannot be told.
+int64_t OpenFileSize(FILE* file);
 
 bool FileExists(const std::wstring& path);  // a file or a folder
 bool IsFolder(const std::wstring& path);
@@ -25,7 +28,8 @@ bool CreateFolderWithParents(const std::wstring& path);
 // and call, so that writing it and renaming it over `target` replaces it in one step.
 std::wstring TemporaryNameBeside(const std::wstring& target);
 
-// Reads the whole file; false when it cannot be opened or read.
+// Reads the whole file into one allocation of its size; false when it cannot be opened
+// or read.
 bool ReadWholeFile(const std::wstring& path, std::string& contents);
 
 // Writes `contents` to a temporary file beside `path` and renames it over `path`, so a

@@ -1,4 +1,6 @@
 #include <atomic>
+#include <cstdint>
+#include <exception>
 #include <string>
 
 #include "platform/Files.h"
@@ -18,10 +20,20 @@ std::wstring TemporaryNameBeside(const std::wstring& target) {
   return target + L".~" + std::to_wstring(QUENVAR_GETPID()) + L"-" + std::to_wstring(++counter) + L".tmp";
 }
 
+// The file is read in one piece of the size it has when opened; a file that grows
+// meanwhile, or whose size cannot be told, has the rest appended.
 bool ReadWholeFile(const std::wstring& path, std::string& contents) {
   FILE* file = OpenFile(path, "rb");
   if (!file) return false;
   contents.clear();
+  const int64_t size = OpenFileSize(file);
+  try {
+    if (size > 0) contents.resize(static_cast<size_t>(size));
+  } catch (const std::exception&) {
+    std::fclose(file);
+    return false;
+  }
+  contents.resize(std::fread(contents.data(), 1, contents.size(), file));
   char buffer[65536];
   size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);

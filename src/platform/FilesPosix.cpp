@@ -11,6 +11,12 @@ namespace platform {
 
 FILE* OpenFile(const std::wstring& path, const char* mode) { return std::fopen(ToUtf8(path).c_str(), mode); }
 
+int64_t OpenFileSize(FILE* file) {
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return info.st_size;
+}
+
 bool FileExists(const std::wstring& path) {
   struct stat info;
   return stat(ToUtf8(path).c_str(), &info) == 0;

@@ -3,6 +3,9 @@
 // <windows.h> maps ReplaceFile to ReplaceFileW; ours is the platform function of Files.h.
 #undef ReplaceFile
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdio>
 
 #include "platform/Files.h"
@@ -12,6 +15,12 @@ namespace platform {
 
 FILE* OpenFile(const std::wstring& path, const char* mode) {
   return _wfopen(path.c_str(), FromUtf8(mode).c_str());
+}
+
+int64_t OpenFileSize(FILE* file) {
+  struct _stat64 info;
+  if (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFREG) == 0) return -1;
+  return info.st_size;
 }
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

@@ -34,6 +34,21 @@ TEST(Files, NonAsciiPathsSurviveEveryCall) {
       << "no temporary file may be left behind";
 }
 
+TEST(Files, ReadWholeFileGivesEveryByteInOnePiece) {
+  TempFolder temp;
+  std::string large(200003, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
+  for (const std::string& written : {std::string(), std::string("\0\r\n\x1a", 4), large}) {
+    ASSERT_TRUE(platform::WriteWholeFileAtomically(temp / L"file", written));
+    std::string contents = "left over";
+    ASSERT_TRUE(platform::ReadWholeFile(temp / L"file", contents));
+    EXPECT_EQ(contents, written);
+    EXPECT_LE(contents.capacity(), written.size() + 16) << "read with one allocation of the file's size";
+  }
+  std::string contents;
+  EXPECT_FALSE(platform::ReadWholeFile(temp / L"missing", contents));
+}
+
 TEST(Files, CreateFolderAcceptsBackslashSeparatedPaths) {
   TempFolder temp;
   ASSERT_TRUE(platform::CreateFolderWithParents(temp.Path() + L"\\a\\b"));
