@@ -30,7 +30,7 @@ if command -v convert >/dev/null 2>&1; then
   mkdir -p "$seeds/magick"
   convert -size 24x16 gradient:red-blue -interlace JPEG "$seeds/magick/progressive.jpg"
   convert -size 24x16 gradient:red-blue -interlace PNG "$seeds/magick/interlaced.png"
-  for compression in zip lzw packbits jpeg none; do
+  for compression in zip lzw rle jpeg none; do
     convert -size 24x16 gradient:red-blue -compress $compression "$seeds/magick/strips-$compression.tif"
   done
   convert -size 40x40 gradient:red-blue -define tiff:tile-geometry=16x16 "$seeds/magick/tiled.tif"
