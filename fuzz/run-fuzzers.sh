@@ -55,10 +55,15 @@ run_target() {
   findings=$build/findings/$target
   mkdir -p "$corpus" "$findings"
   echo "== fuzz_$target for $seconds s"
-  nice -n 19 "$build/fuzz/fuzz_$target" -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
-    -max_total_time="$seconds" -rss_limit_mb=512 -timeout=2 -max_len=65536 \
-    -artifact_prefix="$findings/" "$corpus" "$seed" >"$build/fuzz_$target.log" 2>&1 || true
-  tail -n 3 "$build/fuzz_$target.log"
+  # libFuzzer stops at a finding after writing it out; it then starts again on the grown
+  # corpus until the time is used up.
+  end=$(($(date +%s) + seconds))
+  while [ "$(date +%s)" -lt "$end" ]; do
+    nice -n 19 "$build/fuzz/fuzz_$target" -max_total_time=$((end - $(date +%s))) -rss_limit_mb=512 -timeout=2 \
+      -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seed" \
+      >>"$build/fuzz_$target.log" 2>&1 || true
+  done
+  grep -E '^(stat::number_of_executed_units|SUMMARY)' "$build/fuzz_$target.log" | tail -n 3
 }
 for target in $targets; do
   if [ "${PARALLEL:-0}" = 1 ]; then run_target "$target" & else run_target "$target"; fi
