@@ -40,11 +40,13 @@ inline constexpr uint64_t kMaxArithmeticJpegPixelsPerByte = kMaxPixelsPerCompres
 // LZMA, Zstandard and other TIFF codecs: a run of equal bytes costs a few bytes per block
 // of 128 KiB in Zstandard's best case; LZMA's stays below that.
 inline constexpr uint64_t kMaxModernBytesPerByte = uint64_t{1} << 15;
-// JPEG 2000 spends bits per code block and per packet, not per pixel, so a flat picture
-// costs a few hundred bytes at any size (4000 x 4000 grey: 303 bytes, 53000 pixels per
-// byte). The bound lets such flat pictures through up to about 4500 x 4500 per 300 bytes;
-// a picture with content needs a hundred times more data than this.
-inline constexpr uint64_t kMaxJpeg2000PixelsPerByte = uint64_t{1} << 16;
+// JPEG 2000, WebP, HEIF and AVIF spend bits per block, packet or run rather than per
+// pixel, and their adaptive coders make a flat area nearly free, so they have no floor
+// per pixel. The bound comes from flat pictures as their usual encoders write them:
+// 4000 x 4000 grey takes 303 bytes as JPEG 2000 (53000 pixels per byte), 398 as AVIF,
+// 680 as lossless WebP, 3949 as HEIC and 28508 as lossy WebP. A picture with content needs
+// a hundred times more data than the bound.
+inline constexpr uint64_t kMaxBlockCodedPixelsPerByte = uint64_t{1} << 16;
 
 // Empties the picture, keeps `reason` as its last error and answers false.
 bool DecodeFailure(CxImage& image, const std::string& reason);

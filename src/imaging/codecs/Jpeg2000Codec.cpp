@@ -195,7 +195,7 @@ bool CheckCanvasSize(const opj_image_t& header, FileBytes file, CxImage& image) 
   }
   const uint64_t width = header.x1 - header.x0;
   const uint64_t height = header.y1 - header.y0;
-  return CheckClaimedSize(image, "JPEG 2000", width, height, width * height, file.size(), kMaxJpeg2000PixelsPerByte);
+  return CheckClaimedSize(image, "JPEG 2000", width, height, width * height, file.size(), kMaxBlockCodedPixelsPerByte);
 }
 
 bool Decode(FileBytes file, OPJ_CODEC_FORMAT format, uint32_t type, CxImage& image) {
