@@ -7,7 +7,9 @@
 #include <new>
 #include <utility>
 
+#include "imaging/ByteOrder.h"
 #include "imaging/PixelRows.h"
+#include "imaging/Resolution.h"
 
 namespace {
 
@@ -25,12 +27,10 @@ constexpr uint32_t kOffsetClrImportant = 36;
 
 constexpr size_t kMaxErrorLength = 255;
 
-// Dots per inch to pixels per metre, rounded, kept inside 32 bits.
-uint32_t PixelsPerMetre(int32_t dpi) {
-  const int64_t scaled = static_cast<int64_t>(dpi) * 10000;
-  const int64_t perMetre = scaled >= 0 ? (scaled + 127) / 254 : (scaled - 127) / 254;
-  return static_cast<uint32_t>(static_cast<int32_t>(
-      std::clamp<int64_t>(perMetre, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
+// Dots per inch to pixels per metre, kept inside the header's signed 32 bits.
+uint32_t HeaderPixelsPerMetre(int32_t dpi) {
+  return static_cast<uint32_t>(static_cast<int32_t>(std::clamp<int64_t>(
+      imaging::PixelsPerMetre(dpi), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
 }
 
 }  // namespace
@@ -122,25 +122,16 @@ void CxImage::SetYDPI(int32_t dpi) {
 
 void CxImage::SetLastError(const std::string& text) { lastError_ = text.substr(0, kMaxErrorLength); }
 
-uint32_t CxImage::ReadHeader(uint32_t offset) const {
-  const uint8_t* field = dib_.data() + offset;
-  return field[0] | (field[1] << 8) | (field[2] << 16) | (static_cast<uint32_t>(field[3]) << 24);
-}
+uint32_t CxImage::ReadHeader(uint32_t offset) const { return imaging::LoadLe32(dib_.data() + offset); }
 
-void CxImage::WriteHeader(uint32_t offset, uint32_t value) {
-  uint8_t* field = dib_.data() + offset;
-  for (int i = 0; i < 4; ++i) field[i] = static_cast<uint8_t>(value >> (8 * i));
-}
+void CxImage::WriteHeader(uint32_t offset, uint32_t value) { imaging::StoreLe32(dib_.data() + offset, value); }
 
-void CxImage::WriteHeader16(uint32_t offset, uint16_t value) {
-  dib_[offset] = static_cast<uint8_t>(value);
-  dib_[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
+void CxImage::WriteHeader16(uint32_t offset, uint16_t value) { imaging::StoreLe16(dib_.data() + offset, value); }
 
 void CxImage::WriteResolution() {
   if (!IsValid()) return;
-  WriteHeader(kOffsetXPelsPerMeter, PixelsPerMetre(xDpi_));
-  WriteHeader(kOffsetYPelsPerMeter, PixelsPerMetre(yDpi_));
+  WriteHeader(kOffsetXPelsPerMeter, HeaderPixelsPerMetre(xDpi_));
+  WriteHeader(kOffsetYPelsPerMeter, HeaderPixelsPerMetre(yDpi_));
 }
 
 // --- Pixel rows ------------------------------------------------------------------------

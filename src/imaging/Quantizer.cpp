@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/ByteOrder.h"
+
 namespace {
 
 constexpr uint32_t kHeaderSize = 40;  // BITMAPINFOHEADER
@@ -16,15 +18,6 @@ constexpr uint32_t kMaxTreeBits = 8;
 // Below this many palette colours the tree still keeps this many leaves, and the palette
 // is made of averaged groups of them.
 constexpr uint32_t kMinTreeLeaves = 16;
-
-uint32_t ReadField32(const uint8_t* block, uint32_t offset) {
-  const uint8_t* field = block + offset;
-  return field[0] | (field[1] << 8) | (field[2] << 16) | (static_cast<uint32_t>(field[3]) << 24);
-}
-
-uint16_t ReadField16(const uint8_t* block, uint32_t offset) {
-  return static_cast<uint16_t>(block[offset] | (block[offset + 1] << 8));
-}
 
 bool SameColour(RgbQuad a, RgbQuad b) {
   uint32_t left;
@@ -60,10 +53,10 @@ CQuantizer::~CQuantizer() = default;
 
 bool CQuantizer::AddPicture(const uint8_t* block) {
   if (block == nullptr) return false;
-  const uint32_t width = ReadField32(block, kOffsetWidth);
-  const uint32_t height = ReadField32(block, kOffsetHeight);
-  const uint16_t bits = ReadField16(block, kOffsetBitCount);
-  const uint32_t paletteEntries = ReadField32(block, kOffsetClrUsed);
+  const uint32_t width = imaging::LoadLe32(block + kOffsetWidth);
+  const uint32_t height = imaging::LoadLe32(block + kOffsetHeight);
+  const uint16_t bits = imaging::LoadLe16(block + kOffsetBitCount);
+  const uint32_t paletteEntries = imaging::LoadLe32(block + kOffsetClrUsed);
   const size_t rowBytes = (static_cast<size_t>(bits) * width + 31) / 32 * 4;
   const uint8_t* rows = block + kHeaderSize + static_cast<size_t>(paletteEntries) * 4;
   if (bits == 24) {

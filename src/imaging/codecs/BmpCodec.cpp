@@ -4,6 +4,8 @@
 #include <bit>
 #include <limits>
 
+#include "imaging/ByteOrder.h"
+#include "imaging/Resolution.h"
 #include "imaging/codecs/ByteReader.h"
 #include "imaging/codecs/ByteWriter.h"
 #include "imaging/codecs/Codecs.h"
@@ -161,7 +163,7 @@ uint8_t MaskedChannel(uint32_t pixel, uint32_t mask) {
 
 int32_t DotsPerInch(int32_t pelsPerMetre) {
   if (pelsPerMetre <= 0) return 96;
-  return static_cast<int32_t>((static_cast<int64_t>(pelsPerMetre) * 254 + 5000) / 10000);
+  return static_cast<int32_t>(imaging::DotsPerInch(pelsPerMetre));
 }
 
 // Run-length rows (RLE8 or RLE4), bottom row first. Runs past the right edge are cut.
@@ -230,10 +232,7 @@ void CopyRows(std::span<const uint8_t> pixels, uint64_t rowBytes, const DibHeade
       continue;
     }
     for (uint32_t x = 0; x < width; ++x) {
-      const uint32_t pixel = header.bits == 16 ? source[2 * x] | (source[2 * x + 1] << 8)
-                                               : source[4 * x] | (source[4 * x + 1] << 8) |
-                                                     (source[4 * x + 2] << 16) |
-                                                     (static_cast<uint32_t>(source[4 * x + 3]) << 24);
+      const uint32_t pixel = header.bits == 16 ? imaging::LoadLe16(source + 2 * x) : imaging::LoadLe32(source + 4 * x);
       target[3 * x] = MaskedChannel(pixel, header.masks[2]);
       target[3 * x + 1] = MaskedChannel(pixel, header.masks[1]);
       target[3 * x + 2] = MaskedChannel(pixel, header.masks[0]);

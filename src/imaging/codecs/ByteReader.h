@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "imaging/ByteOrder.h"
+
 namespace codecs {
 
 class ByteReader {
@@ -42,10 +44,10 @@ class ByteReader {
   // The next byte without consuming it; 0 at the end (not a failure).
   uint8_t Peek() const { return position_ < bytes_.size() ? bytes_[position_] : 0; }
 
-  uint16_t U16Le() { return static_cast<uint16_t>(ReadLe(2)); }
-  uint32_t U32Le() { return static_cast<uint32_t>(ReadLe(4)); }
-  uint16_t U16Be() { return static_cast<uint16_t>(ReadBe(2)); }
-  uint32_t U32Be() { return static_cast<uint32_t>(ReadBe(4)); }
+  uint16_t U16Le() { return Read(2, imaging::LoadLe16); }
+  uint32_t U32Le() { return Read(4, imaging::LoadLe32); }
+  uint16_t U16Be() { return Read(2, imaging::LoadBe16); }
+  uint32_t U32Be() { return Read(4, imaging::LoadBe32); }
   int32_t S32Le() { return static_cast<int32_t>(U32Le()); }
 
   // The next `count` bytes; an empty span (and failure) when fewer remain.
@@ -66,27 +68,10 @@ class ByteReader {
     failed_ = true;
     return false;
   }
-  uint64_t ReadLe(int count) {
-    if (static_cast<size_t>(count) > Remaining()) {
-      position_ = bytes_.size();
-      Fail();
-      return 0;
-    }
-    uint64_t value = 0;
-    for (int i = 0; i < count; ++i) value |= static_cast<uint64_t>(bytes_[position_ + i]) << (8 * i);
-    position_ += count;
-    return value;
-  }
-  uint64_t ReadBe(int count) {
-    if (static_cast<size_t>(count) > Remaining()) {
-      position_ = bytes_.size();
-      Fail();
-      return 0;
-    }
-    uint64_t value = 0;
-    for (int i = 0; i < count; ++i) value = (value << 8) | bytes_[position_ + i];
-    position_ += count;
-    return value;
+  template <class Value>
+  Value Read(size_t size, Value (*load)(const uint8_t*)) {
+    const auto field = Bytes(size);
+    return field.empty() ? Value{0} : load(field.data());
   }
 
   std::span<const uint8_t> bytes_;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "imaging/ByteOrder.h"
+
 namespace codecs {
 
 class ByteWriter {
@@ -21,9 +23,7 @@ class ByteWriter {
   void Text(std::string_view text) { out_.insert(out_.end(), text.begin(), text.end()); }
   void Fill(uint8_t value, size_t count) { out_.insert(out_.end(), count, value); }
   // Overwrites four bytes already written, for sizes known only at the end.
-  void PatchU32Le(size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-  }
+  void PatchU32Le(size_t offset, uint32_t value) { imaging::StoreLe32(out_.data() + offset, value); }
 
  private:
   void PutLe(uint32_t value, int count) {

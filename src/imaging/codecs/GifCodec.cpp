@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "imaging/ByteOrder.h"
 #include "imaging/codecs/ByteReader.h"
 #include "imaging/codecs/ByteWriter.h"
 #include "imaging/codecs/Codecs.h"
@@ -95,7 +96,7 @@ BlockResult NextImage(ByteReader& in, ImageBlock& image) {
         if (size >= 4 && !body.empty()) {
           image.control.disposal = (body[0] >> 2) & 7;
           image.control.transparent = body[0] & 1;
-          image.control.delay = static_cast<uint16_t>(body[1] | (body[2] << 8));
+          image.control.delay = imaging::LoadLe16(&body[1]);
           image.control.transparentIndex = body[3];
         }
       }

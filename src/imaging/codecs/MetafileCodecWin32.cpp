@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "imaging/ByteOrder.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
 #include "imaging/codecs/MetafileLayout.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr int kHundredthsOfMillimetrePerInch = 2540;
 constexpr LONG kScreenDpi = 96;
 
-int16_t Read16(FileBytes file, size_t offset) { return static_cast<int16_t>(file[offset] | file[offset + 1] << 8); }
+int16_t Read16(FileBytes file, size_t offset) { return static_cast<int16_t>(imaging::LoadLe16(&file[offset])); }
 
 // Releases the metafile handle whatever way the read ends.
 struct EnhancedMetafile {

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "imaging/PixelRows.h"
+#include "imaging/Resolution.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
 #include "imaging/codecs/IccProfile.h"
@@ -35,7 +36,6 @@ void ErrorCallback(png_structp png, png_const_charp message) {
 void WarningCallback(png_structp, png_const_charp) {}
 
 constexpr png_uint_32 kMaxSide = 1u << 24;
-constexpr int kPixelsPerMetreDivisor = 254;
 
 // --- Reading -------------------------------------------------------------------------
 
@@ -187,8 +187,8 @@ void SetResolution(png_structp png, png_infop info, CxImage& image) {
   int unit = 0;
   // Without a unit the chunk only gives the pixel aspect ratio, not a resolution.
   if (png_get_pHYs(png, info, &x, &y, &unit) == 0 || unit != PNG_RESOLUTION_METER || x == 0 || y == 0) return;
-  image.SetXDPI(static_cast<int32_t>((uint64_t{x} * kPixelsPerMetreDivisor + 5000) / 10000));
-  image.SetYDPI(static_cast<int32_t>((uint64_t{y} * kPixelsPerMetreDivisor + 5000) / 10000));
+  image.SetXDPI(static_cast<int32_t>(imaging::DotsPerInch(x)));
+  image.SetYDPI(static_cast<int32_t>(imaging::DotsPerInch(y)));
 }
 
 void ApplyIccProfile(png_structp png, png_infop info, CxImage& image) {
@@ -235,8 +235,7 @@ struct PngPlan {
 };
 
 png_uint_32 PixelsPerMetre(int32_t dpi) {
-  return dpi <= 0 ? 0 : static_cast<png_uint_32>((int64_t{dpi} * 10000 + kPixelsPerMetreDivisor / 2) /
-                                                 kPixelsPerMetreDivisor);
+  return dpi <= 0 ? 0 : static_cast<png_uint_32>(imaging::PixelsPerMetre(dpi));
 }
 
 void PlanTrueColour(const CxImage& image, PngPlan& plan) {

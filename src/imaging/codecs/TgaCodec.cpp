@@ -2,6 +2,7 @@
 // encoded. Written uncompressed: 8 bits colour-mapped, 24 bits, or 32 with alpha.
 #include <algorithm>
 
+#include "imaging/ByteOrder.h"
 #include "imaging/codecs/ByteReader.h"
 #include "imaging/codecs/ByteWriter.h"
 #include "imaging/codecs/Codecs.h"
@@ -70,7 +71,7 @@ bool ReadHeader(ByteReader& in, TgaHeader& header) {
 // A 15/16-bit, 24-bit or 32-bit colour as stored (blue first).
 RgbQuad ReadColour(const uint8_t* bytes, uint32_t bits) {
   if (bits <= 16) {
-    const uint32_t value = bytes[0] | (bytes[1] << 8);
+    const uint32_t value = imaging::LoadLe16(bytes);
     auto expand = [](uint32_t five) { return static_cast<uint8_t>((five << 3) | (five >> 2)); };
     return RgbQuad{expand(value & 31), expand((value >> 5) & 31), expand((value >> 10) & 31), 255};
   }
