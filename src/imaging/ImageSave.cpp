@@ -1,8 +1,8 @@
 // CxImage::Save: encodes into memory, then writes a temporary file beside the target and
 // renames it over the target only once it is complete.
-#include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "imaging/CxImage.h"
 #include "imaging/ImageFormats.h"
@@ -29,20 +29,6 @@ bool Encode(const CxImage& image, uint32_t type, codecs::OutputBytes& bytes, std
   }
 }
 
-// The file appears at `path` complete or not at all; an existing file is replaced in one
-// step and stays as it was when anything fails.
-bool WriteReplacing(const std::wstring& path, const codecs::OutputBytes& bytes) {
-  const std::wstring temporary = platform::TemporaryNameBeside(path);
-  FILE* file = platform::OpenFile(temporary, "wb");
-  if (file == nullptr) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = std::fflush(file) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  ok = ok && platform::ReplaceFile(temporary, path);
-  if (!ok) platform::RemoveFile(temporary);
-  return ok;
-}
-
 }  // namespace
 
 bool CxImage::Save(const std::wstring& path, uint32_t type) {
@@ -52,7 +38,8 @@ bool CxImage::Save(const std::wstring& path, uint32_t type) {
     SetLastError(error);
     return false;
   }
-  if (!WriteReplacing(path, bytes)) {
+  const std::string_view contents(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!platform::ReplaceFileContents(path, contents)) {
     SetLastError("Can't create file");
     return false;
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -32,8 +33,12 @@ std::wstring TemporaryNameBeside(const std::wstring& target);
 // or read.
 bool ReadWholeFile(const std::wstring& path, std::string& contents);
 
-// Writes `contents` to a temporary file beside `path` and renames it over `path`, so a
-// reader never sees a half-written file. Creates the parent folders first.
-bool WriteWholeFileAtomically(const std::wstring& path, const std::string& contents);
+// Writes `contents` to a temporary file beside `path` and renames it over `path`: the
+// file appears complete or not at all, and a file that was there stays as it was when
+// anything fails. The folder must exist.
+bool ReplaceFileContents(const std::wstring& path, std::string_view contents);
+
+// ReplaceFileContents after creating the parent folders.
+bool WriteWholeFileAtomically(const std::wstring& path, std::string_view contents);
 
 }  // namespace platform

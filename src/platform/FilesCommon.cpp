@@ -42,9 +42,7 @@ bool ReadWholeFile(const std::wstring& path, std::string& contents) {
   return ok;
 }
 
-bool WriteWholeFileAtomically(const std::wstring& path, const std::string& contents) {
-  const size_t slash = path.find_last_of(L"/\\");
-  if (slash != std::wstring::npos && slash > 0) CreateFolderWithParents(path.substr(0, slash));
+bool ReplaceFileContents(const std::wstring& path, std::string_view contents) {
   const std::wstring temporary = TemporaryNameBeside(path);
   FILE* file = OpenFile(temporary, "wb");
   if (!file) return false;
@@ -54,6 +52,12 @@ bool WriteWholeFileAtomically(const std::wstring& path, const std::string& conte
   if (ok) ok = ReplaceFile(temporary, path);
   if (!ok) RemoveFile(temporary);
   return ok;
+}
+
+bool WriteWholeFileAtomically(const std::wstring& path, std::string_view contents) {
+  const size_t slash = path.find_last_of(L"/\\");
+  if (slash != std::wstring::npos && slash > 0) CreateFolderWithParents(path.substr(0, slash));
+  return ReplaceFileContents(path, contents);
 }
 
 }  // namespace platform
