@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineTestSupport.h"
 #include "platform/DebugTrace.h"
 
 namespace {
@@ -38,25 +39,6 @@ class RunLog {
   std::vector<std::string> entries_;
 };
 
-// A manual gate: the job holding it blocks until the test opens it.
-class Gate {
- public:
-  void Open() {
-    std::lock_guard guard(lock_);
-    open_ = true;
-    changed_.notify_all();
-  }
-  void Wait() {
-    std::unique_lock guard(lock_);
-    changed_.wait(guard, [&] { return open_; });
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable changed_;
-  bool open_ = false;
-};
-
 class FunctionJob : public Job {
  public:
   explicit FunctionJob(std::function<void()> body) : body_(std::move(body)) {}
@@ -71,7 +53,7 @@ Job* Logs(RunLog& log, std::string name) {
 }
 
 // A job that signals it has started and then waits at the gate.
-Job* Blocks(RunLog& log, Gate& gate, std::string name) {
+Job* Blocks(RunLog& log, Latch& gate, std::string name) {
   return new FunctionJob([&log, &gate, name] {
     log.Add(name + " started");
     gate.Wait();
@@ -102,7 +84,7 @@ TEST_F(JobProcessorTest, IdleWorkerRunsAPostedJobAtOnce) {
 }
 
 TEST_F(JobProcessorTest, HigherLevelsRunFirstAfterTheRunningJob) {
-  Gate gate;
+  Latch gate;
   processor.Post(1, Blocks(log, gate, "busy"));
   log.WaitFor(1);
   processor.Post(2, Logs(log, "level 2"));
@@ -114,7 +96,7 @@ TEST_F(JobProcessorTest, HigherLevelsRunFirstAfterTheRunningJob) {
 }
 
 TEST_F(JobProcessorTest, JobsPostedByARunningJobQueueBehindTheirLevel) {
-  Gate gate;
+  Latch gate;
   processor.Post(1, Blocks(log, gate, "busy"));
   log.WaitFor(1);
   processor.Post(1, new FunctionJob([&] {
@@ -128,7 +110,7 @@ TEST_F(JobProcessorTest, JobsPostedByARunningJobQueueBehindTheirLevel) {
 }
 
 TEST_F(JobProcessorTest, CancelAllLetsTheRunningJobFinishAndDropsTheQueue) {
-  Gate gate;
+  Latch gate;
   processor.Post(1, Blocks(log, gate, "busy"));
   log.WaitFor(1);
   processor.Post(1, Logs(log, "dropped 1"));
@@ -163,7 +145,7 @@ class ProbeJob : public Job {
 
 TEST(JobProcessorStop, ReturnsOnlyAfterTheRunningJobHasEnded) {
   RunLog log;
-  Gate gate;
+  Latch gate;
   JobProcessor processor;
   processor.Start();
   processor.Post(1, Blocks(log, gate, "busy"));
