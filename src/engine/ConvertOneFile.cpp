@@ -80,42 +80,55 @@ std::wstring OutputFolder(const ConversionOptions& options, const std::wstring& 
   return folder;
 }
 
+const FormatEntry& ChosenFormat(const ConversionOptions& options) {
+  return *EntryOrFirst(GetEngineTables().formats, options.format);
+}
+
+// The depth chosen in the list, before the output type's rule (0 = keep).
+int32_t RequestedDepth(const ConversionOptions& options) {
+  return EntryOrFirst(GetEngineTables().colourDepths, options.bpp)->bitsPerPixel;
+}
+
 }  // namespace
 
-bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate,
-                    const std::wstring& sourceRoot, const std::wstring& relativeFolder,
-                    const std::wstring& fileName, ConversionOutcome* outcome) {
-  ConversionOutcome unused;
-  ConversionOutcome& result = outcome ? *outcome : unused;
-  result = {};
-
-  CxImage picture;
-  if (!picture.Load(sourceRoot + relativeFolder + L"/" + fileName, kImageNone) || !picture.IsValid()) {
-    result.result = FileOutcome::NotAPicture;
-    result.reason = picture.GetLastError();
+bool LoadSourcePicture(const std::wstring& sourcePath, CxImage& picture, ConversionOutcome& outcome) {
+  outcome = {};
+  if (!picture.Load(sourcePath, kImageNone) || !picture.IsValid()) {
+    outcome.result = FileOutcome::NotAPicture;
+    outcome.reason = picture.GetLastError();
     return false;
   }
+  return true;
+}
 
-  const EngineTables& tables = GetEngineTables();
-  const FormatEntry& format = *EntryOrFirst(tables.formats, options.format);
-  const int32_t requestedBpp = EntryOrFirst(tables.colourDepths, options.bpp)->bitsPerPixel;
+bool NameOutput(const ConversionOptions& options, NameTemplate& nameTemplate, const std::wstring& relativeFolder,
+                const std::wstring& fileName, const CxImage& picture, ConversionOutcome& outcome) {
+  const FormatEntry& format = ChosenFormat(options);
+  const int32_t requestedBpp = RequestedDepth(options);
   const FileNameParts parts = SplitFileName(fileName);
   std::wstring name = nameTemplate.MakeName(parts.title, WithoutDots(parts.extension), format.ResultExtension(),
                                             picture, requestedBpp);
   if (options.destPath.empty()) {
     // Never the root folder of the drive, which is where an empty path would lead.
-    result.result = FileOutcome::Failed;
-    result.reason = "no destination folder";
+    outcome.result = FileOutcome::Failed;
+    outcome.reason = "no destination folder";
     return false;
   }
   const std::wstring folder = OutputFolder(options, relativeFolder);
   if (options.fileNameUppercase) name = ApplyUppercase(name);
-  result.outputPath = folder + name;
-  if (!options.overwriteExistingFile && platform::FileExists(result.outputPath)) {
-    result.result = FileOutcome::SkippedExisting;
-    return false;
-  }
+  outcome.outputPath = folder + name;
+  return true;
+}
 
+bool KeepsExistingOutput(const ConversionOptions& options, ConversionOutcome& outcome) {
+  if (options.overwriteExistingFile || !platform::FileExists(outcome.outputPath)) return false;
+  outcome.result = FileOutcome::SkippedExisting;
+  return true;
+}
+
+bool WriteOutput(const ConversionOptions& options, CxImage& picture, ConversionOutcome& outcome) {
+  const FormatEntry& format = ChosenFormat(options);
+  const int32_t requestedBpp = RequestedDepth(options);
   const uint32_t outputType = format.OutputType(picture.GetType());
   const ImageFormat& output = ImageFormatOf(outputType);
   const TargetSize target = ComputeTargetSize(options, output, picture);
@@ -128,11 +141,22 @@ bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate
   if (!resizeEarly) picture.Resample(target.width, target.height, 0);
   SetColourDepth(picture, depth, output);
 
-  if (!picture.Save(result.outputPath, outputType)) {
-    result.result = FileOutcome::Failed;
-    result.reason = picture.GetLastError();
+  if (!picture.Save(outcome.outputPath, outputType)) {
+    outcome.result = FileOutcome::Failed;
+    outcome.reason = picture.GetLastError();
     return false;
   }
-  result.result = FileOutcome::Converted;
+  outcome.result = FileOutcome::Converted;
   return true;
+}
+
+bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate,
+                    const std::wstring& sourceRoot, const std::wstring& relativeFolder,
+                    const std::wstring& fileName, ConversionOutcome* outcome) {
+  ConversionOutcome unused;
+  ConversionOutcome& result = outcome ? *outcome : unused;
+  CxImage picture;
+  return LoadSourcePicture(sourceRoot + relativeFolder + L"/" + fileName, picture, result) &&
+         NameOutput(options, nameTemplate, relativeFolder, fileName, picture, result) &&
+         !KeepsExistingOutput(options, result) && WriteOutput(options, picture, result);
 }

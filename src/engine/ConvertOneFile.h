@@ -5,6 +5,7 @@
 
 #include "engine/ConversionOptions.h"
 #include "engine/ConversionOutcome.h"
+#include "imaging/CxImage.h"
 #include "naming/NameTemplate.h"
 
 // The source is sourceRoot + relativeFolder + "/" + fileName (relativeFolder is "" or
@@ -14,3 +15,22 @@
 bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate,
                     const std::wstring& sourceRoot, const std::wstring& relativeFolder,
                     const std::wstring& fileName, ConversionOutcome* outcome = nullptr);
+
+// The same conversion in its steps, as a run that converts several files at once takes
+// them: loading and writing on any thread, naming and the overwrite rule one file at a
+// time in listing order. Each step that ends the file's conversion answers so (false
+// from the first three, true from KeepsExistingOutput) and sets `outcome`.
+
+// Clears `outcome` and loads the source; false when it is no picture.
+bool LoadSourcePicture(const std::wstring& sourcePath, CxImage& picture, ConversionOutcome& outcome);
+
+// Makes the output name from the run's template (using up one number), creates the
+// mirrored folder when asked and sets outcome.outputPath; false without a destination.
+bool NameOutput(const ConversionOptions& options, NameTemplate& nameTemplate, const std::wstring& relativeFolder,
+                const std::wstring& fileName, const CxImage& picture, ConversionOutcome& outcome);
+
+// True, with the outcome "skipped", when the output exists and overwriting is off.
+bool KeepsExistingOutput(const ConversionOptions& options, ConversionOutcome& outcome);
+
+// Resizes, applies the effects and the colour depth, and saves to outcome.outputPath.
+bool WriteOutput(const ConversionOptions& options, CxImage& picture, ConversionOutcome& outcome);
