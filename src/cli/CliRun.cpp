@@ -93,7 +93,8 @@ int Convert(SettingsStore& store, const CliRequest& request, const CliConsole& c
   RunReport report(console.out, progress, request.verbose && !request.quiet);
   FinishedSignal finished;
   JobProcessor processor;
-  ConversionControl control(processor, progress, finished, &report);
+  ConversionControl control(processor, progress, finished, &report,
+                            request.filesAtOnce > 0 ? request.filesAtOnce : DefaultFilesAtOnce());
   {
     // Started before the worker so that the worker inherits the blocked interrupt.
     std::optional<InterruptWatch> interrupt;
@@ -101,8 +102,9 @@ int Convert(SettingsStore& store, const CliRequest& request, const CliConsole& c
     processor.Start();
     control.Start(store);
     finished.Wait();
-    // After a cancel the file under way is still being written: Stop waits for it.
+    // After a cancel the files under way are still being written: wait for them.
     processor.Stop();
+    control.FinishFilesUnderWay();
   }
   progress.Clear();
   report.WriteSummary(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -43,6 +43,14 @@ bool ParseFormat(const std::wstring& text, int32_t& format) {
   return false;
 }
 
+bool ParseFilesAtOnce(const std::wstring& text, int& filesAtOnce) {
+  if (!IsDigits(text)) return false;
+  const int count = std::stoi(text);
+  if (count < 1 || count > kMostFilesAtOnce) return false;
+  filesAtOnce = count;
+  return true;
+}
+
 bool ParseDepth(const std::wstring& text, int32_t& bpp) {
   if (text == L"keep") {
     bpp = 0;
@@ -146,6 +154,12 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request
         return false;
       }
       request.bpp = bpp;
+    } else if (option == L"-j" || option == L"--jobs") {
+      if (!needsValue(value)) return false;
+      if (!ParseFilesAtOnce(value, request.filesAtOnce)) {
+        error = L"bad number of files at once '" + value + L"' (1 to " + std::to_wstring(kMostFilesAtOnce) + L")";
+        return false;
+      }
     } else if (option == L"--resize") {
       if (!needsValue(value)) return false;
       ResizeChoice choice;
@@ -264,6 +278,7 @@ std::string UsageText() {
          "      --open            open DEST in the file manager when done\n"
          "      --saved           start from the settings the program saved last\n"
          "      --save            store the resulting settings as the program's settings\n"
+         "  -j, --jobs N          convert N files at once (default: one per core, at most 16)\n"
          "  -q, --quiet           no progress bar, summary only\n"
          "  -v, --verbose         one line per file\n"
          "      --list-formats, --version, -h, --help\n"

@@ -31,11 +31,15 @@ struct CliRequest {
   // without --saved they start off).
   std::set<std::wstring> flagsOn;
 
+  int filesAtOnce = 0;    // -j; 0: one per core
   bool useSaved = false;  // --saved
   bool save = false;      // --save
   bool quiet = false;
   bool verbose = false;
 };
+
+// The most files -j may ask to convert at once.
+constexpr int kMostFilesAtOnce = 64;
 
 // Parses the arguments after the program name. On a usage error answers false with a
 // one-line description of the problem in `error`.

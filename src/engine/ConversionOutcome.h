@@ -16,7 +16,8 @@ struct ConversionOutcome {
   std::string reason;       // the picture's last error for NotAPicture and Failed
 };
 
-// Receives the outcome of every file of a run, on the worker thread.
+// Receives the outcome of every file of a run, one file at a time in listing order, on
+// the thread that converted the file (or one that converted a file after it).
 class FileOutcomeObserver {
  public:
   virtual ~FileOutcomeObserver() = default;

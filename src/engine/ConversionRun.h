@@ -1,12 +1,15 @@
 #pragma once
 // What the jobs of one conversion run share: where they report, the run's options
-// taken from one snapshot of the store, its rename template and its file counts. The
-// jobs run one at a time on the worker, so the counts and the template need no lock.
+// taken from one snapshot of the store, its rename template, its file counts and the
+// files under way. The jobs run one at a time on the worker, so the counts need no
+// lock; the files under way take turns at the template (FilePipeline).
 #include <cstdint>
 #include <string>
 
 #include "engine/ConversionOptions.h"
 #include "engine/ConversionOutcome.h"
+#include "engine/ConversionPool.h"
+#include "engine/FilePipeline.h"
 #include "engine/JobProcessor.h"
 #include "engine/ProgressIndicator.h"
 #include "engine/ProgressListener.h"
@@ -19,6 +22,7 @@ struct RunLinks {
   ProgressIndicator& progressBar;
   ProgressListener& listener;
   const RunGeneration& generation;
+  ConversionPool& pool;  // converts the files; as many at once as it has threads
   FileOutcomeObserver* observer = nullptr;  // per-file outcomes; the window passes none
 };
 
@@ -36,4 +40,5 @@ struct ConversionRun {
   std::wstring sourceRoot;
   int filesFound = 0;
   int filesStarted = 0;
+  FilePipeline files{*this};
 };

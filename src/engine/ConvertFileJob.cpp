@@ -1,15 +1,13 @@
 #include "engine/ConvertFileJob.h"
 
-#include "engine/ConvertOneFile.h"
-
 void ConvertFileJob::Run() {
+  if (run_->IsCancelled()) return;
+  run_->files.WaitForRoom();
+  // A cancel while the run waited for room: this file never starts.
   if (run_->IsCancelled()) return;
   ++run_->filesStarted;
   run_->links.progressBar.SetPosition(run_->filesStarted);
 
-  ConversionOutcome outcome;
-  ConvertOneFile(run_->options, run_->nameTemplate, run_->sourceRoot, relativeFolder_, fileName_, &outcome);
-  if (run_->links.observer) {
-    run_->links.observer->OnFileDone(run_->sourceRoot + relativeFolder_ + L"/" + fileName_, outcome);
-  }
+  const size_t number = run_->files.Begin(relativeFolder_, fileName_);
+  run_->links.pool.Submit([run = run_, number] { run->files.Convert(number); });
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Converts one listed file of a run, after moving the progress bar to the number of
-// files begun.
+// Begins the conversion of one listed file of a run, after moving the progress bar to
+// the number of files begun. The file is converted on the run's pool; the job waits
+// first while the pool has as many files under way as it has threads.
 #include <memory>
 #include <string>
 

@@ -14,6 +14,9 @@ ConvertJob::ConvertJob(const RunLinks& links, bool includeSubfolders, SettingsSt
 
 void ConvertJob::Run() {
   if (!links_.generation.IsCurrent(generation_)) return;
+  // The files a cancelled run had under way end before this run lists anything, as
+  // the file under way would with one file at a time.
+  links_.pool.WaitIdle();
   // One snapshot for the whole run: a folder picked or the window closed meanwhile
   // changes nothing about where or how this run writes.
   SettingsStore settings(store_);

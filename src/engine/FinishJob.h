@@ -1,6 +1,7 @@
 #pragma once
-// Closes a run that was not cancelled: tells the listener, then opens the destination
-// in the file manager when the run's settings ask for it.
+// Closes a run that was not cancelled: waits for the files under way, tells the
+// listener, then opens the destination in the file manager when the run's settings ask
+// for it.
 #include <memory>
 
 #include "engine/ConversionRun.h"

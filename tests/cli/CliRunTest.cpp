@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -12,8 +13,8 @@
 #include "ProgramRunner.h"
 #include "TempFolder.h"
 #include "engine/ConversionControl.h"
+#include "engine/EnginePaths.h"
 #include "platform/FileManager.h"
-#include "platform/FolderListing.h"
 #include "platform/Strings.h"
 #include "settings/StoredSettings.h"
 
@@ -72,22 +73,6 @@ CliResult RunCli(const std::vector<std::wstring>& args) {
 }
 
 size_t CountLines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
-
-// Every file below `folder`, as relative path and contents.
-void CollectFiles(const std::wstring& folder, const std::wstring& relative,
-                  std::map<std::wstring, std::string>& files) {
-  std::vector<platform::FolderEntry> entries;
-  platform::ListFolder(folder + relative, entries);
-  for (const auto& entry : entries) {
-    if (entry.name == L"." || entry.name == L"..") continue;
-    const std::wstring path = relative + L"/" + entry.name;
-    if (entry.isFolder) {
-      CollectFiles(folder, path, files);
-    } else {
-      files[path] = FileBytes(folder + path);
-    }
-  }
-}
 
 class CliRunTest : public ::testing::Test {
  protected:
@@ -177,11 +162,56 @@ TEST_F(CliRunTest, GivesTheSameBytesAsTheWindowForTheSameChoices) {
     choice.panels(store);
     RunLikeTheWindow(store);
 
-    std::map<std::wstring, std::string> cliFiles, windowFiles;
-    CollectFiles(fromCli, L"", cliFiles);
-    CollectFiles(fromWindow, L"", windowFiles);
+    const FileContents cliFiles = CollectFiles(fromCli);
+    const FileContents windowFiles = CollectFiles(fromWindow);
     EXPECT_FALSE(cliFiles.empty());
     EXPECT_TRUE(cliFiles == windowFiles) << "choice " << run;
+  }
+}
+
+// What a user sees of a run: its verbose lines with the destination (as the run writes
+// it, with "/") replaced by DEST, and the summary without its time.
+std::string ReportWithout(const std::string& out, const std::string& destination) {
+  std::string report = out.substr(0, out.rfind(", in "));
+  for (size_t at = report.find(destination); at != std::string::npos; at = report.find(destination, at)) {
+    report.replace(at, destination.size(), "DEST");
+  }
+  return report;
+}
+
+TEST_F(CliRunTest, FourFilesAtOnceGiveTheFilesAndReportOfOneAtATime) {
+  AddSamples();
+  WritePicture(source + L"/sub/photo.bmp", MakePhoto(80, 60, 5), kImageBmp);  // photo.png once more
+  struct Case {
+    std::vector<std::wstring> options;
+    const wchar_t* existingOutput;
+  };
+  const Case cases[] = {
+      {{L"-r", L"-f", L"png", L"--resize", L"50%"}, L"drawing.png"},
+      {{L"-r", L"-s", L"-f", L"gif", L"-n", L"pic{##}.{ext}"}, L"pic01.gif"},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    ++run;
+    std::map<int, CliResult> results;
+    std::map<int, FileContents> files;
+    for (const int filesAtOnce : {1, 4}) {
+      const std::wstring destination = folder / (L"out" + std::to_wstring(run) + L"-" + std::to_wstring(filesAtOnce));
+      WriteText(destination + L"/" + c.existingOutput, "already here");
+      std::vector<std::wstring> args = {L"-v", L"-j", std::to_wstring(filesAtOnce)};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      args.push_back(source);
+      args.push_back(destination);
+      CliResult result = RunCli(args);
+      result.out = ReportWithout(result.out, platform::ToUtf8(NormaliseFolderPath(destination)));
+      results[filesAtOnce] = result;
+      files[filesAtOnce] = CollectFiles(destination);
+    }
+    EXPECT_EQ(results[4].exitCode, results[1].exitCode) << "case " << run;
+    EXPECT_EQ(results[4].out, results[1].out) << "case " << run;
+    EXPECT_NE(results[1].out.find(": skipped (exists) DEST/"), std::string::npos) << results[1].out;
+    EXPECT_NE(results[1].out.find("readme.txt: not a picture"), std::string::npos) << results[1].out;
+    EXPECT_TRUE(files[4] == files[1]) << "case " << run;
   }
 }
 
@@ -291,45 +321,52 @@ TEST_F(CliRunTest, SaveStoresTheChoicesAndSavedStartsFromThem) {
 }
 
 #ifndef _WIN32
-// A real Ctrl+C during file 1 of 12: that file is finished, the rest dropped, and the
-// summary still comes. The worker waits after file 1 until the bar shows the cancel.
+// A real Ctrl+C while file 1 of 12 is reported: the files begun by then (as many as
+// are converted at once) are finished, the rest dropped, and the summary still comes.
+// The run waits in the report of file 1 until the bar shows the cancel.
 TEST_F(CliRunTest, InterruptCancelsLikeTheCancelButton) {
   for (int i = 0; i < 12; ++i) {
     WritePicture(source + L"/f" + std::to_wstring(i + 10) + L".bmp", MakeDrawing(20, 20), kImageBmp);
   }
-  WatchedBuffer outBuffer;
-  WatchedBuffer errBuffer;
-  std::ostream out(&outBuffer);
-  std::ostream err(&errBuffer);
-  std::mutex lock;
-  std::condition_variable changed;
-  bool cancelShown = false;
-  bool interrupted = false;
-  errBuffer.onText = [&](const std::string& text) {
-    // The bar is at 0 once after the listing and again after the cancel.
-    size_t zeros = 0;
-    for (size_t at = text.find("] 0/12"); at != std::string::npos; at = text.find("] 0/12", at + 1)) ++zeros;
-    if (zeros < 2) return;
-    std::lock_guard guard(lock);
-    cancelShown = true;
-    changed.notify_all();
-  };
-  outBuffer.onText = [&](const std::string& text) {
-    if (interrupted || text.find('\n') == std::string::npos) return;
-    interrupted = true;
-    kill(getpid(), SIGINT);
-    std::unique_lock guard(lock);
-    changed.wait(guard, [&] { return cancelShown; });
-  };
+  for (const int filesAtOnce : {1, 3}) {
+    WatchedBuffer outBuffer;
+    WatchedBuffer errBuffer;
+    std::ostream out(&outBuffer);
+    std::ostream err(&errBuffer);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool cancelShown = false;
+    bool interrupted = false;
+    errBuffer.onText = [&](const std::string& text) {
+      // The bar is at 0 once after the listing and again after the cancel.
+      size_t zeros = 0;
+      for (size_t at = text.find("] 0/12"); at != std::string::npos; at = text.find("] 0/12", at + 1)) ++zeros;
+      if (zeros < 2) return;
+      std::lock_guard guard(lock);
+      cancelShown = true;
+      changed.notify_all();
+    };
+    outBuffer.onText = [&](const std::string& text) {
+      if (interrupted || text.find('\n') == std::string::npos) return;
+      interrupted = true;
+      kill(getpid(), SIGINT);
+      std::unique_lock guard(lock);
+      changed.wait(guard, [&] { return cancelShown; });
+    };
+    const std::wstring destination = folder / (L"out" + std::to_wstring(filesAtOnce));
 
-  const int code = RunQuenvarCli({L"-v", source, folder / L"out"}, {out, err, true, true});
+    const int code =
+        RunQuenvarCli({L"-v", L"-j", std::to_wstring(filesAtOnce), source, destination}, {out, err, true, true});
 
-  EXPECT_EQ(code, 0);
-  EXPECT_NE(outBuffer.Text().find("converted 1, skipped 0 (already exist), not pictures 0, failed 0, in "),
-            std::string::npos)
-      << outBuffer.Text();
-  EXPECT_TRUE(platform::FileExists(folder / L"out/f10.bmp"));
-  EXPECT_FALSE(platform::FileExists(folder / L"out/f11.bmp"));
+    EXPECT_EQ(code, 0);
+    const std::string summary = "converted " + std::to_string(filesAtOnce) +
+                                ", skipped 0 (already exist), not pictures 0, failed 0, in ";
+    EXPECT_NE(outBuffer.Text().find(summary), std::string::npos) << outBuffer.Text();
+    for (int i = 0; i < 12; ++i) {
+      EXPECT_EQ(platform::FileExists(destination + L"/f" + std::to_wstring(i + 10) + L".bmp"), i < filesAtOnce)
+          << "file " << i << " with " << filesAtOnce << " at once";
+    }
+  }
 }
 #endif
 

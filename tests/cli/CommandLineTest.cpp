@@ -95,7 +95,7 @@ TEST(CommandLine, EveryOptionMapsToItsSetting) {
       {{L"--mirror"}, {{L"Mirror", L"true"}}},
       {{L"--flip"}, {{L"Flip", L"true"}}},
       {{L"--open"}, {{L"NavigateAfterConversion", L"true"}}},
-      {{L"-q", L"-v", L"--save"}, {}},  // no setting of their own
+      {{L"-q", L"-v", L"--save", L"-j", L"3"}, {}},  // no setting of their own
   };
   for (const OptionCase& c : cases) {
     std::vector<std::wstring> args = {L"src"};
@@ -140,12 +140,34 @@ TEST(CommandLine, UsageErrorsNameTheProblem) {
       {{L"src", L"-f"}, L"option -f needs a value"},
       {{L"--recursive=yes", L"src"}, L"option --recursive takes no value"},
       {{L"a", L"b", L"c"}, L"too many arguments: 'c' (expected SOURCE [DEST])"},
+      {{L"-j", L"0", L"src"}, L"bad number of files at once '0' (1 to 64)"},
+      {{L"--jobs=65", L"src"}, L"bad number of files at once '65' (1 to 64)"},
+      {{L"-j", L"two", L"src"}, L"bad number of files at once 'two' (1 to 64)"},
   };
   for (const Case& c : cases) {
     CliRequest request;
     std::wstring error;
     EXPECT_FALSE(ParseCommandLine(c.args, request, error)) << testing::PrintToString(c.args);
     EXPECT_EQ(error, c.message) << testing::PrintToString(c.args);
+  }
+}
+
+TEST(CommandLine, FilesAtOnceComeFromDashJOrTheCores) {
+  struct Case {
+    std::vector<std::wstring> args;
+    int filesAtOnce;  // 0: one per core
+  };
+  const Case cases[] = {
+      {{L"src"}, 0},
+      {{L"-j", L"1", L"src"}, 1},
+      {{L"--jobs", L"4", L"src"}, 4},
+      {{L"--jobs=64", L"src"}, 64},
+  };
+  for (const Case& c : cases) {
+    CliRequest request;
+    std::wstring error;
+    ASSERT_TRUE(ParseCommandLine(c.args, request, error)) << testing::PrintToString(error);
+    EXPECT_EQ(request.filesAtOnce, c.filesAtOnce) << testing::PrintToString(c.args);
   }
 }
 

@@ -222,32 +222,54 @@ TEST_F(ConversionRunTest, DestinationEqualToSourceReplacesEachSourceUnlessTheSav
   EXPECT_EQ(LoadPicture(source + L"/a.bmp").GetType(), kImageBmp);
 }
 
-TEST_F(ConversionRunTest, CancelDuringFileFiveOfTenFinishesThatFileOnly) {
-  for (int i = 0; i < 10; ++i) AddPicture(L"f" + std::to_wstring(i) + L".bmp");
-  store.SetFlag(keys::NavigateAfterConversion, true);
-  Latch reachedFive;
-  Latch cancelled;
-  progress.onPosition = [&](int position) {
-    if (position != 5) return;
-    reachedFive.Open();
-    cancelled.Wait();  // the worker holds here, as it would in a synchronous send
-  };
-
-  processor.Start();
-  control.Start(store);
-  reachedFive.Wait();
-  control.Cancel();
-  cancelled.Open();
-  processor.Stop();
-
+// With several files at once, the files begun before the cancel are under way too:
+// they finish whole, and nothing later starts.
+TEST_F(ConversionRunTest, CancelDuringFileFiveOfTenFinishesTheFilesBegunOnly) {
   for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(platform::FileExists(destination + L"/f" + std::to_wstring(i) + L".bmp"), i < 5) << "file " << i;
+    WritePicture(source + L"/f" + std::to_wstring(i) + L".bmp", MakePhoto(200, 150, i), kImageBmp);
   }
-  const Events events = progress.Events();
-  ASSERT_GE(events.size(), 2u);
-  EXPECT_EQ(events[events.size() - 2], "position 5");
-  EXPECT_EQ(events.back(), "position 0");
-  EXPECT_EQ(finished.Count(), 1);  // from the cancel; the FinishJob never ran
+  store.SetFlag(keys::NavigateAfterConversion, true);
+  store.SetFlag(keys::Negative, true);
+  FileContents firstFive;
+  for (const int filesAtOnce : {1, 4}) {
+    const std::wstring runDestination = destination + std::to_wstring(filesAtOnce);
+    store.SetString(keys::DestPath, runDestination);
+    JobProcessor runProcessor;
+    RecordingProgress runProgress;
+    FinishedCounter runFinished;
+    ConversionControl runControl(runProcessor, runProgress, runFinished, nullptr, filesAtOnce);
+    Latch reachedFive;
+    Latch cancelled;
+    runProgress.onPosition = [&](int position) {
+      if (position != 5) return;
+      reachedFive.Open();
+      cancelled.Wait();  // the worker holds here, as it would in a synchronous send
+    };
+
+    runProcessor.Start();
+    runControl.Start(store);
+    reachedFive.Wait();
+    runControl.Cancel();
+    cancelled.Open();
+    runProcessor.Stop();
+    runControl.FinishFilesUnderWay();
+
+    // Files 1 to 5 whole and as with one file at a time; nothing else, not even a
+    // temporary file.
+    const FileContents written = CollectFiles(runDestination);
+    std::vector<std::wstring> names;
+    for (const auto& [name, bytes] : written) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"/f0.bmp", L"/f1.bmp", L"/f2.bmp", L"/f3.bmp", L"/f4.bmp"}))
+        << filesAtOnce << " at once";
+    if (filesAtOnce == 1) firstFive = written;
+    EXPECT_TRUE(written == firstFive) << filesAtOnce << " at once";
+
+    const Events events = runProgress.Events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], "position 5");
+    EXPECT_EQ(events.back(), "position 0");
+    EXPECT_EQ(runFinished.Count(), 1);  // from the cancel; the FinishJob never ran
+  }
   EXPECT_TRUE(opened.empty());
 }
 
@@ -256,7 +278,8 @@ TEST_F(ConversionRunTest, CancelDuringTheListingDoesNotReviveTheRun) {
   AddPicture(L"b.bmp");
   store.SetFlag(keys::NavigateAfterConversion, true);
   RunGeneration generation;
-  RunLinks links{processor, progress, finished, generation, &log};
+  ConversionPool pool(2);
+  RunLinks links{processor, progress, finished, generation, pool, &log};
 
   // The cancel has come before the listing starts: it posts nothing.
   ConvertJob lateListing(links, false, store);

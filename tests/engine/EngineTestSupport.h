@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/ProgressListener.h"
 #include "imaging/CxImage.h"
 #include "platform/Files.h"
+#include "platform/FolderListing.h"
 
 // A 24-bit picture with smooth colour ramps and a little noise from a fixed seed, so
 // that quantising and resampling have something to work on.
@@ -64,6 +66,29 @@ inline std::string FileBytes(const std::wstring& path) {
   std::string contents;
   EXPECT_TRUE(platform::ReadWholeFile(path, contents));
   return contents;
+}
+
+// Every file below a folder: path below it ("/sub/a.png") -> contents.
+using FileContents = std::map<std::wstring, std::string>;
+
+inline void CollectFilesBelow(const std::wstring& folder, const std::wstring& relative, FileContents& files) {
+  std::vector<platform::FolderEntry> entries;
+  platform::ListFolder(folder + relative, entries);
+  for (const auto& entry : entries) {
+    if (entry.name == L"." || entry.name == L"..") continue;
+    const std::wstring path = relative + L"/" + entry.name;
+    if (entry.isFolder) {
+      CollectFilesBelow(folder, path, files);
+    } else {
+      files[path] = FileBytes(folder + path);
+    }
+  }
+}
+
+inline FileContents CollectFiles(const std::wstring& folder) {
+  FileContents files;
+  CollectFilesBelow(folder, L"", files);
+  return files;
 }
 
 inline void WriteText(const std::wstring& path, const std::string& text) {

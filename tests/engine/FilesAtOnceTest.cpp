@@ -1,0 +1,143 @@
+// A run that converts several files at once gives what one file at a time gives: the
+// same files, names, outcomes and progress.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "TempFolder.h"
+#include "engine/ConversionControl.h"
+#include "imaging/ImageTypes.h"
+#include "platform/FileManager.h"
+#include "settings/StoredSettings.h"
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+// What a user can see of one run; paths below the run's own folder.
+struct RunRecord {
+  FileContents files;
+  std::vector<FileOutcome> results;    // in reported order
+  std::vector<std::wstring> outcomes;  // "source: result -> output", in reported order
+  Events progress;
+  int finishedCount = 0;
+};
+
+std::wstring Describe(const std::wstring& root, const OutcomeLog::Entry& entry) {
+  static const wchar_t* const kResults[] = {L"converted", L"skipped", L"not a picture", L"failed"};
+  std::wstring line = entry.sourcePath.substr(root.size()) + L": " + kResults[static_cast<int>(entry.outcome.result)];
+  if (!entry.outcome.outputPath.empty()) line += L" -> " + entry.outcome.outputPath.substr(root.size());
+  return line;
+}
+
+// Two folders of sources where names meet: a.bmp and a.png both become a.png, and so
+// does sub/a.bmp when the subfolders are not mirrored; b.txt is no picture.
+void MakeSources(const std::wstring& source) {
+  ASSERT_TRUE(platform::CreateFolderWithParents(source + L"/sub"));
+  WritePicture(source + L"/a.bmp", MakePhoto(96, 64, 1), kImageBmp);
+  WritePicture(source + L"/a.png", MakePhoto(96, 64, 2), kImagePng);
+  WriteText(source + L"/b.txt", "not a picture");
+  WritePicture(source + L"/c.bmp", MakeDrawing(64, 40), kImageBmp);
+  WritePicture(source + L"/sub/a.bmp", MakePhoto(96, 64, 3), kImageBmp);
+  WritePicture(source + L"/sub/d.bmp", MakePhoto(96, 64, 4), kImageBmp);
+}
+
+struct Case {
+  const char* what;
+  const wchar_t* renameCommand;
+  bool overwrite;
+  bool inPlace;                       // the destination is the source folder
+  const wchar_t* existingOutput;      // written into the destination first, or null
+  std::vector<FileOutcome> expected;  // per listed file
+};
+
+class FilesAtOnceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetFileManagerLauncher([](const std::wstring&) {});
+  }
+  void TearDown() override { platform::SetFileManagerLauncher(nullptr); }
+
+  // Converts a fresh copy of the sources below `root`; `onPosition` sees each position.
+  RunRecord Convert(const Case& c, int filesAtOnce, const std::wstring& root,
+                    const std::function<void(ConversionControl&, int)>& onPosition = nullptr) {
+    const std::wstring source = root + L"/in";
+    const std::wstring destination = c.inPlace ? source : root + L"/out";
+    MakeSources(source);
+    if (c.existingOutput) {
+      EXPECT_TRUE(platform::CreateFolderWithParents(destination));
+      WriteText(destination + L"/" + c.existingOutput, "already here");
+    }
+    SettingsStore store;
+    PutDefaults(store);
+    store.SetString(keys::SourcePath, source);
+    store.SetString(keys::DestPath, destination);
+    store.SetFlag(keys::NavigateAfterConversion, false);
+    store.SetFlag(keys::IncludingSubfolders, true);
+    store.SetInteger(keys::Format, 4);  // PNG
+    store.SetFlag(keys::Negative, true);
+    store.SetString(keys::RenameCommand, c.renameCommand);
+    store.SetFlag(keys::OverwriteExistingFile, c.overwrite);
+
+    JobProcessor processor;
+    RecordingProgress progress;
+    FinishedCounter finished;
+    OutcomeLog log;
+    ConversionControl control(processor, progress, finished, &log, filesAtOnce);
+    if (onPosition) progress.onPosition = [&](int position) { onPosition(control, position); };
+    processor.Start();
+    control.Start(store);
+    finished.WaitForFirst();
+    processor.Stop();
+    control.FinishFilesUnderWay();
+
+    RunRecord record;
+    record.files = CollectFiles(root);
+    for (const auto& entry : log.entries) {
+      record.results.push_back(entry.outcome.result);
+      record.outcomes.push_back(Describe(root, entry));
+    }
+    record.progress = progress.Events();
+    record.finishedCount = finished.Count();
+    return record;
+  }
+
+  TempFolder folder;
+};
+
+TEST_F(FilesAtOnceTest, FourAtOnceGiveWhatOneAtATimeGives) {
+  using enum FileOutcome;
+  // Listing order: a.bmp, a.png, b.txt, c.bmp, sub/a.bmp, sub/d.bmp.
+  const Case cases[] = {
+      {"later file meets an earlier output", L"{name}.{ext}", false, false, L"c.png",
+       {Converted, SkippedExisting, NotAPicture, SkippedExisting, SkippedExisting, Converted}},
+      {"later file replaces an earlier output", L"{name}.{ext}", true, false, L"c.png",
+       {Converted, Converted, NotAPicture, Converted, Converted, Converted}},
+      {"counter skips the text file, not the existing output", L"img_{#}.{ext}", false, false, L"img_1.png",
+       {Converted, SkippedExisting, NotAPicture, Converted, Converted, Converted}},
+      // a.bmp writes a.png before a.png is read; sub/a.bmp writes it again after.
+      {"in place", L"{name}.{ext}", true, true, nullptr,
+       {Converted, Converted, NotAPicture, Converted, Converted, Converted}},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    const std::wstring root = folder / std::to_wstring(++run);
+    const RunRecord one = Convert(c, 1, root + L"-1");
+    const RunRecord four = Convert(c, 4, root + L"-4");
+    // The files of each run below its own folder: the same names, byte for byte.
+
+    EXPECT_EQ(one.results, c.expected) << c.what;
+    EXPECT_EQ(four.outcomes, one.outcomes) << c.what;
+    EXPECT_TRUE(four.files == one.files) << c.what;
+    EXPECT_EQ(four.progress, one.progress) << c.what;
+    EXPECT_EQ(four.progress, (Events{"range 0 6", "position 0", "position 1", "position 2", "position 3",
+                                     "position 4", "position 5", "position 6"}))
+        << c.what;
+    EXPECT_EQ(four.finishedCount, 1) << c.what;
+  }
+}
+
+}  // namespace
