@@ -64,6 +64,16 @@ OutputBytes PngClaiming(OutputBytes bytes, uint32_t width, uint32_t height) {
   return bytes;
 }
 
+// A PNG with a text chunk right after the header that claims `length` bytes.
+OutputBytes PngWithTextChunkClaiming(OutputBytes bytes, uint32_t length) {
+  constexpr size_t kAfterHeader = 33;  // signature and header chunk
+  OutputBytes chunk(8 + 16, 'x');
+  PutBig32(chunk, 0, length);
+  std::copy_n("tEXt", 4, chunk.begin() + 4);
+  bytes.insert(bytes.begin() + kAfterHeader, chunk.begin(), chunk.end());
+  return bytes;
+}
+
 // A little-endian TIFF whose first directory says `width` x `height`, in one strip.
 OutputBytes TiffClaiming(OutputBytes bytes, uint32_t width, uint32_t height) {
   const auto little16 = [&bytes](size_t at) { return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8); };
@@ -157,6 +167,7 @@ TEST(LibraryReaderLimits, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeAll
        "JPEG: picture size 16000 x 16000 does not fit the file's "},
       {"PNG", codecs::DecodePng, PngClaiming(png, 16000, 16000),
        "PNG: picture size 16000 x 16000 does not fit the file's "},
+      {"PNG text chunk", codecs::DecodePng, PngWithTextChunkClaiming(png, 1u << 30), "PNG file is truncated"},
       {"TIFF", codecs::DecodeTiff, TiffClaiming(tiff, 40000, 6000),
        "TIFF: picture size 40000 x 6000 does not fit the file's "},
       {"JPEG 2000", codecs::DecodeJpc, CodeStreamClaiming(jpc, 16000, 16000),

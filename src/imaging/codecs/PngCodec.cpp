@@ -35,7 +35,11 @@ void ErrorCallback(png_structp png, png_const_charp message) {
 
 void WarningCallback(png_structp, png_const_charp) {}
 
+constexpr uint8_t kSignatureLength = 8;
 constexpr png_uint_32 kMaxSide = 1u << 24;
+// libpng inflates compressed text and colour profile chunks without a limit of its own;
+// the largest colour profiles and EXIF blocks stay far below this.
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{16} << 20;
 
 // --- Reading -------------------------------------------------------------------------
 
@@ -49,6 +53,22 @@ void ReadCallback(png_structp png, png_bytep data, png_size_t length) {
   if (length > reader->file.size() - reader->position) png_error(png, "PNG file is truncated");
   std::memcpy(data, reader->file.data() + reader->position, length);
   reader->position += length;
+}
+
+// libpng allocates (and clears) a chunk's whole claimed length before it reads the chunk,
+// so a few bytes claiming a 2 GB text chunk would take that much. Every chunk up to the
+// end chunk must lie inside the file.
+bool ChunksFitTheFile(FileBytes file) {
+  constexpr size_t kChunkFrame = 12;  // length, type and checksum
+  constexpr uint8_t kEnd[] = {'I', 'E', 'N', 'D'};
+  size_t at = kSignatureLength;
+  while (file.size() - at >= kChunkFrame) {
+    const uint64_t length = png_get_uint_32(file.data() + at);
+    if (length > file.size() - at - kChunkFrame) return false;
+    if (std::memcmp(file.data() + at + 4, kEnd, sizeof kEnd) == 0) return true;
+    at += kChunkFrame + length;
+  }
+  return at == file.size();
 }
 
 // The handles of one read, released whatever way the read ends.
@@ -65,6 +85,7 @@ struct PngReadHandles {
     if (info != nullptr) {
       png_set_read_fn(png, &reader, ReadCallback);
       png_set_user_limits(png, kMaxSide, kMaxSide);
+      png_set_chunk_malloc_max(png, kMaxChunkBytes);
     }
   }
   ~PngReadHandles() { png_destroy_read_struct(&png, &info, nullptr); }
@@ -443,8 +464,6 @@ bool WritePng(PngWriteHandles& handles, PngPlan& plan, png_bytepp rows) {
   return true;
 }
 
-constexpr uint8_t kSignatureLength = 8;
-
 }  // namespace
 
 bool IsPngFile(FileBytes file) {
@@ -453,6 +472,7 @@ bool IsPngFile(FileBytes file) {
 
 bool DecodePng(FileBytes file, CxImage& image) {
   if (!IsPngFile(file)) return DecodeFailure(image, "Not a PNG file");
+  if (!ChunksFitTheFile(file)) return DecodeFailure(image, "PNG file is truncated");
   PngReadHandles handles(file);
   if (handles.info == nullptr) return DecodeFailure(image, "Out of memory while reading PNG file");
   PngLayout layout;
