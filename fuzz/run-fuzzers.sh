@@ -19,7 +19,9 @@ build_targets=make_fuzz_seeds
 for target in $targets; do build_targets="$build_targets fuzz_$target"; done
 nice -n 19 cmake --build "$build" -j2 --target $build_targets
 
-# Seeds: what our writers make, the test pictures of every format, and the kept findings.
+# Seeds: what our writers make and the test pictures of every format. The kept findings
+# stay out: some are large pictures that take longer than the timeout under the
+# sanitizers, and a seed that times out stops the target before it starts.
 seeds=$build/seeds
 rm -rf "$seeds"
 "$build/fuzz/make_fuzz_seeds" "$seeds"
@@ -39,7 +41,7 @@ if command -v convert >/dev/null 2>&1; then
   cp "$seeds/magick/interlaced.png" "$seeds/png/"
   cp "$seeds/magick/"*.tif "$seeds/tiff/"
 fi
-for file in "$seeds"/*/* "$root"/tests/data/imaging/* "$root"/tests/data/fuzz/*/*; do
+for file in "$seeds"/*/* "$root"/tests/data/imaging/*; do
   [ -f "$file" ] || continue
   case $file in *.md|*.sh) continue ;; esac
   cp "$file" "$seeds/all/$(echo "$file" | sed 's|.*/\([^/]*\)/\([^/]*\)$|\1-\2|')"
