@@ -238,7 +238,8 @@ TEST(PngCodec, ReadsTheReferenceSuite) {
 TEST(PngCodec, DamagedFilesFail) {
   const OutputBytes whole = Encode(codecs::EncodePng, codectest::Noise24(64, 64));
   OutputBytes badCrc = whole;
-  badCrc[*ChunkData(whole, "IDAT") + 10] ^= 0xFF;
+  const size_t idat = *ChunkData(whole, "IDAT");
+  badCrc[idat + Big32(&whole[idat - 8])] ^= 0xFF;  // the first byte of the chunk's CRC
   // A header claiming far more pixels than the file could ever expand to.
   OutputBytes huge = whole;
   PatchChunk(huge, "IHDR", 0, BigEndian(1000000));

@@ -1,7 +1,7 @@
 // PNG through libpng: every colour type in; palette, greyscale, RGB and RGBA files out,
-// with the palette reduced without loss before it is written.
+// with the palette reduced without loss before it is written, and the filtered rows
+// deflated by PngDeflate.
 #include <png.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +15,8 @@
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
 #include "imaging/codecs/IccProfile.h"
+#include "imaging/codecs/PngDeflate.h"
+#include "imaging/codecs/PngIdatStream.h"
 
 namespace codecs {
 namespace {
@@ -40,6 +42,8 @@ constexpr png_uint_32 kMaxSide = 1u << 24;
 // libpng inflates compressed text and colour profile chunks without a limit of its own;
 // the largest colour profiles and EXIF blocks stay far below this.
 constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{16} << 20;
+// libpng's buffer for the stored image data: the size of its IDAT chunks.
+constexpr png_size_t kStoredBufferBytes = 1 << 16;
 
 // --- Reading -------------------------------------------------------------------------
 
@@ -397,19 +401,14 @@ void PlanIccProfile(const CxImage& image, PngPlan& plan) {
   if (IccProfileFits(image.GetIccProfile(), colour)) plan.iccProfile = image.GetIccProfile();
 }
 
-struct VectorWriter {
-  OutputBytes* out = nullptr;
-};
-
 void WriteCallback(png_structp png, png_bytep data, png_size_t length) {
-  auto* writer = static_cast<VectorWriter*>(png_get_io_ptr(png));
-  bool grown = true;
+  auto* splitter = static_cast<StoredIdatSplitter*>(png_get_io_ptr(png));
+  bool written = false;
   try {
-    writer->out->insert(writer->out->end(), data, data + length);
+    written = splitter->Write({data, length});
   } catch (const std::bad_alloc&) {
-    grown = false;
   }
-  if (!grown) png_error(png, "Out of memory while saving PNG file");
+  if (!written) png_error(png, "Out of memory while saving PNG file");
 }
 
 void FlushCallback(png_structp) {}
@@ -418,27 +417,25 @@ struct PngWriteHandles {
   png_structp png = nullptr;
   png_infop info = nullptr;
   PngErrors errors;
-  VectorWriter writer;
 
-  explicit PngWriteHandles(OutputBytes& out) {
-    writer.out = &out;
+  explicit PngWriteHandles(StoredIdatSplitter& splitter) {
     png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, ErrorCallback, WarningCallback);
     if (png != nullptr) info = png_create_info_struct(png);
-    if (info != nullptr) png_set_write_fn(png, &writer, WriteCallback, FlushCallback);
+    if (info != nullptr) png_set_write_fn(png, &splitter, WriteCallback, FlushCallback);
   }
   ~PngWriteHandles() { png_destroy_write_struct(&png, &info); }
   PngWriteHandles(const PngWriteHandles&) = delete;
   PngWriteHandles& operator=(const PngWriteHandles&) = delete;
 };
 
+// libpng lays out the file and filters the rows; its image data is stored, not
+// deflated, for the deflate step to take the filtered rows from it.
 bool WritePng(PngWriteHandles& handles, PngPlan& plan, png_bytepp rows) {
   png_structp png = handles.png;
   png_infop info = handles.info;
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_compression_level(png, 9);
-  png_set_compression_mem_level(png, 8);
-  png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
-  png_set_compression_window_bits(png, 15);
+  png_set_compression_level(png, 0);
+  png_set_compression_buffer_size(png, kStoredBufferBytes);
   png_set_IHDR(png, info, plan.width, plan.height, plan.bitDepth, plan.colourType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!plan.iccProfile.empty()) {
@@ -462,6 +459,35 @@ bool WritePng(PngWriteHandles& handles, PngPlan& plan, png_bytepp rows) {
   png_write_image(png, rows);
   png_write_end(png, info);
   return true;
+}
+
+// libpng writes the file with the rows filtered and stored; the deflate step then puts
+// its own stream where the stored one was.
+bool WritePlannedFile(PngPlan& plan, OutputBytes& out, std::string& error) {
+  std::vector<png_bytep> rows(plan.height);
+  for (png_uint_32 y = 0; y < plan.height; ++y) rows[y] = plan.pixels.data() + y * plan.rowBytes;
+  const size_t rowStride = plan.rowBytes + 1;  // the filter byte, then the samples
+  StoredIdatSplitter splitter(out, rowStride * plan.height);
+  {
+    PngWriteHandles handles(splitter);
+    if (handles.info == nullptr || !WritePng(handles, plan, rows.data())) {
+      error = handles.info == nullptr ? "Error saving PNG file" : handles.errors.message;
+      return false;
+    }
+  }
+  if (!splitter.Complete()) {
+    error = "Error saving PNG file";
+    return false;
+  }
+  plan.pixels = std::vector<uint8_t>();  // not needed any more: the rows are filtered
+  bool deflated = false;
+  try {
+    IdatChunkSink sink(out, splitter.IdatOffset(), splitter.Rows().size());
+    deflated = DeflatePngRows(splitter.Rows(), rowStride, sink);
+  } catch (const std::bad_alloc&) {
+  }
+  if (!deflated) error = "Out of memory while saving PNG file";
+  return deflated;
 }
 
 }  // namespace
@@ -536,18 +562,9 @@ bool EncodePng(const CxImage& image, OutputBytes& out, std::string& error) {
     PlanPalette(image, plan);
   }
   PlanIccProfile(image, plan);
-  std::vector<png_bytep> rows(plan.height);
-  for (png_uint_32 y = 0; y < plan.height; ++y) rows[y] = plan.pixels.data() + y * plan.rowBytes;
-
   const size_t start = out.size();
-  PngWriteHandles handles(out);
-  if (handles.info == nullptr) {
-    error = "Error saving PNG file";
-    return false;
-  }
-  if (WritePng(handles, plan, rows.data())) return true;
+  if (WritePlannedFile(plan, out, error)) return true;
   out.resize(start);
-  error = handles.errors.message;
   return false;
 }
 
