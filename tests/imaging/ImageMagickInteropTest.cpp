@@ -127,6 +127,65 @@ TEST_F(ImageMagickInterop, FilesWeWriteShowTheSamePixels) {
   }
 }
 
+// A palette picture of `bits` with a palette of `colours` entries (a grey ramp when
+// `grey`): scattered indices, as dithering leaves them, or wide stripes, as in a drawing.
+CxImage IndexPicture(uint32_t width, uint32_t height, uint32_t bits, uint32_t colours, bool grey, bool scattered) {
+  CxImage picture;
+  EXPECT_TRUE(picture.Create(width, height, bits));
+  if (grey) picture.SetGrayPalette();
+  for (uint32_t i = 0; i < colours && !grey; ++i) {
+    picture.SetPaletteColor(static_cast<uint8_t>(i), {static_cast<uint8_t>(i * 37), static_cast<uint8_t>(200 - i * 3),
+                                                      static_cast<uint8_t>(i * 11), 0});
+  }
+  uint32_t state = 99;
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      state = state * 1103515245 + 12345;
+      const uint32_t value = scattered ? state >> 16 : (x / 40 + y / 30);
+      picture.SetPixelIndex(x, y, static_cast<uint8_t>(value % colours));
+    }
+  }
+  return picture;
+}
+
+// Every colour type and depth the PNG writer makes, with rows that deflate best
+// Huffman-only (noise) and with matches (stripes and ramps), small enough to be deflated
+// both ways and large enough to be judged by samples: ImageMagick reads the same pixels.
+TEST_F(ImageMagickInterop, PngFilesOfEveryColourTypeShowTheSamePixels) {
+  struct Case {
+    const wchar_t* name;
+    CxImage picture;
+    int bitDepth, colourType;
+  };
+  const Case cases[] = {
+      {L"palette1-noise.png", IndexPicture(1500, 400, 1, 2, false, true), 1, 3},
+      {L"palette1-stripes.png", IndexPicture(1500, 400, 1, 2, false, false), 1, 3},
+      {L"palette2-noise.png", IndexPicture(1500, 400, 8, 4, false, true), 2, 3},
+      {L"palette2-stripes.png", IndexPicture(1500, 400, 8, 4, false, false), 2, 3},
+      {L"palette4-noise.png", IndexPicture(1500, 400, 4, 16, false, true), 4, 3},
+      {L"palette4-stripes.png", IndexPicture(1500, 400, 4, 16, false, false), 4, 3},
+      {L"palette8-noise.png", IndexPicture(1500, 400, 8, 200, false, true), 8, 3},
+      {L"palette8-stripes.png", IndexPicture(1500, 400, 8, 200, false, false), 8, 3},
+      {L"grey-noise.png", IndexPicture(1500, 400, 8, 256, true, true), 8, 0},
+      {L"grey-ramps.png", codectest::Grey8(1500, 400), 8, 0},
+      {L"rgb-noise.png", codectest::Noise24(1500, 400), 8, 2},
+      {L"rgb-ramps.png", codectest::Gradient24(1500, 400), 8, 2},
+      {L"rgba-noise.png", WithAlpha(codectest::Noise24(1500, 400)), 8, 6},
+      {L"rgba-ramps.png", WithAlpha(codectest::Gradient24(1500, 400)), 8, 6},
+      {L"rgb-small.png", codectest::Noise24(7, 3), 8, 2},
+  };
+  for (const Case& c : cases) {
+    CxImage picture = c.picture;
+    const std::wstring path = folder_ / c.name;
+    ASSERT_TRUE(picture.Save(path, kImagePng)) << picture.GetLastError();
+    const OutputBytes bytes = codectest::ReadBytes(path);
+    ASSERT_GT(bytes.size(), 25u);
+    EXPECT_EQ(bytes[24], c.bitDepth) << platform::ToUtf8(c.name);
+    EXPECT_EQ(bytes[25], c.colourType) << platform::ToUtf8(c.name);
+    EXPECT_EQ(MaxDifference(MagickPixels(path, folder_), OurPixels(c.picture)), 0) << platform::ToUtf8(c.name);
+  }
+}
+
 // ImageMagick writes a picture in many forms; each loads here with the pixels
 // ImageMagick reads back from the same file.
 TEST_F(ImageMagickInterop, FilesImageMagickWritesLoadTheSame) {

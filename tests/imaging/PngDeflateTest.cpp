@@ -1,0 +1,254 @@
+// The PNG writer's deflate step: the coding it keeps, the stream it leaves in the file,
+// and the stored image data it takes the filtered rows from.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CodecTestSupport.h"
+#include "imaging/codecs/Codecs.h"
+#include "imaging/codecs/PngDeflate.h"
+#include "imaging/codecs/PngIdatStream.h"
+
+namespace {
+
+using codecs::OutputBytes;
+using codecs::PngRowCoding;
+
+uint32_t Big32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
+
+// The IDAT chunks' data joined, and how many chunks held it.
+struct ImageData {
+  OutputBytes stream;
+  size_t chunks = 0;
+};
+
+ImageData IdatOf(const OutputBytes& file) {
+  ImageData data;
+  for (size_t at = 8; at + 12 <= file.size();) {
+    const uint32_t length = Big32(&file[at]);
+    if (std::memcmp(&file[at + 4], "IDAT", 4) == 0) {
+      data.stream.insert(data.stream.end(), file.begin() + at + 8, file.begin() + at + 8 + length);
+      ++data.chunks;
+    }
+    at += 12 + size_t{length};
+  }
+  return data;
+}
+
+// The filtered rows a zlib stream holds; empty unless it inflates, checksum included,
+// to exactly `size` bytes.
+OutputBytes Inflate(const OutputBytes& stream, size_t size) {
+  OutputBytes rows(size + 1);
+  uLongf length = static_cast<uLongf>(rows.size());
+  if (uncompress(rows.data(), &length, stream.data(), static_cast<uLong>(stream.size())) != Z_OK || length != size) {
+    return {};
+  }
+  rows.resize(length);
+  return rows;
+}
+
+// Filtered rows of the file: the filter byte and the samples of each row.
+size_t FilteredSize(const OutputBytes& file) {
+  const uint32_t width = Big32(&file[16]);
+  const uint32_t height = Big32(&file[20]);
+  const uint32_t channels[] = {1, 0, 3, 1, 2, 0, 4};
+  const size_t bits = size_t{width} * file[24] * channels[file[25]];
+  return ((bits + 7) / 8 + 1) * height;
+}
+
+class CountingSink final : public codecs::DeflateSink {
+ public:
+  std::span<uint8_t> Room(size_t used) override {
+    size += used;
+    return scratch;
+  }
+  void End(size_t used) override { size += used; }
+  uint8_t scratch[4096];
+  size_t size = 0;
+};
+
+size_t DeflatedSize(PngRowCoding coding, const OutputBytes& rows) {
+  CountingSink sink;
+  EXPECT_TRUE(codecs::DeflatePngRowsWith(coding, rows, sink));
+  return sink.size;
+}
+
+uint32_t Next(uint32_t& state) {
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return state;
+}
+
+// A camera-like photo: soft ramps with grain of their own in every channel, which makes
+// repeats rare and short.
+CxImage Photo(uint32_t width, uint32_t height) {
+  CxImage picture;
+  EXPECT_TRUE(picture.Create(width, height, 24));
+  uint32_t state = 7;
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = picture.GetBits(y);
+    for (uint32_t i = 0; i < width * 3; ++i) {
+      const uint32_t ramp = (i / 3 + y) * 200 / (width + height) + 20;
+      row[i] = static_cast<uint8_t>(ramp + Next(state) % 24);
+    }
+  }
+  return picture;
+}
+
+// A screenshot-like drawing: lines of "words" built from a few glyphs on a flat page,
+// so the same runs of pixels recur far apart.
+CxImage Drawing(uint32_t width, uint32_t height) {
+  CxImage picture;
+  EXPECT_TRUE(picture.Create(width, height, 24));
+  uint32_t state = 3;
+  uint8_t glyphs[8][6 * 9];
+  for (auto& glyph : glyphs) {
+    for (uint8_t& cell : glyph) cell = Next(state) % 3 == 0 ? 40 : 250;
+  }
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = picture.GetBits(y);
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t line = y / 12;
+      const uint32_t letter = (x / 6 * 7 + line * 3) % 11;  // 8 glyphs, 3 kinds of space
+      const uint8_t value = letter < 8 && y % 12 < 9 ? glyphs[letter][(y % 12) * 6 + x % 6] : 250;
+      row[3 * x] = row[3 * x + 1] = value;
+      row[3 * x + 2] = static_cast<uint8_t>(value == 250 ? 250 : 90);
+    }
+  }
+  return picture;
+}
+
+// Whichever coding deflates the rows smaller is the one the file holds: Huffman-only for
+// photos, matches for drawings, whether the choice is made on the whole rows (small
+// pictures) or on sample bands (large ones).
+TEST(PngDeflate, TheSmallerCodingIsKept) {
+  struct Case {
+    const char* name;
+    CxImage picture;
+    PngRowCoding best;
+  };
+  const Case cases[] = {
+      {"small photo", Photo(120, 90), PngRowCoding::kHuffmanOnly},
+      {"large photo", Photo(640, 400), PngRowCoding::kHuffmanOnly},
+      {"small drawing", Drawing(120, 90), PngRowCoding::kMatching},
+      {"large drawing", Drawing(640, 400), PngRowCoding::kMatching},
+  };
+  for (const Case& c : cases) {
+    const OutputBytes file = codectest::Encode(codecs::EncodePng, c.picture);
+    const OutputBytes stream = IdatOf(file).stream;
+    const OutputBytes rows = Inflate(stream, FilteredSize(file));
+    ASSERT_FALSE(rows.empty()) << c.name;
+    const size_t huffman = DeflatedSize(PngRowCoding::kHuffmanOnly, rows);
+    const size_t matching = DeflatedSize(PngRowCoding::kMatching, rows);
+    EXPECT_EQ(huffman < matching ? PngRowCoding::kHuffmanOnly : PngRowCoding::kMatching, c.best) << c.name;
+    EXPECT_EQ(stream.size(), std::min(huffman, matching)) << c.name;
+    EXPECT_EQ(codectest::MaxColourDifference(codectest::Decode(codecs::DecodePng, file), c.picture), 0) << c.name;
+  }
+}
+
+// Every stream the writer leaves inflates, checksum included, to exactly the filtered
+// rows, whatever the size, depth and content; a stream larger than one chunk is spread
+// over several, each with its own valid CRC (libpng checks them when decoding).
+TEST(PngDeflate, EveryStreamInflatesToTheRows) {
+  const std::vector<RgbQuad> palette(16, RgbQuad{10, 20, 30, 0});
+  struct Case {
+    const char* name;
+    CxImage picture;
+    size_t minimumChunks;
+  };
+  const Case cases[] = {
+      {"one pixel", codectest::Noise24(1, 1), 1},
+      {"one grey row", codectest::Grey8(301, 1), 1},
+      {"one column", codectest::Gradient24(1, 300), 1},
+      {"1-bit", codectest::PalettePicture(33, 17, 1, palette, 2), 1},
+      {"4-bit", codectest::PalettePicture(1031, 777, 4, palette, 16), 1},
+      {"noise over chunks", codectest::Noise24(800, 600), 2},
+      {"photo", Photo(1000, 700), 1},
+      {"drawing", Drawing(1000, 700), 1},
+  };
+  for (const Case& c : cases) {
+    const OutputBytes file = codectest::Encode(codecs::EncodePng, c.picture);
+    const ImageData data = IdatOf(file);
+    EXPECT_FALSE(Inflate(data.stream, FilteredSize(file)).empty()) << c.name;
+    EXPECT_GE(data.chunks, c.minimumChunks) << c.name;
+    EXPECT_EQ(codectest::MaxColourDifference(codectest::Decode(codecs::DecodePng, file), c.picture), 0) << c.name;
+  }
+}
+
+// libpng's output as the splitter sees it: the signature, a header chunk, the rows in
+// IDAT chunks of `chunkBytes` as a stored zlib stream, and the end chunk.
+OutputBytes StoredFile(const OutputBytes& rows, size_t chunkBytes) {
+  OutputBytes stream(compressBound(static_cast<uLong>(rows.size())));
+  uLongf length = static_cast<uLongf>(stream.size());
+  EXPECT_EQ(compress2(stream.data(), &length, rows.data(), static_cast<uLong>(rows.size()), 0), Z_OK);
+  stream.resize(length);
+  OutputBytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto chunk = [&file](const char* type, const uint8_t* data, size_t size) {
+    const uint8_t header[8] = {static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
+                               static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size),
+                               uint8_t(type[0]), uint8_t(type[1]), uint8_t(type[2]), uint8_t(type[3])};
+    file.insert(file.end(), header, header + 8);
+    file.insert(file.end(), data, data + size);
+    file.insert(file.end(), 4, 0xCC);  // the splitter leaves CRCs to libpng
+  };
+  const uint8_t ihdr[13] = {0, 0, 0, 9};
+  chunk("IHDR", ihdr, sizeof ihdr);
+  for (size_t at = 0; at < stream.size(); at += chunkBytes) {
+    chunk("IDAT", stream.data() + at, std::min(chunkBytes, stream.size() - at));
+  }
+  chunk("IEND", nullptr, 0);
+  return file;
+}
+
+// The stored data is inflated back whole and checked: pieces of any size come through,
+// while damaged or short data, or more rows than the picture has, never reach the
+// deflate step.
+TEST(PngDeflate, StoredRowsComeBackOnlyWhenWhole) {
+  OutputBytes rows(70000);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 7 + i / 300);
+  const OutputBytes intact = StoredFile(rows, 8192);
+  const size_t idat = 8 + 12 + 13;
+  OutputBytes badChecksum = intact;
+  badChecksum[badChecksum.size() - 12 - 4 - 1] ^= 1;  // last byte of the Adler-32
+  OutputBytes badBlockLength = intact;
+  badBlockLength[idat + 8 + 2 + 1] ^= 1;  // the first stored block's length
+  struct Case {
+    const char* name;
+    OutputBytes file;
+    size_t expectedRows;
+    size_t piece;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"in one piece", intact, rows.size(), intact.size(), true},
+      {"byte by byte", intact, rows.size(), 1, true},
+      {"in odd pieces", StoredFile(rows, 1000), rows.size(), 333, true},
+      {"checksum damaged", badChecksum, rows.size(), 4096, false},
+      {"block length damaged", badBlockLength, rows.size(), 4096, false},
+      {"end missing", OutputBytes(intact.begin(), intact.end() - 6), rows.size(), 4096, false},
+      {"more rows than expected", intact, rows.size() - 1, 4096, false},
+      {"fewer rows than expected", intact, rows.size() + 1, 4096, false},
+  };
+  for (const Case& c : cases) {
+    OutputBytes passed;
+    codecs::StoredIdatSplitter splitter(passed, c.expectedRows);
+    bool written = true;
+    for (size_t at = 0; at < c.file.size() && written; at += c.piece) {
+      written = splitter.Write(std::span<const uint8_t>(c.file).subspan(at, std::min(c.piece, c.file.size() - at)));
+    }
+    EXPECT_EQ(written && splitter.Complete(), c.whole) << c.name;
+    if (!c.whole) continue;
+    EXPECT_TRUE(std::equal(rows.begin(), rows.end(), splitter.Rows().begin(), splitter.Rows().end())) << c.name;
+    // Everything but the image data passed on, and the data's place is known.
+    EXPECT_EQ(passed.size(), 8 + 25 + 12u) << c.name;
+    EXPECT_EQ(splitter.IdatOffset(), 8 + 25u) << c.name;
+  }
+}
+
+}  // namespace
