@@ -237,7 +237,8 @@ TEST(PngDeflate, StoredRowsComeBackOnlyWhenWhole) {
   };
   for (const Case& c : cases) {
     OutputBytes passed;
-    codecs::StoredIdatSplitter splitter(passed, c.expectedRows);
+    OutputBytes filtered(c.expectedRows);
+    codecs::StoredIdatSplitter splitter(passed, filtered);
     bool written = true;
     for (size_t at = 0; at < c.file.size() && written; at += c.piece) {
       written = splitter.Write(std::span<const uint8_t>(c.file).subspan(at, std::min(c.piece, c.file.size() - at)));

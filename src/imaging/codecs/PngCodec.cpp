@@ -256,7 +256,13 @@ struct PngPlan {
   png_uint_32 yPixelsPerMetre = 0;
   std::span<const uint8_t> iccProfile;
   size_t rowBytes = 0;
-  std::vector<uint8_t> pixels;  // rows from the top
+  // The rows from the top, after `height` bytes of room: libpng's filtered rows, one
+  // byte longer each, come back into the same buffer from its start, and so never reach
+  // a row that libpng has still to read.
+  std::vector<uint8_t> pixels;
+
+  void AllocateRows() { pixels.resize(height + rowBytes * height); }
+  uint8_t* Row(uint32_t y) { return pixels.data() + height + y * rowBytes; }
 };
 
 png_uint_32 PixelsPerMetre(int32_t dpi) {
@@ -270,7 +276,7 @@ void PlanTrueColour(const CxImage& image, PngPlan& plan) {
   const uint32_t channels = alpha ? 4 : 3;
   plan.colourType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
   plan.rowBytes = size_t{plan.width} * channels;
-  plan.pixels.resize(plan.rowBytes * plan.height);
+  plan.AllocateRows();
   plan.background.red = plan.background.green = plan.background.blue = 255;
   if (transparentColour) {
     plan.background.red = transparent.red;
@@ -281,7 +287,7 @@ void PlanTrueColour(const CxImage& image, PngPlan& plan) {
     const uint32_t row = plan.height - 1 - y;
     const uint8_t* source = image.GetBits(row);
     const uint8_t* alphaRow = image.AlphaGetPointer(0, row);
-    uint8_t* target = plan.pixels.data() + y * plan.rowBytes;
+    uint8_t* target = plan.Row(y);
     for (uint32_t x = 0; x < plan.width; ++x, source += 3, target += channels) {
       target[0] = source[2];
       target[1] = source[1];
@@ -300,11 +306,11 @@ void PlanTrueColour(const CxImage& image, PngPlan& plan) {
 // Packs one value per pixel (rows from the top) into rows of `bitDepth` bits.
 void PackRows(const std::vector<uint8_t>& values, PngPlan& plan) {
   plan.rowBytes = (size_t{plan.width} * plan.bitDepth + 7) / 8;
-  plan.pixels.assign(plan.rowBytes * plan.height, 0);
+  plan.AllocateRows();
   const uint32_t perByte = 8 / plan.bitDepth;
   for (uint32_t y = 0; y < plan.height; ++y) {
     const uint8_t* source = values.data() + size_t{y} * plan.width;
-    uint8_t* target = plan.pixels.data() + y * plan.rowBytes;
+    uint8_t* target = plan.Row(y);
     for (uint32_t x = 0; x < plan.width; ++x) {
       const uint32_t shift = 8 - plan.bitDepth * (x % perByte + 1);
       target[x / perByte] |= static_cast<uint8_t>(source[x] << shift);
@@ -465,9 +471,9 @@ bool WritePng(PngWriteHandles& handles, PngPlan& plan, png_bytepp rows) {
 // its own stream where the stored one was.
 bool WritePlannedFile(PngPlan& plan, OutputBytes& out, std::string& error) {
   std::vector<png_bytep> rows(plan.height);
-  for (png_uint_32 y = 0; y < plan.height; ++y) rows[y] = plan.pixels.data() + y * plan.rowBytes;
+  for (png_uint_32 y = 0; y < plan.height; ++y) rows[y] = plan.Row(y);
   const size_t rowStride = plan.rowBytes + 1;  // the filter byte, then the samples
-  StoredIdatSplitter splitter(out, rowStride * plan.height);
+  StoredIdatSplitter splitter(out, plan.pixels);
   {
     PngWriteHandles handles(splitter);
     if (handles.info == nullptr || !WritePng(handles, plan, rows.data())) {
@@ -479,7 +485,6 @@ bool WritePlannedFile(PngPlan& plan, OutputBytes& out, std::string& error) {
     error = "Error saving PNG file";
     return false;
   }
-  plan.pixels = std::vector<uint8_t>();  // not needed any more: the rows are filtered
   bool deflated = false;
   try {
     IdatChunkSink sink(out, splitter.IdatOffset(), splitter.Rows().size());

@@ -17,7 +17,8 @@ constexpr int kHuffmanMemLevel = 9;
 constexpr int kMatchingMemLevel = 8;
 // The matcher's search: zlib's deepest level, with the chain cut to 1024 links, and to a
 // quarter of that once a match of 8 bytes is in hand. On the filtered rows of drawings
-// this keeps all but a fraction of a percent of level 9's gain in under half its time.
+// and screenshots this keeps all but a fraction of a percent of level 9's gain in about
+// half its time.
 constexpr int kGoodLength = 8;
 constexpr int kMaxLazy = 258;
 constexpr int kNiceLength = 258;

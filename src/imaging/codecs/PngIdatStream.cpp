@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace codecs {
 namespace {
@@ -25,9 +24,8 @@ void PutBig32(uint8_t* p, uint32_t value) {
 
 }  // namespace
 
-StoredIdatSplitter::StoredIdatSplitter(std::vector<uint8_t>& file, size_t rowsSize)
-    : file_(file), rows_(new (std::nothrow) uint8_t[rowsSize]), rowsSize_(rowsSize) {
-  inflaterReady_ = rows_ != nullptr && inflateInit(&inflater_) == Z_OK;
+StoredIdatSplitter::StoredIdatSplitter(std::vector<uint8_t>& file, std::span<uint8_t> rows) : file_(file), rows_(rows) {
+  inflaterReady_ = inflateInit(&inflater_) == Z_OK;
 }
 
 StoredIdatSplitter::~StoredIdatSplitter() {
@@ -40,8 +38,8 @@ bool StoredIdatSplitter::Inflate(std::span<const uint8_t> data) {
     // Stored data comes in pieces far below 4 GB: libpng's chunks are small.
     inflater_.next_in = const_cast<Bytef*>(data.data());
     inflater_.avail_in = static_cast<uInt>(data.size());
-    inflater_.next_out = rows_.get() + rowsFilled_;
-    inflater_.avail_out = static_cast<uInt>(std::min<size_t>(rowsSize_ - rowsFilled_, 1u << 30));
+    inflater_.next_out = rows_.data() + rowsFilled_;
+    inflater_.avail_out = static_cast<uInt>(std::min<size_t>(rows_.size() - rowsFilled_, 1u << 30));
     const uInt room = inflater_.avail_out;
     const int result = inflate(&inflater_, Z_NO_FLUSH);
     rowsFilled_ += room - inflater_.avail_out;
@@ -94,7 +92,7 @@ bool StoredIdatSplitter::Write(std::span<const uint8_t> bytes) {
 }
 
 bool StoredIdatSplitter::Complete() const {
-  return state_ == State::kHeader && headerFilled_ == 0 && idatSeen_ && streamEnded_ && rowsFilled_ == rowsSize_;
+  return state_ == State::kHeader && headerFilled_ == 0 && idatSeen_ && streamEnded_ && rowsFilled_ == rows_.size();
 }
 
 IdatChunkSink::IdatChunkSink(std::vector<uint8_t>& file, size_t offset, size_t expectedBytes)

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -18,8 +17,8 @@ namespace codecs {
 
 class StoredIdatSplitter {
  public:
-  // `file` receives the chunks; `rowsSize` is the size of the filtered rows to expect.
-  StoredIdatSplitter(std::vector<uint8_t>& file, size_t rowsSize);
+  // `file` receives the chunks, `rows` the filtered rows, exactly as many as it holds.
+  StoredIdatSplitter(std::vector<uint8_t>& file, std::span<uint8_t> rows);
   ~StoredIdatSplitter();
   StoredIdatSplitter(const StoredIdatSplitter&) = delete;
   StoredIdatSplitter& operator=(const StoredIdatSplitter&) = delete;
@@ -30,7 +29,7 @@ class StoredIdatSplitter {
 
   // True when the output ended after a whole chunk and the image data was complete.
   bool Complete() const;
-  std::span<const uint8_t> Rows() const { return {rows_.get(), rowsSize_}; }
+  std::span<const uint8_t> Rows() const { return rows_; }
   size_t IdatOffset() const { return idatOffset_; }
 
  private:
@@ -39,8 +38,7 @@ class StoredIdatSplitter {
   bool Inflate(std::span<const uint8_t> data);
 
   std::vector<uint8_t>& file_;
-  std::unique_ptr<uint8_t[]> rows_;  // left uninitialised: inflating fills it
-  size_t rowsSize_ = 0;
+  std::span<uint8_t> rows_;
   size_t rowsFilled_ = 0;
   z_stream inflater_{};
   bool inflaterReady_ = false;
