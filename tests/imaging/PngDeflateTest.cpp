@@ -1,5 +1,5 @@
 // The PNG writer's deflate step: the coding it keeps, the stream it leaves in the file,
-// and the stored image data it takes the filtered rows from.
+// the literal-only coding, and the stored image data it takes the filtered rows from.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -11,6 +11,7 @@
 
 #include "CodecTestSupport.h"
 #include "imaging/codecs/Codecs.h"
+#include "imaging/codecs/LiteralDeflate.h"
 #include "imaging/codecs/PngDeflate.h"
 #include "imaging/codecs/PngIdatStream.h"
 
@@ -179,6 +180,92 @@ TEST(PngDeflate, EveryStreamInflatesToTheRows) {
     EXPECT_GE(data.chunks, c.minimumChunks) << c.name;
     EXPECT_EQ(codectest::MaxColourDifference(codectest::Decode(codecs::DecodePng, file), c.picture), 0) << c.name;
   }
+}
+
+// Keeps a stream, taking it in rooms of a fixed size.
+class CollectingSink final : public codecs::DeflateSink {
+ public:
+  explicit CollectingSink(size_t roomBytes) : room(roomBytes) {}
+  std::span<uint8_t> Room(size_t used) override {
+    bytes.insert(bytes.end(), room.begin(), room.begin() + used);
+    return room;
+  }
+  void End(size_t used) override { bytes.insert(bytes.end(), room.begin(), room.begin() + used); }
+  OutputBytes room;
+  OutputBytes bytes;
+};
+
+OutputBytes Repeated(const std::vector<std::pair<uint8_t, size_t>>& runs) {
+  OutputBytes bytes;
+  for (const auto& [value, count] : runs) bytes.insert(bytes.end(), count, value);
+  return bytes;
+}
+
+// Counts that grow like Fibonacci numbers give Huffman codes far longer than deflate's
+// 15 bits, so the lengths must be cut and the code made complete again.
+OutputBytes Skewed() {
+  std::vector<std::pair<uint8_t, size_t>> runs;
+  size_t previous = 1;
+  size_t count = 1;
+  for (uint8_t value = 0; value < 22; ++value) {
+    runs.emplace_back(value, count);
+    count += previous;
+    previous = count - previous;
+  }
+  return Repeated(runs);
+}
+
+OutputBytes Random(size_t size) {
+  OutputBytes bytes(size);
+  uint32_t state = 1;
+  for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(Next(state));
+  return bytes;
+}
+
+// Literal-only streams inflate, checksum included, to their input, whatever its size,
+// its spread of byte values and the rooms the sink hands out.
+TEST(LiteralDeflate, StreamsInflateToTheirInput) {
+  struct Case {
+    const char* name;
+    OutputBytes input;
+    size_t roomBytes;
+  };
+  const Case cases[] = {
+      {"empty", {}, 4096},
+      {"one byte", {42}, 4096},
+      {"one value over several blocks", Repeated({{7, 700000}}), 4096},
+      {"two values", Repeated({{0, 1000}, {255, 3}}), 4096},
+      {"every value alike", Random(300000), 4096},
+      {"lengths beyond 15 bits", Skewed(), 4096},
+      {"rooms of 7 bytes", Random(20000), 7},
+      {"rooms of 1 byte", Skewed(), 1},
+  };
+  for (const Case& c : cases) {
+    CollectingSink sink(c.roomBytes);
+    codecs::DeflateLiterals(c.input, sink);
+    EXPECT_EQ(Inflate(sink.bytes, c.input.size()), c.input) << c.name;
+  }
+}
+
+// On a photo's filtered rows the literal coding beats zlib's own Huffman-only coding,
+// whose small blocks send a code table every 32768 bytes.
+TEST(LiteralDeflate, SmallerThanZlibsHuffmanOnlyOnAPhoto) {
+  const OutputBytes file = codectest::Encode(codecs::EncodePng, Photo(1200, 800));
+  const OutputBytes rows = Inflate(IdatOf(file).stream, FilteredSize(file));
+  ASSERT_FALSE(rows.empty());
+  z_stream zlib{};
+  ASSERT_EQ(deflateInit2(&zlib, 9, Z_DEFLATED, 15, 9, Z_HUFFMAN_ONLY), Z_OK);
+  OutputBytes zlibStream(deflateBound(&zlib, static_cast<uLong>(rows.size())));
+  zlib.next_in = const_cast<Bytef*>(rows.data());
+  zlib.avail_in = static_cast<uInt>(rows.size());
+  zlib.next_out = zlibStream.data();
+  zlib.avail_out = static_cast<uInt>(zlibStream.size());
+  ASSERT_EQ(deflate(&zlib, Z_FINISH), Z_STREAM_END);
+  const size_t zlibSize = zlib.total_out;
+  deflateEnd(&zlib);
+  CollectingSink sink(1 << 16);
+  codecs::DeflateLiterals(rows, sink);
+  EXPECT_LT(sink.bytes.size(), zlibSize);
 }
 
 // libpng's output as the splitter sees it: the signature, a header chunk, the rows in

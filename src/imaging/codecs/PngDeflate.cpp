@@ -7,18 +7,17 @@
 #include <new>
 #include <vector>
 
+#include "imaging/codecs/LiteralDeflate.h"
+
 namespace codecs {
 namespace {
 
+// The matcher: zlib's deepest level, with the chain cut to 1024 links, and to a quarter
+// of that once a match of 8 bytes is in hand. On the filtered rows of drawings and
+// screenshots this keeps all but a fraction of a percent of level 9's gain in about half
+// its time.
 constexpr int kWindowBits = 15;
-// Huffman-only coding keeps up to 2^(memLevel + 6) symbols per block: the largest blocks
-// zlib offers, so fewer code tables are sent.
-constexpr int kHuffmanMemLevel = 9;
-constexpr int kMatchingMemLevel = 8;
-// The matcher's search: zlib's deepest level, with the chain cut to 1024 links, and to a
-// quarter of that once a match of 8 bytes is in hand. On the filtered rows of drawings
-// and screenshots this keeps all but a fraction of a percent of level 9's gain in about
-// half its time.
+constexpr int kMemLevel = 8;
 constexpr int kGoodLength = 8;
 constexpr int kMaxLazy = 258;
 constexpr int kNiceLength = 258;
@@ -33,22 +32,22 @@ constexpr size_t kSampleBandBytes = size_t{1} << 15;
 // zlib counts bytes in 32-bit units; longer input is fed in pieces.
 constexpr size_t kMaxPiece = size_t{1} << 30;
 
-class Deflater {
+class Matcher {
  public:
-  explicit Deflater(PngRowCoding coding) : huffman_(coding == PngRowCoding::kHuffmanOnly) {
-    ready_ = deflateInit2(&stream_, Z_BEST_COMPRESSION, Z_DEFLATED, kWindowBits,
-                          huffman_ ? kHuffmanMemLevel : kMatchingMemLevel,
-                          huffman_ ? Z_HUFFMAN_ONLY : Z_DEFAULT_STRATEGY) == Z_OK;
+  Matcher() {
+    ready_ = deflateInit2(&stream_, Z_BEST_COMPRESSION, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
   }
-  ~Deflater() { deflateEnd(&stream_); }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
+  ~Matcher() { deflateEnd(&stream_); }
+  Matcher(const Matcher&) = delete;
+  Matcher& operator=(const Matcher&) = delete;
 
   // Deflates all of `input` as one stream into `sink`.
   bool Run(std::span<const uint8_t> input, DeflateSink& sink) {
     // A reset puts the search back to the level's own; the matcher's is set again.
-    if (!ready_ || deflateReset(&stream_) != Z_OK) return false;
-    if (!huffman_ && deflateTune(&stream_, kGoodLength, kMaxLazy, kNiceLength, kMaxChain) != Z_OK) return false;
+    if (!ready_ || deflateReset(&stream_) != Z_OK ||
+        deflateTune(&stream_, kGoodLength, kMaxLazy, kNiceLength, kMaxChain) != Z_OK) {
+      return false;
+    }
     std::span<uint8_t> room = Aim(sink.Room(0));
     for (;;) {
       if (room.empty()) return false;
@@ -75,7 +74,6 @@ class Deflater {
     return room;
   }
 
-  const bool huffman_;
   z_stream stream_{};
   bool ready_ = false;
 };
@@ -124,15 +122,22 @@ void Emit(std::span<const uint8_t> bytes, DeflateSink& sink) {
   sink.End(used);
 }
 
+bool Deflate(PngRowCoding coding, std::span<const uint8_t> input, DeflateSink& sink) {
+  if (coding == PngRowCoding::kHuffmanOnly) {
+    DeflateLiterals(input, sink);
+    return true;
+  }
+  return Matcher().Run(input, sink);
+}
+
 // Bytes the bands of rows deflate to, each band a stream of its own; 0 on failure.
 uint64_t SampleSize(PngRowCoding coding, std::span<const uint8_t> rows, size_t rowStride) {
-  Deflater deflater(coding);
   CountingSink counter;
   const size_t rowCount = rows.size() / rowStride;
   const size_t bandRows = std::clamp<size_t>(kSampleBandBytes / rowStride, 1, rowCount);
   for (size_t band = 0; band < kSampleBands; ++band) {
     const size_t first = std::min(rowCount - bandRows, rowCount * band / kSampleBands);
-    if (!deflater.Run(rows.subspan(first * rowStride, bandRows * rowStride), counter)) return 0;
+    if (!Deflate(coding, rows.subspan(first * rowStride, bandRows * rowStride), counter)) return 0;
   }
   return counter.Total();
 }
@@ -143,12 +148,12 @@ PngRowCoding ChoosePngRowCoding(std::span<const uint8_t> rows, size_t rowStride)
   if (rowStride == 0 || rows.size() < rowStride) return PngRowCoding::kMatching;
   const uint64_t huffman = SampleSize(PngRowCoding::kHuffmanOnly, rows, rowStride);
   const uint64_t matching = SampleSize(PngRowCoding::kMatching, rows, rowStride);
-  return huffman != 0 && huffman <= matching ? PngRowCoding::kHuffmanOnly : PngRowCoding::kMatching;
+  return matching == 0 || huffman <= matching ? PngRowCoding::kHuffmanOnly : PngRowCoding::kMatching;
 }
 
 bool DeflatePngRowsWith(PngRowCoding coding, std::span<const uint8_t> rows, DeflateSink& sink) {
   try {
-    return Deflater(coding).Run(rows, sink);
+    return Deflate(coding, rows, sink);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -159,7 +164,7 @@ bool DeflatePngRows(std::span<const uint8_t> rows, size_t rowStride, DeflateSink
   try {
     VectorSink huffman;
     VectorSink matched;
-    if (!Deflater(PngRowCoding::kHuffmanOnly).Run(rows, huffman) || !Deflater(PngRowCoding::kMatching).Run(rows, matched)) {
+    if (!Deflate(PngRowCoding::kHuffmanOnly, rows, huffman) || !Deflate(PngRowCoding::kMatching, rows, matched)) {
       return false;
     }
     Emit(matched.Bytes().size() < huffman.Bytes().size() ? matched.Bytes() : huffman.Bytes(), sink);

@@ -8,24 +8,13 @@
 #include <cstdint>
 #include <span>
 
+#include "imaging/codecs/DeflateSink.h"
+
 namespace codecs {
 
 enum class PngRowCoding {
   kHuffmanOnly,  // every byte a literal
   kMatching,     // literals and matches found by a deep search
-};
-
-// Where a stream goes, piece by piece.
-class DeflateSink {
- public:
-  // Room for the next bytes, after the first `used` bytes of the room handed out last
-  // were filled (0 at the first call). May throw std::bad_alloc.
-  virtual std::span<uint8_t> Room(size_t used) = 0;
-  // The stream ended after the first `used` bytes of the last room.
-  virtual void End(size_t used) = 0;
-
- protected:
-  ~DeflateSink() = default;
 };
 
 // Deflates `rows` into one complete zlib stream (header and checksum included) with the
