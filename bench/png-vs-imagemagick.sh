@@ -5,14 +5,14 @@
 # the same colour type as quenvar (PNG24: or PNG8:), once at zlib level 9 (-quality 95)
 # and once at its default. Every run is repeated and the least CPU time (user + system)
 # kept; the machine may be shared, and CPU time is what a busy machine inflates least.
-#   bench/png-vs-imagemagick.sh [BUILD_DIR] [RUNS]      (default build/native, 3 runs)
+#   bench/png-vs-imagemagick.sh [BUILD_DIR] [RUNS]      (default build/native, 5 runs)
 # The goal: quenvar's file no larger than ImageMagick's at level 9, in at most half its
 # time, on every picture. The pictures are kept in build/bench-png.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 build=${1:-build/native}
-runs=${2:-3}
+runs=${2:-5}
 [ -f "$build/build.ninja" ] || cmake --preset native --log-level=WARNING
 cmake --build "$build" -j2 --target quenvar-cli quenvar-samples -- --quiet
 cli=$(find "$build" -name quenvar-cli -type f -perm -u+x -print -quit)
@@ -38,15 +38,13 @@ command -v taskset >/dev/null && one_core=(taskset -c 0)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# least_cpu COMMAND...: runs the command $runs times and prints its least CPU seconds.
-least_cpu() {
-  local best="" timing TIMEFORMAT='%U %S'
-  for _ in $(seq "$runs"); do
-    timing=$({ time nice -n 19 "${one_core[@]}" "$@" >/dev/null 2>&1; } 2>&1)
-    best=$(awk -v t="$timing" -v b="$best" 'BEGIN { split(t, p, " "); s = p[1] + p[2]; print (b == "" || s < b) ? s : b }')
-  done
-  echo "$best"
+# cpu_seconds COMMAND...: runs the command once and prints its CPU seconds.
+cpu_seconds() {
+  local timing TIMEFORMAT='%U %S'
+  timing=$({ time nice -n 19 "${one_core[@]}" "$@" >/dev/null 2>&1; } 2>&1)
+  awk -v t="$timing" 'BEGIN { split(t, p, " "); print p[1] + p[2] }'
 }
+least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
 size_of() { stat -c %s "$1"; }
 
@@ -56,10 +54,14 @@ failures=0
 for entry in "${pictures[@]}"; do
   read -r name kind size format <<<"$entry"
   source=$corpus/$name/${kind}001.bmp
-  quenvar_cpu=$(least_cpu "$cli" -q -o -f png "$corpus/$name" "$work/$name")
+  # The three take turns, so that a change in the machine's load touches them alike.
+  quenvar_cpu="" magick9_cpu="" magick_cpu=""
+  for _ in $(seq "$runs"); do
+    quenvar_cpu=$(least "$quenvar_cpu" "$(cpu_seconds "$cli" -q -o -f png "$corpus/$name" "$work/$name")")
+    magick9_cpu=$(least "$magick9_cpu" "$(cpu_seconds convert "$source" -quality 95 "$format:$work/$name-9.png")")
+    magick_cpu=$(least "$magick_cpu" "$(cpu_seconds convert "$source" "$format:$work/$name-default.png")")
+  done
   quenvar_file=$work/$name/${kind}001.png
-  magick9_cpu=$(least_cpu convert "$source" -quality 95 "$format:$work/$name-9.png")
-  magick_cpu=$(least_cpu convert "$source" "$format:$work/$name-default.png")
   # The same pixels, or the comparison means nothing.
   differing=$(compare -metric AE "$quenvar_file" "$work/$name-9.png" null: 2>&1 || true)
   [ "$differing" = 0 ] || { echo "$name: the pixels differ from ImageMagick's ($differing)"; failures=$((failures + 1)); }
