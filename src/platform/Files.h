@@ -17,6 +17,8 @@ int64_t OpenFileSize(FILE* file);
 bool FileExists(const std::wstring& path);  // a file or a folder
 bool IsFolder(const std::wstring& path);
 bool RemoveFile(const std::wstring& path);
+// Removes an empty folder.
+bool RemoveFolder(const std::wstring& path);
 
 // Renames `from` to `to`, replacing `to` if it exists. On failure both stay as they were.
 bool ReplaceFile(const std::wstring& from, const std::wstring& to);

@@ -29,6 +29,8 @@ bool IsFolder(const std::wstring& path) {
 
 bool RemoveFile(const std::wstring& path) { return unlink(ToUtf8(path).c_str()) == 0; }
 
+bool RemoveFolder(const std::wstring& path) { return rmdir(ToUtf8(path).c_str()) == 0; }
+
 bool ReplaceFile(const std::wstring& from, const std::wstring& to) {
   return std::rename(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0;
 }

@@ -1,5 +1,4 @@
 #include <windows.h>
-#include <shlobj.h>
 // <windows.h> maps ReplaceFile to ReplaceFileW; ours is the platform function of Files.h.
 #undef ReplaceFile
 
@@ -9,12 +8,17 @@
 #include <cstdio>
 
 #include "platform/Files.h"
+#include "platform/LongPathsWin32.h"
 #include "platform/Strings.h"
 
 namespace platform {
 
+namespace {
+DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(Win32Path(path).c_str()); }
+}  // namespace
+
 FILE* OpenFile(const std::wstring& path, const char* mode) {
-  return _wfopen(path.c_str(), FromUtf8(mode).c_str());
+  return _wfopen(Win32Path(path).c_str(), FromUtf8(mode).c_str());
 }
 
 int64_t OpenFileSize(FILE* file) {
@@ -23,30 +27,33 @@ int64_t OpenFileSize(FILE* file) {
   return info.st_size;
 }
 
-bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::wstring& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool IsFolder(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool RemoveFile(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
+bool RemoveFile(const std::wstring& path) { return DeleteFileW(Win32Path(path).c_str()) != 0; }
+
+bool RemoveFolder(const std::wstring& path) { return RemoveDirectoryW(Win32Path(path).c_str()) != 0; }
 
 bool ReplaceFile(const std::wstring& from, const std::wstring& to) {
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  return MoveFileExW(Win32Path(from).c_str(), Win32Path(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 bool CreateFolderWithParents(const std::wstring& path) {
-  std::wstring native = path;
-  for (wchar_t& c : native) {
-    if (c == L'/') c = L'\\';
+  if (path.empty()) return false;
+  // A relative path is taken from the current folder.
+  const std::wstring full = FullPath(path);
+  // Each folder from the root down; one that exists already (or is refused) is passed over,
+  // and whether the whole path is a folder at the end decides.
+  for (size_t end = RootLength(full); end <= full.size(); ++end) {
+    if (end < full.size() && full[end] != L'\\') continue;
+    if (end == 0 || full[end - 1] == L'\\') continue;
+    CreateDirectoryW(Win32Path(full.substr(0, end)).c_str(), nullptr);
   }
-  // The shell call wants a full path; a relative one is taken from the current folder.
-  wchar_t full[MAX_PATH * 4];
-  const DWORD length = GetFullPathNameW(native.c_str(), static_cast<DWORD>(std::size(full)), full, nullptr);
-  if (length > 0 && length < std::size(full)) native = full;
-  SHCreateDirectoryExW(nullptr, native.c_str(), nullptr);
-  return IsFolder(native);
+  return IsFolder(full);
 }
 
 }  // namespace platform

@@ -1,12 +1,13 @@
 #include <windows.h>
 
 #include "platform/FolderListing.h"
+#include "platform/LongPathsWin32.h"
 
 namespace platform {
 
 bool ListFolder(const std::wstring& folder, std::vector<FolderEntry>& entries) {
   entries.clear();
-  std::wstring pattern = folder;
+  std::wstring pattern = Win32Path(folder);
   if (!pattern.empty() && pattern.back() != L'/' && pattern.back() != L'\\') pattern += L'\\';
   pattern += L"*.*";
   WIN32_FIND_DATAW data;

@@ -12,26 +12,51 @@ namespace {
 
 const std::wstring kNonAscii = L"Caf\u00e9_\u65e5\u672c";
 
-TEST(Files, NonAsciiPathsSurviveEveryCall) {
+// `levels` folders below `base`, each named with 40 characters, some outside ASCII.
+std::wstring NestedFolder(const std::wstring& base, int levels) {
+  std::wstring folder = base;
+  for (int i = 0; i < levels; ++i) folder += L"/" + kNonAscii + L"_" + std::wstring(31, static_cast<wchar_t>(L'a' + i));
+  return folder;
+}
+
+TEST(Files, NonAsciiAndDeepPathsSurviveEveryCall) {
   TempFolder temp;
-  const std::wstring folder = temp / (kNonAscii + L"/sub/deeper");
-  ASSERT_TRUE(platform::CreateFolderWithParents(folder));
-  EXPECT_TRUE(platform::IsFolder(folder));
-  EXPECT_TRUE(platform::CreateFolderWithParents(folder)) << "an existing folder is fine";
+  struct Case {
+    const char* name;
+    std::wstring folder;
+  };
+  const Case cases[] = {
+      {"short", temp / (kNonAscii + L"/sub/deeper")},
+      {"past 300 characters", NestedFolder(temp.Path(), 8)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(platform::CreateFolderWithParents(c.folder));
+    EXPECT_TRUE(platform::IsFolder(c.folder));
+    EXPECT_TRUE(platform::CreateFolderWithParents(c.folder)) << "an existing folder is fine";
 
-  const std::wstring file = folder + L"/" + kNonAscii + L".jpg";
-  ASSERT_TRUE(platform::WriteWholeFileAtomically(file, "first"));
-  ASSERT_TRUE(platform::WriteWholeFileAtomically(file, "second"));
-  std::string contents;
-  ASSERT_TRUE(platform::ReadWholeFile(file, contents));
-  EXPECT_EQ(contents, "second");
+    const std::wstring file = c.folder + L"/" + kNonAscii + L".jpg";
+    ASSERT_TRUE(platform::WriteWholeFileAtomically(file, "first"));
+    ASSERT_TRUE(platform::WriteWholeFileAtomically(file, "second"));
+    std::string contents;
+    ASSERT_TRUE(platform::ReadWholeFile(file, contents));
+    EXPECT_EQ(contents, "second");
+    EXPECT_TRUE(platform::FileExists(file));
+    EXPECT_FALSE(platform::IsFolder(file));
 
-  std::vector<platform::FolderEntry> entries;
-  ASSERT_TRUE(platform::ListFolder(folder, entries));
-  std::vector<std::wstring> names;
-  for (const auto& entry : entries) names.push_back(entry.name);
-  EXPECT_EQ(names, (std::vector<std::wstring>{L".", L"..", kNonAscii + L".jpg"}))
-      << "no temporary file may be left behind";
+    std::vector<platform::FolderEntry> entries;
+    ASSERT_TRUE(platform::ListFolder(c.folder, entries));
+    std::vector<std::wstring> names;
+    for (const auto& entry : entries) names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L".", L"..", kNonAscii + L".jpg"}))
+        << "no temporary file may be left behind";
+
+    EXPECT_TRUE(platform::RemoveFile(file));
+    EXPECT_FALSE(platform::FileExists(file));
+    EXPECT_TRUE(platform::RemoveFolder(c.folder));
+    EXPECT_FALSE(platform::FileExists(c.folder));
+  }
+  EXPECT_GT(cases[1].folder.size(), 300u);
 }
 
 TEST(Files, ReadWholeFileGivesEveryByteInOnePiece) {

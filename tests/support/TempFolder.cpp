@@ -59,10 +59,6 @@ bool RemoveFolderTree(const std::wstring& path) {
       platform::RemoveFile(child);
     }
   }
-#ifdef _WIN32
-  RemoveDirectoryW(path.c_str());
-#else
-  rmdir(platform::ToUtf8(path).c_str());
-#endif
+  platform::RemoveFolder(path);
   return !platform::FileExists(path);
 }
