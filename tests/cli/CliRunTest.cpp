@@ -390,4 +390,36 @@ TEST_F(CliRunTest, ProgramTakesNamesOutsideAscii) {
   EXPECT_TRUE(platform::FileExists(named + L"/out/\u00e9t\u00e9.png"));
 }
 
+// A tree whose deepest pictures lie past 300 characters, under names outside ASCII,
+// converted by the program itself with its folder structure: every picture arrives under
+// the same relative name, natively and on Windows alike.
+TEST_F(CliRunTest, ProgramKeepsTheStructureOfATreeNestedPastThreeHundredCharacters) {
+  std::wstring deep;
+  for (int level = 0; level < 7; ++level) {
+    deep += L"/Caf\u00e9 \u65e5\u672c " + std::wstring(36, static_cast<wchar_t>(L'a' + level));
+  }
+  ASSERT_GT((source + deep).size(), 300u);
+  const std::wstring firstLevel = deep.substr(0, deep.find(L'/', 1));
+  const std::wstring pictures[] = {L"/top", firstLevel + L"/\u00e9t\u00e9", deep + L"/\u03a9mega \u0416"};
+  for (const std::wstring& picture : pictures) {
+    const std::wstring path = source + picture + L".bmp";
+    ASSERT_TRUE(platform::CreateFolderWithParents(path.substr(0, path.rfind(L'/'))));
+    WritePicture(path, MakeDrawing(20, 12), kImageBmp);
+  }
+
+  const std::wstring output = folder / L"out";
+  EXPECT_EQ(RunProgram(CliProgram(), {L"-q", L"-r", L"-s", L"-f", L"png", source, output}), 0);
+  std::map<std::wstring, std::string> written;
+  CollectFiles(output, L"", written);
+  std::vector<std::wstring> names;
+  for (const auto& [name, bytes] : written) {
+    names.push_back(name);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG") << platform::ToUtf8(name);
+  }
+  std::vector<std::wstring> expected;
+  for (const std::wstring& picture : pictures) expected.push_back(picture + L".png");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "QuenvarWindowTest.h"
+#include "TempFolder.h"
+#include "platform/Files.h"
 #include "settings/StoredSettings.h"
 #include "ui/controls/RenameTokens.h"
 #include "ui/res/resource.h"
@@ -192,6 +194,10 @@ TEST_F(PanelsTest, DroppedFileShowsItsFolderAndTheLastOfSeveralWins) {
   GetWindowsDirectoryW(windows, MAX_PATH);
   const std::wstring folder = windows;
   const std::wstring file = folder + L"\\notepad.exe";
+  TempFolder temp;
+  std::wstring deep = Backslashed(temp.Path());
+  while (deep.size() < 300) deep += L"\\Caf\u00e9 " + std::wstring(40, L'd');
+  ASSERT_TRUE(platform::CreateFolderWithParents(deep));
   HWND box = Control(Source(), IDC_SOURCE_PATH);
   struct Case {
     std::vector<std::wstring> paths;
@@ -201,20 +207,23 @@ TEST_F(PanelsTest, DroppedFileShowsItsFolderAndTheLastOfSeveralWins) {
       {{file}, folder + L"\\"},
       {{folder}, folder},
       {{folder, L"Z:\\No Such Place", file}, folder + L"\\"},
+      {{deep}, deep},
   };
   for (const Case& c : cases) {
     SetWindowTextW(box, L"before");
-    SendMessageW(Source(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(c.paths, POINT{5, 5})), 0);
+    HDROP drop = MakeDrop(c.paths, POINT{5, 5});
+    SendMessageW(Source(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
     EXPECT_EQ(Text(box), c.shown) << c.paths.front();
+    EXPECT_EQ(GlobalFlags(drop), static_cast<UINT>(GMEM_INVALID_HANDLE)) << "the drop is released";
   }
   EXPECT_EQ(store->Strings(keys::SourcePath), L"");
 
-  // A drop outside the panel's client area is not taken.
+  // A drop outside the panel's client area is not taken, and still released.
   SetWindowTextW(box, L"before");
   HDROP outside = MakeDrop({file}, POINT{-20, 5});
   SendMessageW(Source(), WM_DROPFILES, reinterpret_cast<WPARAM>(outside), 0);
   EXPECT_EQ(Text(box), L"before");
-  DragFinish(outside);
+  EXPECT_EQ(GlobalFlags(outside), static_cast<UINT>(GMEM_INVALID_HANDLE));
 }
 
 TEST_F(PanelsTest, CaptionClickFoldsInHalvingStepsAndTheGapIsNoTarget) {

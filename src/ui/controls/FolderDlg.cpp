@@ -3,11 +3,18 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+namespace {
+// The longest path Windows hands out, in characters with the terminator.
+constexpr DWORD kLongestPath = 32768;
+}  // namespace
+
 CFolderDlg::CFolderDlg(const std::wstring& initialText, HWND owner) : initialFolder(initialText), owner_(owner) {
   if (!initialFolder.empty()) return;
-  wchar_t current[MAX_PATH] = L"";
-  const DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
-  if (length > 0 && length < MAX_PATH) initialFolder = current;
+  const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+  if (needed == 0) return;
+  std::wstring current(needed, L'\0');
+  const DWORD length = GetCurrentDirectoryW(needed, current.data());
+  if (length > 0 && length < needed) initialFolder = current.substr(0, length);
 }
 
 int CALLBACK CFolderDlg::OnBrowserEvent(HWND browser, UINT event, LPARAM, LPARAM data) {
@@ -28,8 +35,8 @@ int CFolderDlg::Browse() {
   info.lParam = reinterpret_cast<LPARAM>(this);
   PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info);
   if (item != nullptr) {
-    wchar_t path[MAX_PATH] = L"";
-    if (SHGetPathFromIDListW(item, path)) selectedFolder = path;
+    std::wstring path(kLongestPath, L'\0');
+    if (SHGetPathFromIDListEx(item, path.data(), kLongestPath, GPFIDL_DEFAULT)) selectedFolder = path.c_str();
     CoTaskMemFree(item);
   }
   return selectedFolder.empty() ? IDCANCEL : IDOK;

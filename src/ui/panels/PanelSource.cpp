@@ -1,5 +1,6 @@
 #include "ui/panels/PanelSource.h"
 
+#include "platform/Files.h"
 #include "settings/StoredSettings.h"
 #include "ui/res/resource.h"
 
@@ -23,10 +24,8 @@ void CPanelSource::ShowSourceFolder(const std::wstring& path) {
   shownPath = path;
   if (path.empty()) return;
   std::wstring shown = path;
-  // A missing path reports every attribute bit, the folder bit included, and stays as typed.
-  if ((GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    shown = DriveAndFolder(path);
-  }
+  // Only an existing file is shown as its folder; a missing path stays as typed.
+  if (platform::FileExists(path) && !platform::IsFolder(path)) shown = DriveAndFolder(path);
   sourcePath.SetControlText(shown);
 }
 
