@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <string>
+
 namespace dovrelle {
 
 // The context-menu command "Open Quenvar Here...". Explorer creates one object per menu it
@@ -44,10 +46,11 @@ class OpenQuenvar final : public IShellExtInit, public IContextMenu {
   OpenQuenvar& operator=(const OpenQuenvar&) = delete;
 
   HRESULT TakeSelection(IDataObject* dataObject);
+  HRESULT TakeFolder(PCIDLIST_ABSOLUTE folder);
 
   OwnUnknown own;
   IUnknown* controlling;        // the outer object when aggregated, else `own`
-  wchar_t path[MAX_PATH] = {};  // the file or folder the menu is about
+  std::wstring path;            // the file or folder the menu is about
   HBITMAP menuBitmap;
 };
 

@@ -63,7 +63,8 @@ HRESULT StartQuenvar(const std::wstring& path) {
   start.cbSize = sizeof(start);
   start.lpFile = program.c_str();
   start.lpParameters = path.c_str();  // the whole tail, unquoted: the program takes it as one path
-  start.lpDirectory = workingFolder.empty() ? nullptr : workingFolder.c_str();
+  // A program cannot start in a folder as long as MAX_PATH: it then starts where this one is.
+  start.lpDirectory = workingFolder.empty() || workingFolder.size() >= MAX_PATH - 1 ? nullptr : workingFolder.c_str();
   start.nShow = SW_SHOW;
   return ShellExecuteExW(&start) ? S_OK : E_INVALIDARG;
 }

@@ -240,8 +240,10 @@ TEST_F(OpenQuenvarTest, InitializeTakesExactlyOneSelectedItem) {
       {"an empty list", {}, true, E_INVALIDARG},
       {"no file list", {base + L"a.jpg"}, false, E_INVALIDARG},
       {"259 characters", {base + std::wstring(259 - base.size(), L'x')}, true, S_OK},
-      {"260 characters", {base + std::wstring(260 - base.size(), L'x')}, true, E_INVALIDARG},
-      {"1000 characters", {base + std::wstring(1000 - base.size(), L'x')}, true, E_INVALIDARG},
+      {"260 characters", {base + std::wstring(260 - base.size(), L'x')}, true, S_OK},
+      {"1000 characters", {base + std::wstring(1000 - base.size(), L'x')}, true, S_OK},
+      {"32767 characters", {base + std::wstring(32767 - base.size(), L'x')}, true, S_OK},
+      {"32768 characters", {base + std::wstring(32768 - base.size(), L'x')}, true, E_INVALIDARG},
   };
   for (const Case& test : cases) {
     ComPtr<IContextMenu> handler = NewHandler();
@@ -398,6 +400,24 @@ class ProgramStartTest : public OpenQuenvarTest {
     return ReadProgramStart(programFolder, start);
   }
 
+  // A picture below folders nested past 300 characters, made through the "\\?\" form
+  // that takes paths of any length.
+  std::wstring MakeDeepFile() {
+    std::wstring folder = scratch.path;
+    while (folder.size() < 300) {
+      folder += L"\\Caf\u00e9 " + std::wstring(40, L'd');
+      CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr);
+    }
+    const std::wstring file = folder + L"\\a.jpg";
+    EXPECT_TRUE(WriteFileText(L"\\\\?\\" + file, "picture"));
+    return file;
+  }
+  static std::wstring CurrentFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    return folder;
+  }
+
   ScratchFolder scratch;
   std::wstring programFolder;
   ProgramFolderValue programValue;
@@ -419,6 +439,8 @@ TEST_F(ProgramStartTest, ProgramGetsTheSelectedPathAsItsWholeTail) {
       {"name outside the ANSI code page", MakeFile(L"Caf\u00e9 \u65e5\u672c", L"\u03a9mega \u0416.jpg"),
        scratch.path + L"\\Caf\u00e9 \u65e5\u672c"},
       {"path of 259 characters", MakeFile(std::wstring(100, L'd'), std::wstring(longNameSize, L'n')), longFolder},
+      // No program starts in a folder that long: it starts where the caller is.
+      {"path past 300 characters", MakeDeepFile(), CurrentFolder()},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
