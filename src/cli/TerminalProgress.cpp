@@ -11,7 +11,7 @@ constexpr int kBarWidth = 30;
 TerminalProgress::TerminalProgress(std::ostream& stream, bool enabled)
     : stream_(stream), enabled_(enabled), start_(std::chrono::steady_clock::now()) {}
 
-void TerminalProgress::SetRange(uint16_t, uint16_t maximum) {
+void TerminalProgress::SetRange(int, int maximum) {
   if (!enabled_) return;
   std::lock_guard guard(lock_);
   maximum_ = maximum;

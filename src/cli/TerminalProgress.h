@@ -12,7 +12,7 @@ class TerminalProgress : public ProgressIndicator {
   // `enabled` false makes every call a no-op (quiet, or the stream is no terminal).
   TerminalProgress(std::ostream& stream, bool enabled);
 
-  void SetRange(uint16_t minimum, uint16_t maximum) override;
+  void SetRange(int minimum, int maximum) override;
   void SetPosition(int position) override;
 
   // Removes the bar so a line of text can be written; the next position redraws it.

@@ -34,7 +34,7 @@ void ConvertJob::Run() {
   if (!sourcePath.empty()) Expand(L"");
   if (run_->IsCancelled()) return;
 
-  links_.progressBar.SetRange(0, static_cast<uint16_t>(run_->filesFound));
+  links_.progressBar.SetRange(0, run_->filesFound);
   links_.progressBar.SetPosition(0);
   run_->filesStarted = 0;
   PostUnlessCancelled(2, new FinishJob(run_));

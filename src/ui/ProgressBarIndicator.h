@@ -12,9 +12,7 @@ class ProgressBarIndicator : public ProgressIndicator {
   // `bar` is the control bar's member, read at every call.
   explicit ProgressBarIndicator(const HWND& bar) : bar_(bar) {}
 
-  void SetRange(uint16_t minimum, uint16_t maximum) override {
-    SendMessageW(bar_, PBM_SETRANGE, 0, MAKELPARAM(minimum, maximum));
-  }
+  void SetRange(int minimum, int maximum) override { SendMessageW(bar_, PBM_SETRANGE32, minimum, maximum); }
   void SetPosition(int position) override { SendMessageW(bar_, PBM_SETPOS, position, 0); }
 
  private:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/EnginePaths.h"
 #include "imaging/ImageTypes.h"
 #include "platform/FileManager.h"
+#include "platform/Files.h"
 #include "settings/StoredSettings.h"
 
 namespace {
@@ -92,6 +94,23 @@ TEST_F(ConversionRunTest, MissingSourceFolderEndsWithAnEmptyRange) {
   store.SetString(keys::SourcePath, folder / L"missing");
   RunToTheEnd();
   EXPECT_EQ(progress.Events(), (Events{"range 0 0", "position 0"}));
+  EXPECT_EQ(finished.Count(), 1);
+}
+
+TEST_F(ConversionRunTest, MoreFilesThanSixteenBitsCanCountGiveTheBarTheirWholeCount) {
+  constexpr int kFiles = 70000;
+  for (int i = 0; i < kFiles; ++i) {
+    FILE* file = platform::OpenFile(source + L"/" + std::to_wstring(i), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+  }
+  RunToTheEnd();
+  const Events events = progress.Events();
+  ASSERT_EQ(events.size(), kFiles + 2u);
+  EXPECT_EQ(events[0], "range 0 70000");
+  EXPECT_EQ(events[1], "position 0");
+  EXPECT_EQ(events[2 + 65535], "position 65536");
+  EXPECT_EQ(events.back(), "position 70000");
   EXPECT_EQ(finished.Count(), 1);
 }
 

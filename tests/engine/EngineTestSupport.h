@@ -99,7 +99,7 @@ inline void WriteText(const std::wstring& path, const std::string& text) {
 // inside SetPosition on the calling thread, before it returns.
 class RecordingProgress : public ProgressIndicator {
  public:
-  void SetRange(uint16_t minimum, uint16_t maximum) override {
+  void SetRange(int minimum, int maximum) override {
     Record("range " + std::to_string(minimum) + " " + std::to_string(maximum));
   }
   void SetPosition(int position) override {

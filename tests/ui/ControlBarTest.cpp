@@ -11,47 +11,19 @@
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "settings/StoredSettings.h"
+#include "ui/ProgressBarIndicator.h"
 #include "ui/res/resource.h"
 
 namespace {
 
 using ControlBarTest = QuenvarWindowTest;
 
-// A small 24-bit BMP, `width` x `height`, in colours that depend on `seed`.
-std::string SampleBmp(int width, int height, int seed) {
-  const int stride = (width * 3 + 3) & ~3;
-  const uint32_t pixelBytes = static_cast<uint32_t>(stride * height);
-  std::string file(54 + pixelBytes, '\0');
-  auto put32 = [&file](size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
-  };
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, static_cast<uint32_t>(file.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  file[26] = 1;
-  file[28] = 24;
-  put32(34, pixelBytes);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const size_t at = 54 + static_cast<size_t>(y * stride + x * 3);
-      file[at] = static_cast<char>(seed * 40 + x * 20);
-      file[at + 1] = static_cast<char>(y * 30);
-      file[at + 2] = static_cast<char>(255 - seed * 50);
-    }
-  }
-  return file;
-}
-
 // A source folder with `count` sample pictures a.bmp, b.bmp, ...
 std::vector<std::wstring> FillSource(const TempFolder& source, int count) {
   std::vector<std::wstring> names;
   for (int i = 0; i < count; ++i) {
     names.push_back(std::wstring(1, static_cast<wchar_t>(L'a' + i)) + L".bmp");
-    EXPECT_TRUE(platform::WriteWholeFileAtomically(source / names.back(), SampleBmp(8 + i, 6, i)));
+    EXPECT_TRUE(platform::WriteWholeFileAtomically(source / names.back(), QuenvarWindowTest::SampleBmp(8 + i, 6, i)));
   }
   return names;
 }
@@ -117,6 +89,21 @@ TEST_F(ControlBarTest, RealConversionWritesEveryPictureAndOpensNothingWhenAskedN
     EXPECT_EQ(written.substr(1, 3), "PNG");
   }
   EXPECT_TRUE(OpenedFolders().empty());
+}
+
+TEST_F(ControlBarTest, BarTakesCountsPastSixteenBits) {
+  Start();
+  HWND bar = Control(Bar(), IDC_PROGRESS);
+  // The window's side of a run's progress, as a run over 70,000 files drives it.
+  ProgressBarIndicator indicator(bar);
+  indicator.SetRange(0, 70000);
+  indicator.SetPosition(0);
+  EXPECT_EQ(BarMaximum(bar), 70000);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
+  for (int position : {65535, 65536, 70000}) {
+    indicator.SetPosition(position);
+    EXPECT_EQ(BarPosition(bar), position);
+  }
 }
 
 // Presses Cancel while the worker waits for the bar to show the file it has begun.

@@ -121,6 +121,34 @@ std::wstring QuenvarWindowTest::Backslashed(std::wstring path) {
   return path;
 }
 
+std::string QuenvarWindowTest::SampleBmp(int width, int height, int seed) {
+  const int stride = (width * 3 + 3) & ~3;
+  const uint32_t pixelBytes = static_cast<uint32_t>(stride * height);
+  std::string file(54 + pixelBytes, '\0');
+  auto put32 = [&file](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, static_cast<uint32_t>(file.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  file[26] = 1;
+  file[28] = 24;
+  put32(34, pixelBytes);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const size_t at = 54 + static_cast<size_t>(y * stride + x * 3);
+      file[at] = static_cast<char>(seed * 40 + x * 20);
+      file[at + 1] = static_cast<char>(y * 30);
+      file[at + 2] = static_cast<char>(255 - seed * 50);
+    }
+  }
+  return file;
+}
+
 std::wstring QuenvarWindowTest::Text(HWND window) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));

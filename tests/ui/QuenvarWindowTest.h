@@ -19,6 +19,8 @@ class QuenvarWindowTest : public ::testing::Test {
  public:
   // A path as a Windows user types it: every "/" turned into "\".
   static std::wstring Backslashed(std::wstring path);
+  // A small 24-bit BMP, `width` x `height`, in colours that depend on `seed`.
+  static std::string SampleBmp(int width, int height, int seed);
 
  protected:
   void SetUp() override;
