@@ -50,18 +50,18 @@ void WindowPlacementRecord::OverwriteFrom(const uint8_t* source, size_t count) {
   bottom = static_cast<int32_t>(fields[10]);
 }
 
-WindowPlacementRecord DefaultPlacement() {
+WindowPlacementRecord DefaultPlacement(int margin) {
   const platform::ScreenRect area = platform::DesktopWorkArea();
   WindowPlacementRecord placement;
-  placement.left = area.left + 100;
-  placement.top = area.top + 100;
-  placement.right = area.right - 100;
-  placement.bottom = area.bottom - 100;
+  placement.left = area.left + margin;
+  placement.top = area.top + margin;
+  placement.right = area.right - margin;
+  placement.bottom = area.bottom - margin;
   return placement;
 }
 
-bool ReadStoredPlacement(const std::wstring& subPath, WindowPlacementRecord& placement) {
-  placement = DefaultPlacement();
+bool ReadStoredPlacement(const std::wstring& subPath, WindowPlacementRecord& placement, int margin) {
+  placement = DefaultPlacement(margin);
   std::vector<uint8_t> data;
   if (!RegistryKey(subPath).ReadBinary(kPlacementValueName, kRecordSize, data)) return false;
   placement.OverwriteFrom(data.data(), data.size());

@@ -20,12 +20,16 @@ struct WindowPlacementRecord {
 
 inline const std::wstring kPlacementValueName = std::wstring(L"MainFrame") + L"WindowPlacement";
 
-// Normal show state, the desktop's work area less 100 pixels on each side.
-WindowPlacementRecord DefaultPlacement();
+// The margin of the default placement at 96 DPI; the window scales it with its DPI.
+constexpr int kDefaultPlacementMargin = 100;
 
-// Starts from DefaultPlacement and overlays the stored value. False ("not read") when
-// the key or value is missing or the value is longer than 44 bytes.
-bool ReadStoredPlacement(const std::wstring& subPath, WindowPlacementRecord& placement);
+// Normal show state, the desktop's work area less `margin` pixels on each side.
+WindowPlacementRecord DefaultPlacement(int margin = kDefaultPlacementMargin);
+
+// Starts from DefaultPlacement(margin) and overlays the stored value. False ("not read")
+// when the key or value is missing or the value is longer than 44 bytes.
+bool ReadStoredPlacement(const std::wstring& subPath, WindowPlacementRecord& placement,
+                         int margin = kDefaultPlacementMargin);
 
 // Writes the 44 bytes as REG_BINARY, creating the key if missing. Failures are silent.
 void WriteStoredPlacement(const std::wstring& subPath, const WindowPlacementRecord& placement);

@@ -1,5 +1,8 @@
 #include "ui/MainFrame.h"
 
+#include <algorithm>
+
+#include "platform/WorkArea.h"
 #include "settings/StoredSettings.h"
 #include "settings/WindowPlacement.h"
 #include "ui/res/resource.h"
@@ -57,7 +60,24 @@ bool CMainFrame::Create() {
                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr) != nullptr;
 }
 
+UINT CMainFrame::Dpi() const { return dpi_ != 0 ? dpi_ : ui::WindowDpi(Handle()); }
+
+int CMainFrame::Px(int designPixels) const { return ui::Scaled(designPixels, Dpi()); }
+
+void CMainFrame::ShowIcons() {
+  const HINSTANCE module = GetModuleHandleW(nullptr);
+  const auto icon = [this, module](int metric) {
+    const int size = ui::SystemMetric(metric, Dpi());
+    return reinterpret_cast<LPARAM>(
+        LoadImageW(module, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, size, size, LR_SHARED));
+  };
+  SendMessageW(Handle(), WM_SETICON, ICON_BIG, icon(SM_CXICON));
+  SendMessageW(Handle(), WM_SETICON, ICON_SMALL, icon(SM_CXSMICON));
+}
+
 bool CMainFrame::OnCreate() {
+  dpi_ = ui::WindowDpi(Handle());
+  ShowIcons();
   processor.Start();
   workerRunning = true;
   controlBar.SetReferences(view, processor);
@@ -68,7 +88,7 @@ bool CMainFrame::OnCreate() {
     return false;
   }
   splitter.SetPanes(view.Handle(), controlBar.Handle());
-  splitter.SetBottomHeight(kControlBarHeight);
+  splitter.SetBottomHeight(Px(kControlBarHeight));
 
   accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
   loop_.AddFilter(this);
@@ -80,7 +100,7 @@ void CMainFrame::RestorePlacement(int startShowCommand) {
   // Started without a show state of its own, the program opens as a normal window.
   if (startShowCommand == SW_SHOWDEFAULT) startShowCommand = SW_SHOWNORMAL;
   WindowPlacementRecord record;
-  if (!ReadStoredPlacement(kSettingsSubPath, record)) {
+  if (!ReadStoredPlacement(kSettingsSubPath, record, Px(kDefaultPlacementMargin))) {
     ShowWindow(Handle(), startShowCommand);
     return;
   }
@@ -88,13 +108,44 @@ void CMainFrame::RestorePlacement(int startShowCommand) {
   // Only a maximised state is taken over; anything else (minimised, hidden) opens normally.
   if (placement.showCmd != SW_SHOWMAXIMIZED) placement.showCmd = SW_SHOWNORMAL;
   SetWindowPlacement(Handle(), &placement);
+  KeepOnWorkArea(placement.rcNormalPosition);
   if (startShowCommand != SW_SHOWNORMAL) ShowWindow(Handle(), startShowCommand);
 }
 
+void CMainFrame::KeepOnWorkArea(const RECT& stored) {
+  // A placement stored at another DPI comes back with this DPI's width and height limits
+  // applied; the window is then moved where it fits the work area, caption first, so it
+  // stays in reach. A placement that needed no change stays exactly where it was stored.
+  WINDOWPLACEMENT applied{};
+  applied.length = sizeof(applied);
+  if (!GetWindowPlacement(Handle(), &applied)) return;
+  RECT& normal = applied.rcNormalPosition;
+  const int width = normal.right - normal.left;
+  const int height = normal.bottom - normal.top;
+  if (width == stored.right - stored.left && height == stored.bottom - stored.top) return;
+  const platform::ScreenRect area = platform::DesktopWorkArea();
+  const int left = std::max<int>(area.left, std::min<int>(normal.left, area.right - width));
+  const int top = std::max<int>(area.top, std::min<int>(normal.top, area.bottom - height));
+  normal = RECT{left, top, left + width, top + height};
+  SetWindowPlacement(Handle(), &applied);
+}
+
 void CMainFrame::SavePlacement() const {
-  WINDOWPLACEMENT placement = ToPlatform(DefaultPlacement());
+  WINDOWPLACEMENT placement = ToPlatform(DefaultPlacement(Px(kDefaultPlacementMargin)));
   if (!GetWindowPlacement(Handle(), &placement)) return;
   WriteStoredPlacement(kSettingsSubPath, FromPlatform(placement));
+}
+
+void CMainFrame::OnDpiChanged(UINT newDpi, const RECT& suggested) {
+  dpi_ = newDpi;
+  ShowIcons();
+  view.SetDpi(newDpi);
+  splitter.SetDpi(newDpi);
+  splitter.SetBottomHeight(Px(kControlBarHeight));
+  // The system's suggestion keeps the window's place and its size in design pixels; the
+  // size limits of the new DPI apply on the way.
+  SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CMainFrame::OnClose() {
@@ -126,10 +177,13 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnCreate() ? 0 : -1;
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-      limits->ptMinTrackSize = POINT{kWidth, kMinimumHeight};
-      limits->ptMaxTrackSize = POINT{kWidth, kMaximumHeight};
+      limits->ptMinTrackSize = POINT{Px(kWidth), Px(kMinimumHeight)};
+      limits->ptMaxTrackSize = POINT{Px(kWidth), Px(kMaximumHeight)};
       return 0;
     }
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED && splitter.Handle() != nullptr) {
         MoveWindow(splitter.Handle(), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);

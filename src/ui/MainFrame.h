@@ -1,13 +1,15 @@
 #pragma once
 // The main window "Quenvar": the panel view above the control bar, 700 pixels wide,
-// 320 to 820 pixels high. It owns the worker, loads the settings while it is created
-// and saves them, with its placement, when it is closed.
+// 320 to 820 pixels high (at 96 DPI; every size scales with the window's DPI). It owns the
+// worker, loads the settings while it is created and saves them, with its placement, when
+// it is closed.
 #include <string>
 
 #include "engine/JobProcessor.h"
 #include "settings/SettingsStore.h"
 #include "ui/ControlPanelDlg.h"
 #include "ui/view/View.h"
+#include "ui/window/Dpi.h"
 #include "ui/window/MessageLoop.h"
 #include "ui/window/SplitterWindow.h"
 #include "ui/window/Window.h"
@@ -34,6 +36,10 @@ class CMainFrame : public ui::Window, public ui::MessageFilter {
   // Keyboard routing before dispatch: accelerators, then dialog navigation in the bar.
   bool PreTranslateMessage(MSG& message) override;
 
+  // The DPI the window is laid out for; a size given for 96 DPI, at that DPI.
+  UINT Dpi() const;
+  int Px(int designPixels) const;
+
   CView& View() { return view; }
   ControlPanelDlg& ControlBar() { return controlBar; }
   JobProcessor& Processor() { return processor; }
@@ -43,6 +49,9 @@ class CMainFrame : public ui::Window, public ui::MessageFilter {
   bool OnCreate();
   void OnClose();
   void SavePlacement() const;
+  void KeepOnWorkArea(const RECT& stored);
+  void OnDpiChanged(UINT newDpi, const RECT& suggested);
+  void ShowIcons();
 
   std::wstring title = L"Quenvar";
   SettingsStore& store_;
@@ -53,4 +62,5 @@ class CMainFrame : public ui::Window, public ui::MessageFilter {
   CView view;
   ControlPanelDlg controlBar;
   HACCEL accelerators = nullptr;
+  UINT dpi_ = 0;  // 0 until the window knows it
 };

@@ -8,16 +8,21 @@ namespace {
 
 using WindowPlacementTest = RegistryTest;
 
-TEST_F(WindowPlacementTest, DefaultIsTheWorkAreaLessOneHundredPixelsOnEachSide) {
+TEST_F(WindowPlacementTest, DefaultIsTheWorkAreaLessOneHundredPixelsOnEachSideScaledWithTheDpi) {
   const platform::ScreenRect area = platform::DesktopWorkArea();
-  const WindowPlacementRecord placement = DefaultPlacement();
-  EXPECT_EQ(placement.length, 44u);
-  EXPECT_EQ(placement.flags, 0u);
-  EXPECT_EQ(placement.showCommand, 1u);
-  EXPECT_EQ(placement.left, area.left + 100);
-  EXPECT_EQ(placement.top, area.top + 100);
-  EXPECT_EQ(placement.right, area.right - 100);
-  EXPECT_EQ(placement.bottom, area.bottom - 100);
+  struct Case {
+    WindowPlacementRecord placement;
+    int margin;
+  };
+  for (const Case& c : {Case{DefaultPlacement(), 100}, Case{DefaultPlacement(150), 150}}) {
+    EXPECT_EQ(c.placement.length, 44u);
+    EXPECT_EQ(c.placement.flags, 0u);
+    EXPECT_EQ(c.placement.showCommand, 1u);
+    EXPECT_EQ(c.placement.left, area.left + c.margin);
+    EXPECT_EQ(c.placement.top, area.top + c.margin);
+    EXPECT_EQ(c.placement.right, area.right - c.margin);
+    EXPECT_EQ(c.placement.bottom, area.bottom - c.margin);
+  }
 }
 
 TEST_F(WindowPlacementTest, AStoredPlacementRoundTripsAsFortyFourBytes) {

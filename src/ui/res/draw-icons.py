@@ -3,7 +3,10 @@
 AND mask older readers want). Run from this folder; the results are committed so the
 build needs no Python:
 
-    ./draw-icons.py   ->  quenvar.ico (16 and 32 pixels), panel-open.ico, panel-folded.ico
+    ./draw-icons.py   ->  quenvar.ico, panel-open.ico, panel-folded.ico
+
+Each file holds the picture drawn at every size a common display scale asks for (100% to
+300%), so the program picks the size it needs instead of stretching a smaller one.
 """
 import math
 import struct
@@ -161,7 +164,11 @@ def panel_button(size, up):
     ])
 
 
+# 16 and 32 pixels at 100%, and what 125%, 150%, 175%, 200% and 300% make of them.
+PROGRAM_SIZES = (16, 20, 24, 28, 32, 40, 48, 64)
+PANEL_BUTTON_SIZES = (16, 20, 24, 28, 32, 40, 48)
+
 if __name__ == "__main__":
-    write_ico("quenvar.ico", [program_icon(16), program_icon(32)])
-    write_ico("panel-open.ico", [panel_button(16, True)])
-    write_ico("panel-folded.ico", [panel_button(16, False)])
+    write_ico("quenvar.ico", [program_icon(s) for s in PROGRAM_SIZES])
+    write_ico("panel-open.ico", [panel_button(s, True) for s in PANEL_BUTTON_SIZES])
+    write_ico("panel-folded.ico", [panel_button(s, False) for s in PANEL_BUTTON_SIZES])

@@ -6,7 +6,9 @@
 
 namespace {
 constexpr int kGradientStripes = 64;
-constexpr int kIconSize = 16;
+// Posted after a DPI change, so the panels are laid out once more after the system has
+// re-scaled their dialogs.
+constexpr UINT kLayoutAfterDpiChange = WM_APP + 22;
 
 // Channel `shift` of the colour k/64 of the way from left to right.
 BYTE Blend(COLORREF left, COLORREF right, int k, int shift) {
@@ -21,21 +23,48 @@ bool CCollapsiblePanelImpl::RegisterViewClass() {
                              LoadCursorW(nullptr, IDC_ARROW), nullptr);
 }
 
+int CCollapsiblePanelImpl::Px(int designPixels) const { return ui::Scaled(designPixels, dpi); }
+
 void CCollapsiblePanelImpl::InitialiseCollapsible() {
   panels.clear();
+  dpi = ui::WindowDpi(Handle());
+  CreateCaptionFont();
+}
+
+void CCollapsiblePanelImpl::CreateCaptionFont() {
   // The view is created without a font of its own, so the captions use the GUI font, bold.
   LOGFONTW description{};
   GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(description), &description);
   description.lfWeight = std::min<LONG>(description.lfWeight + 700, FW_HEAVY);
+  // The stock font is made for the system's DPI; the captions follow the window's.
+  description.lfHeight = MulDiv(description.lfHeight, static_cast<int>(dpi), static_cast<int>(ui::SystemDpi()));
   captionFont.reset(CreateFontIndirectW(&description));
 }
 
 void CCollapsiblePanelImpl::LoadButtonIcons() {
+  // The icon files hold a picture for each common scale, so the size asked for is drawn,
+  // not stretched.
   const HINSTANCE module = GetModuleHandleW(nullptr);
-  expandedIcon.reset(static_cast<HICON>(
-      LoadImageW(module, MAKEINTRESOURCEW(IDI_PANEL_EXPANDED), IMAGE_ICON, kIconSize, kIconSize, 0)));
-  collapsedIcon.reset(static_cast<HICON>(
-      LoadImageW(module, MAKEINTRESOURCEW(IDI_PANEL_COLLAPSED), IMAGE_ICON, kIconSize, kIconSize, 0)));
+  const int size = Px(kIconSize);
+  expandedIcon.reset(
+      static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_PANEL_EXPANDED), IMAGE_ICON, size, size, 0)));
+  collapsedIcon.reset(
+      static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_PANEL_COLLAPSED), IMAGE_ICON, size, size, 0)));
+}
+
+void CCollapsiblePanelImpl::SetDpi(UINT newDpi) {
+  if (newDpi == dpi) return;
+  for (PanelItem& panel : panels) {
+    panel.fullHeight = MulDiv(panel.fullHeight, static_cast<int>(newDpi), static_cast<int>(dpi));
+    panel.currentHeight = MulDiv(panel.currentHeight, static_cast<int>(newDpi), static_cast<int>(dpi));
+    if (panel.animationEnd == 0) panel.currentHeight = panel.expanded ? panel.fullHeight : 0;
+  }
+  dpi = newDpi;
+  CreateCaptionFont();
+  LoadButtonIcons();
+  Remeasure();
+  LayoutPanels();
+  PostMessageW(Handle(), kLayoutAfterDpiChange, 0, 0);
 }
 
 int CCollapsiblePanelImpl::AddPanel(HWND window, const std::wstring& caption) {
@@ -91,9 +120,9 @@ RECT CCollapsiblePanelImpl::PanelRect(int index, bool withCaption) const {
   if (!ValidIndex(index)) return RECT{};
   RECT area{};
   GetClientRect(Handle(), &area);
-  InflateRect(&area, -kMarginX, -kMarginY);
+  InflateRect(&area, -Px(kMarginX), -Px(kMarginY));
   int top = area.top;
-  for (int j = 0; j < index; ++j) top += captionHeight + panels[j].currentHeight + kGap;
+  for (int j = 0; j < index; ++j) top += captionHeight + panels[j].currentHeight + Px(kGap);
   const int bodyTop = top + captionHeight;
   return RECT{area.left, withCaption ? top : bodyTop, area.right, bodyTop + panels[index].currentHeight};
 }
@@ -119,7 +148,7 @@ void CCollapsiblePanelImpl::Remeasure() {
     GetTextMetricsW(dc, &metrics);
   }
   ReleaseDC(Handle(), dc);
-  captionHeight = std::max<int>(metrics.tmHeight + 6, 22);
+  captionHeight = std::max<int>(metrics.tmHeight + Px(kCaptionPadding), Px(kMinimumCaptionHeight));
   InvalidateRect(Handle(), nullptr, FALSE);
 }
 
@@ -154,7 +183,8 @@ ui::UniqueBitmap CCollapsiblePanelImpl::DrawCaptionImage(HDC dc, int stripWidth)
 
   // Only the top corners are round: the shape's bottom lies far below the strip.
   const int farBottom = captionHeight * 4;
-  ui::UniqueRegion rounded(CreateRoundRectRgn(0, 0, stripWidth + 1, farBottom, kCorner, kCorner));
+  const int corner = Px(kCorner);
+  ui::UniqueRegion rounded(CreateRoundRectRgn(0, 0, stripWidth + 1, farBottom, corner, corner));
   SelectClipRgn(canvas, rounded.get());
   if (GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) > 8) {
     for (int k = 0; k < kGradientStripes; ++k) {
@@ -169,10 +199,10 @@ ui::UniqueBitmap CCollapsiblePanelImpl::DrawCaptionImage(HDC dc, int stripWidth)
   }
   SelectClipRgn(canvas, nullptr);
 
-  ui::UniquePen outline(CreatePen(PS_SOLID, 1, kGradientRight));
+  ui::UniquePen outline(CreatePen(PS_SOLID, Px(1), kGradientRight));
   ui::SelectedObject pen(canvas, outline.get());
   ui::SelectedObject noFill(canvas, GetStockObject(NULL_BRUSH));
-  RoundRect(canvas, 0, 0, stripWidth, farBottom, kCorner, kCorner);
+  RoundRect(canvas, 0, 0, stripWidth, farBottom, corner, corner);
   return image;
 }
 
@@ -184,9 +214,10 @@ void CCollapsiblePanelImpl::PaintCaption(HDC dc, PanelItem& panel, const RECT& s
     ui::SelectedObject image(source, panel.captionImage.get());
     BitBlt(dc, strip.left, strip.top, stripWidth, captionHeight, source, 0, 0, SRCCOPY);
   }
-  DrawIconEx(dc, strip.right - 24, strip.top + 3, panel.expanded ? expandedIcon.get() : collapsedIcon.get(), kIconSize,
-             kIconSize, 0, nullptr, DI_NORMAL);
-  RECT text{strip.left + 10, strip.top, strip.right - 30, strip.bottom};
+  const int iconSize = Px(kIconSize);
+  DrawIconEx(dc, strip.right - Px(24), strip.top + Px(3), panel.expanded ? expandedIcon.get() : collapsedIcon.get(),
+             iconSize, iconSize, 0, nullptr, DI_NORMAL);
+  RECT text{strip.left + Px(10), strip.top, strip.right - Px(30), strip.bottom};
   SetTextColor(dc, kCaptionText);
   DrawTextW(dc, panel.caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
 }
@@ -232,6 +263,9 @@ LRESULT CCollapsiblePanelImpl::HandleMessage(UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       OnClick(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      return 0;
+    case kLayoutAfterDpiChange:
+      LayoutPanels();
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(captionFont.get());

@@ -2,10 +2,12 @@
 // A window that stacks child windows ("panels") one above the other, each under a caption
 // strip with its title and a round open/fold button. Clicking a strip folds its panel
 // away or opens it again, in a short animation that halves the distance at each step.
+// Its pixel sizes are given for 96 DPI and scaled with the window's DPI.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "ui/window/Dpi.h"
 #include "ui/window/GdiHandles.h"
 #include "ui/window/Window.h"
 
@@ -26,6 +28,9 @@ class CCollapsiblePanelImpl : public ui::Window {
   static constexpr int kMarginY = 12;
   static constexpr int kGap = 8;
   static constexpr int kCorner = 8;
+  static constexpr int kMinimumCaptionHeight = 22;
+  static constexpr int kCaptionPadding = 6;  // added to the caption font's height
+  static constexpr int kIconSize = 16;
   static constexpr DWORD kAnimationLength = 200;
   static constexpr UINT_PTR kAnimationTimer = 22;
   static constexpr UINT kAnimationStep = 50;
@@ -45,6 +50,12 @@ class CCollapsiblePanelImpl : public ui::Window {
   RECT PanelRect(int index, bool withCaption) const;
   void LayoutPanels();
   void Remeasure();
+  // Scales fonts, icons, spacings and the panels' open heights to a new DPI (the panel
+  // dialogs scale themselves with their fonts) and lays the panels out again.
+  void SetDpi(UINT newDpi);
+  UINT Dpi() const { return dpi; }
+  // A size given for 96 DPI, at the view's DPI.
+  int Px(int designPixels) const;
 
   int PanelCount() const { return static_cast<int>(panels.size()); }
   int CaptionHeight() const { return captionHeight; }
@@ -55,12 +66,13 @@ class CCollapsiblePanelImpl : public ui::Window {
 
  protected:
   static bool RegisterViewClass();
-  // The caption font and the button icons; called while the window is being created.
+  // The DPI, the caption font and the button icons; called while the window is being created.
   void InitialiseCollapsible();
   void LoadButtonIcons();
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  void CreateCaptionFont();
   void AnimationStep();
   void OnSize(int newWidth, int newHeight);
   void OnClick(POINT point);
@@ -73,7 +85,8 @@ class CCollapsiblePanelImpl : public ui::Window {
   ui::UniqueFont captionFont;
   ui::UniqueIcon expandedIcon;
   ui::UniqueIcon collapsedIcon;
-  int captionHeight = 22;
+  UINT dpi = ui::kDesignDpi;
+  int captionHeight = kMinimumCaptionHeight;
   int width = 0;
   int height = 0;
   std::function<DWORD()> tickSource = [] { return GetTickCount(); };

@@ -28,12 +28,12 @@ class CView : public CCollapsiblePanelImpl {
   CPanelRenaming& Renaming() { return renaming; }
   CPanelResizing& Resizing() { return resizing; }
   CPanelEffects& Effects() { return effects; }
+  // The panels in display order.
+  APanel* Panels(int index);
 
  private:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   bool OnCreate();
-  // The panels in display order.
-  APanel* Panels(int index);
 
   SettingsStore& store_;
   std::wstring commandLine_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/window/Dpi.h"
+
 namespace ui {
 
 namespace {
@@ -16,11 +18,20 @@ int ClientHeight(HWND window) {
 
 bool SplitterWindow::Create(HWND parent) {
   if (!RegisterWindowClass(kClassName, 0, nullptr, nullptr, LoadCursorW(nullptr, IDC_ARROW), nullptr)) return false;
-  barThickness_ = GetSystemMetrics(SM_CYSIZEFRAME);
   RECT client{};
   GetClientRect(parent, &client);
-  return CreateBound(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0,
-                     client.right, client.bottom, parent, nullptr) != nullptr;
+  if (CreateBound(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, client.right,
+                  client.bottom, parent, nullptr) == nullptr) {
+    return false;
+  }
+  SetDpi(WindowDpi(Handle()));
+  return true;
+}
+
+void SplitterWindow::SetDpi(UINT dpi) {
+  barThickness_ = SystemMetric(SM_CYSIZEFRAME, dpi);
+  minimumPane_ = Scaled(kMinimumPane, dpi);
+  Layout();
 }
 
 void SplitterWindow::SetPanes(HWND top, HWND bottom) {
@@ -37,8 +48,8 @@ void SplitterWindow::SetBottomHeight(int height) {
 int SplitterWindow::BarTop() const {
   const int height = ClientHeight(Handle());
   const int wanted = height - bottomHeight_;
-  const int lowest = height - barThickness_ - kMinimumPane;
-  return std::max(kMinimumPane, std::min(wanted, lowest));
+  const int lowest = height - barThickness_ - minimumPane_;
+  return std::max(minimumPane_, std::min(wanted, lowest));
 }
 
 RECT SplitterWindow::TopPane() const {

@@ -1,7 +1,7 @@
 #pragma once
 // Two panes, one above the other, divided by a bar the user cannot drag. The bottom
 // pane keeps its height when the window's height changes; the top pane takes the change.
-// Neither pane becomes lower than kMinimumPane.
+// Neither pane becomes lower than kMinimumPane (at 96 DPI; scaled with the window's DPI).
 #include "ui/window/Window.h"
 
 namespace ui {
@@ -11,6 +11,8 @@ class SplitterWindow : public Window {
   static constexpr int kMinimumPane = 35;
 
   bool Create(HWND parent);
+  // The bar's thickness and the smallest pane follow the window's DPI.
+  void SetDpi(UINT dpi);
   // The windows shown in the panes; each is sized to its whole pane.
   void SetPanes(HWND top, HWND bottom);
   // Height of the bottom pane together with the bar.
@@ -29,6 +31,7 @@ class SplitterWindow : public Window {
   HWND bottom_ = nullptr;
   int bottomHeight_ = 0;
   int barThickness_ = 0;
+  int minimumPane_ = kMinimumPane;
 };
 
 }  // namespace ui
