@@ -2,11 +2,17 @@
 // reaches the source box as one unsplit path, and a normal close ends with exit code 1.
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "QuenvarWindowTest.h"
 #include "TempFolder.h"
+#include "imaging/CxImage.h"
 #include "platform/Files.h"
+#include "platform/FolderListing.h"
 #include "platform/Strings.h"
 #include "settings/RegistryKey.h"
 #include "settings/StoredSettings.h"
@@ -47,9 +53,16 @@ HWND FindDescendant(HWND parent, int id) {
   return search.found;
 }
 
-// Starts the program with `tail`, reads its source box once it waits for input, closes
-// it and returns its exit code.
-DWORD RunProgram(const std::wstring& tail, std::wstring& sourceBox) {
+std::wstring WindowText(HWND window) {
+  std::wstring text(static_cast<size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+  text.resize(static_cast<size_t>(
+      SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+  return text;
+}
+
+// Starts the program with `tail` and, once it waits for input, hands its main window to
+// `whileOpen`, then closes it and waits for it to end. Returns its exit code.
+DWORD RunProgram(const std::wstring& tail, const std::function<void(HWND)>& whileOpen) {
   const std::wstring program = QuenvarWindowTest::Backslashed(platform::FromUtf8(QUENVAR_PROGRAM));
   std::wstring commandLine = L"\"" + program + L"\" " + tail;
   STARTUPINFOW startup{};
@@ -66,9 +79,7 @@ DWORD RunProgram(const std::wstring& tail, std::wstring& sourceBox) {
     EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&found));
     EXPECT_NE(found.window, nullptr);
     if (found.window != nullptr) {
-      wchar_t text[1024] = L"";
-      SendMessageW(FindDescendant(found.window, IDC_SOURCE_PATH), WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
-      sourceBox = text;
+      whileOpen(found.window);
       PostMessageW(found.window, WM_CLOSE, 0, 0);
     }
   }
@@ -80,6 +91,31 @@ DWORD RunProgram(const std::wstring& tail, std::wstring& sourceBox) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return exitCode;
+}
+
+// Starts the program with `tail`, reads its source box, closes it and returns its exit code.
+DWORD RunProgram(const std::wstring& tail, std::wstring& sourceBox) {
+  return RunProgram(tail, [&sourceBox](HWND window) { sourceBox = WindowText(FindDescendant(window, IDC_SOURCE_PATH)); });
+}
+
+// Waits (at most a minute) until `done` holds; false when it does not.
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int waited = 0; waited < 60000; waited += 20) {
+    if (done()) return true;
+    Sleep(20);
+  }
+  return done();
+}
+
+// Settings for a run of the program: from `source` into `destination` as PNG files, the
+// destination not opened afterwards.
+void StoreRun(const std::wstring& source, const std::wstring& destination) {
+  RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\" + kSettingsSubPath).c_str());
+  RegistryKey key(kSettingsSubPath);
+  ASSERT_TRUE(key.WriteString(keys::SourcePath, source));
+  ASSERT_TRUE(key.WriteString(keys::DestPath, destination));
+  ASSERT_TRUE(key.WriteDword(keys::Format, 4));  // "PNG files"
+  ASSERT_TRUE(key.WriteDword(keys::NavigateAfterConversion, 0));
 }
 
 using ProgramTest = QuenvarWindowTest;
@@ -102,6 +138,68 @@ TEST_F(ProgramTest, CommandLineTailIsOnePathAndCloseEndsWithExitCodeOne) {
     EXPECT_EQ(shown, c.shown) << c.tail;
     EXPECT_EQ(RegistryKey(kSettingsSubPath).ReadString(keys::SourcePath, L"<missing>"), c.shown) << c.tail;
   }
+}
+
+TEST_F(ProgramTest, PathNestedPastThreeHundredCharactersIsShownAndConverted) {
+  TempFolder folder;
+  std::wstring deep = Backslashed(folder.Path());
+  while (deep.size() < 300) deep += L"\\Caf\u00e9 \u65e5\u672c " + std::wstring(40, L'd');
+  ASSERT_TRUE(platform::CreateFolderWithParents(deep));
+  ASSERT_TRUE(platform::WriteWholeFileAtomically(deep + L"\\\u00e9t\u00e9.bmp", SampleBmp(12, 8, 1)));
+  const std::wstring output = deep + L"\\out";
+  StoreRun(L"C:\\Stored", output);
+
+  std::wstring shown;
+  const DWORD exitCode = RunProgram(deep + L"\\\u00e9t\u00e9.bmp", [&shown](HWND window) {
+    shown = WindowText(FindDescendant(window, IDC_SOURCE_PATH));
+    HWND convert = FindDescendant(window, IDC_CONVERT);
+    SendMessageW(convert, BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitUntil([convert] { return IsWindowEnabled(convert) != FALSE; })) << "the run did not end";
+  });
+  EXPECT_EQ(exitCode, 1u);
+  EXPECT_EQ(shown, deep + L"\\");
+  std::string written;
+  ASSERT_TRUE(platform::ReadWholeFile(output + L"\\\u00e9t\u00e9.png", written));
+  EXPECT_EQ(written.substr(1, 3), "PNG");
+}
+
+TEST_F(ProgramTest, ClosingDuringARunFinishesTheFileUnderWayAndStartsNoOther) {
+  TempFolder source, destination;
+  constexpr int kPictures = 8;
+  for (int i = 0; i < kPictures; ++i) {
+    const std::wstring name = std::wstring(1, static_cast<wchar_t>(L'a' + i)) + L".bmp";
+    ASSERT_TRUE(platform::WriteWholeFileAtomically(source / name, SampleBmp(16, 16, i)));
+  }
+  StoreRun(Backslashed(source.Path()), Backslashed(destination.Path()));
+  // Each picture grows to a large one, so each file takes a while to convert and write.
+  RegistryKey key(kSettingsSubPath);
+  ASSERT_TRUE(key.WriteDword(keys::ResizeType, 2));  // "Exact Size"
+  ASSERT_TRUE(key.WriteDword(keys::Width, 2400));
+  ASSERT_TRUE(key.WriteDword(keys::Height, 2400));
+
+  int begunAtClose = 0;
+  const DWORD exitCode = RunProgram(L"", [&begunAtClose](HWND window) {
+    HWND bar = FindDescendant(window, IDC_PROGRESS);
+    SendMessageW(FindDescendant(window, IDC_CONVERT), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitUntil([bar] { return SendMessageW(bar, PBM_GETPOS, 0, 0) >= 1; }));
+    begunAtClose = static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0));
+  });
+  EXPECT_EQ(exitCode, 1u);
+
+  // Every file begun is there, whole; no file was left half-written, and the run did not go on.
+  std::vector<platform::FolderEntry> entries;
+  ASSERT_TRUE(platform::ListFolder(destination.Path(), entries));
+  int written = 0;
+  for (const platform::FolderEntry& entry : entries) {
+    if (entry.isFolder) continue;
+    ++written;
+    CxImage picture;
+    EXPECT_TRUE(picture.Load(destination / entry.name)) << platform::ToUtf8(entry.name);
+    EXPECT_EQ(picture.GetWidth(), 2400u) << platform::ToUtf8(entry.name);
+    EXPECT_EQ(picture.GetHeight(), 2400u) << platform::ToUtf8(entry.name);
+  }
+  EXPECT_GE(written, begunAtClose);
+  EXPECT_LT(written, kPictures);
 }
 
 }  // namespace
