@@ -98,6 +98,11 @@ TEST_F(ConversionRunTest, MissingSourceFolderEndsWithAnEmptyRange) {
 }
 
 TEST_F(ConversionRunTest, MoreFilesThanSixteenBitsCanCountGiveTheBarTheirWholeCount) {
+#ifdef _WIN32
+  // Wine makes and reads 70,000 files in many minutes; the window's bar is shown to take
+  // such counts by ControlBarTest.BarTakesCountsPastSixteenBits.
+  GTEST_SKIP() << "too slow under Wine";
+#endif
   constexpr int kFiles = 70000;
   for (int i = 0; i < kFiles; ++i) {
     FILE* file = platform::OpenFile(source + L"/" + std::to_wstring(i), "wb");
