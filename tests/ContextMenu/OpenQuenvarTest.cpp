@@ -42,6 +42,27 @@ bool WriteFileText(const std::wstring& path, const std::string& text) {
   return complete;
 }
 
+// Deletes a folder with everything in it, at any depth: through the "\\?\" form, which
+// takes paths of any length.
+void RemoveTree(const std::wstring& folder) {
+  const std::wstring extended = L"\\\\?\\" + folder;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((extended + L"\\*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(folder + L"\\" + name);
+      } else {
+        DeleteFileW((extended + L"\\" + name).c_str());
+      }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+  }
+  RemoveDirectoryW(extended.c_str());
+}
+
 // A fresh folder under the temporary folder, deleted with everything in it at the end.
 class ScratchFolder {
  public:
@@ -49,13 +70,10 @@ class ScratchFolder {
     wchar_t temporary[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temporary);
     path = std::wstring(temporary) + L"Dovrelle test " + std::to_wstring(GetCurrentProcessId());
-    std::filesystem::remove_all(path);
+    RemoveTree(path);
     std::filesystem::create_directories(path);
   }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
+  ~ScratchFolder() { RemoveTree(path); }
   std::wstring path;
 };
 
