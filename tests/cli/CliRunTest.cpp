@@ -409,8 +409,7 @@ TEST_F(CliRunTest, ProgramKeepsTheStructureOfATreeNestedPastThreeHundredCharacte
 
   const std::wstring output = folder / L"out";
   EXPECT_EQ(RunProgram(CliProgram(), {L"-q", L"-r", L"-s", L"-f", L"png", source, output}), 0);
-  std::map<std::wstring, std::string> written;
-  CollectFiles(output, L"", written);
+  const FileContents written = CollectFiles(output);
   std::vector<std::wstring> names;
   for (const auto& [name, bytes] : written) {
     names.push_back(name);
