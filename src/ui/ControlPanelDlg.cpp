@@ -55,6 +55,10 @@ void ControlPanelDlg::Convert() {
 
 void ControlPanelDlg::Cancel() { runs->Cancel(); }
 
+void ControlPanelDlg::FinishFilesUnderWay() {
+  if (runs) runs->FinishFilesUnderWay();
+}
+
 void ControlPanelDlg::ShowAbout() { CAboutDlg().Show(GetActiveWindow()); }
 
 INT_PTR ControlPanelDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM) {

@@ -29,6 +29,10 @@ class ControlPanelDlg : public ui::Dialog, public ProgressListener {
   // after a cancel.
   void OnFinished() override;
 
+  // Returns once the files a run has under way are written: after a cancel they are
+  // finished while the window goes on.
+  void FinishFilesUnderWay();
+
  private:
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnInitDialog();

@@ -160,6 +160,7 @@ void CMainFrame::StopWorker() {
   workerRunning = false;
   processor.CancelAll();
   processor.Stop();
+  controlBar.FinishFilesUnderWay();
 }
 
 bool CMainFrame::PreTranslateMessage(MSG& message) {

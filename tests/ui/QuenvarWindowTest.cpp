@@ -97,7 +97,9 @@ bool QuenvarWindowTest::PumpUntil(const std::function<bool()>& done) {
 bool QuenvarWindowTest::WaitForWorkerIdle() {
   auto ran = std::make_shared<std::atomic<bool>>(false);
   frame->Processor().Post(2, new SignalJob(ran));
-  return PumpUntil([&ran] { return ran->load(); });
+  if (!PumpUntil([&ran] { return ran->load(); })) return false;
+  frame->ControlBar().FinishFilesUnderWay();
+  return true;
 }
 
 std::wstring QuenvarWindowTest::StoredString(const std::wstring& name) {

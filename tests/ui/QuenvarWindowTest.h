@@ -35,7 +35,8 @@ class QuenvarWindowTest : public ::testing::Test {
   void Pump();
   // Handles messages until `done` holds; false when it does not within 20 seconds.
   bool PumpUntil(const std::function<bool()>& done);
-  // Posts a marker job behind every queued job and handles messages until it has run.
+  // Posts a marker job behind every queued job and handles messages until it has run,
+  // then waits for the files under way to be written.
   bool WaitForWorkerIdle();
 
   // Stored values, read back from the registry.
