@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the static Windows x86_64 libraries the Windows build links: libjpeg-turbo,
-# libpng, libtiff and OpenJPEG from Debian's source packages, and GoogleTest from
+# libpng, libtiff, OpenJPEG, libdeflate, libwebp, and libheif with its decoders libde265
+# (HEVC) and dav1d (AV1) from Debian's source packages, and GoogleTest from
 # /usr/src/googletest (zlib is Debian's libz-mingw-w64-dev). They go into a cache outside
 # the checkout, keyed by the source versions, the toolchain and this script's revision; a
 # run that finds a complete cache for its key reuses it.
@@ -11,14 +12,15 @@
 # (cmake/mingw-w64.cmake looks there). Build logs: <that folder>/logs/.
 set -euo pipefail
 
-# Raise when a change here or in cmake/mingw-w64.cmake changes what gets built.
-readonly script_revision=1
+# Raise when a change here, in cmake/mingw-w64.cmake or in cmake/mingw-w64-meson.ini
+# changes what gets built.
+readonly script_revision=2
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cache_root=${QUENVAR_CACHE:-/var/cache/quenvar}
-source_packages=(libjpeg-turbo libpng1.6 tiff openjpeg2)
+source_packages=(libjpeg-turbo libpng1.6 tiff openjpeg2 libdeflate libwebp libde265 dav1d libheif)
 toolchain_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-                    libz-mingw-w64-dev googletest nasm cmake)
+                    libz-mingw-w64-dev googletest nasm cmake meson ninja-build)
 deb_src_list=/etc/apt/sources.list.d/quenvar-deb-src
 
 say() { echo "windows deps: $*"; }
@@ -115,14 +117,38 @@ cmake_build() {
     && cmake --install "$work/build/$name" >>"$log" 2>&1
 }
 
+meson_build() {
+  local name=$1 source=$2 log=$3
+  shift 3
+  meson setup "$work/build/$name" "$source" --cross-file "$repo/cmake/mingw-w64-meson.ini" \
+      --prefix "$prefix" --libdir lib --buildtype release -Ddefault_library=static "$@" >>"$log" 2>&1 \
+    && ninja -C "$work/build/$name" -j2 >>"$log" 2>&1 \
+    && ninja -C "$work/build/$name" install >>"$log" 2>&1
+}
+
+# libdeflate's own Makefile (this version has no CMake build). For MinGW it names the
+# archive libdeflatestatic.lib; it is installed as libdeflate.a, with its header and a
+# pkg-config file, so that it is found like the other libraries.
+make_libdeflate() {
+  local name=$1 source=$2 log=$3 version
+  version=$(sed -n 's/^#define LIBDEFLATE_VERSION_STRING[ \t]*"\(.*\)"/\1/p' "$source/libdeflate.h")
+  make -C "$source" -j2 CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar libdeflatestatic.lib >>"$log" 2>&1 \
+    && install -D -m644 "$source/libdeflatestatic.lib" "$prefix/lib/libdeflate.a" \
+    && install -D -m644 "$source/libdeflate.h" "$prefix/include/libdeflate.h" \
+    && mkdir -p "$prefix/lib/pkgconfig" \
+    && sed -e "s|@PREFIX@|$prefix|" -e "s|@INCDIR@|$prefix/include|" -e "s|@LIBDIR@|$prefix/lib|" \
+         -e "s|@VERSION@|$version|" "$source/libdeflate.pc.in" >"$prefix/lib/pkgconfig/libdeflate.pc"
+}
+
+# Builds a source package with the step named first: cmake_build, meson_build or make_libdeflate.
 build_source_package() {
-  local package=$1 log=$logs/$1.log used
-  shift
+  local how=$1 package=$2 log=$logs/$2.log used
+  shift 2
   used=$(fetch_source "$package" "$work/src/$package" "$log") \
     || fail "downloading the source of $package failed (log: $log)"
   echo "$used" >>"$prefix/sources.txt"
   say "building $used"
-  cmake_build "$package" "$work/src/$package" "$log" "$@" || fail "building $package failed (log: $log)"
+  "$how" "$package" "$work/src/$package" "$log" "$@" || fail "building $package failed (log: $log)"
 }
 
 # libtiff drops a codec without a word when it misses its library: check the result.
@@ -131,6 +157,15 @@ check_tiff_codecs() {
   for feature in JPEG_SUPPORT ZIP_SUPPORT LZW_SUPPORT CCITT_SUPPORT; do
     grep -q "^#define $feature 1" "$prefix/include/tiffconf.h" \
       || fail "building tiff failed: built without $feature (log: $logs/tiff.log)"
+  done
+}
+
+# libheif, too, leaves out a decoder it cannot find: check that both are built in.
+check_heif_decoders() {
+  local library
+  for library in libde265 dav1d; do
+    grep -q "^Requires.private:.*$library" "$prefix/lib/pkgconfig/libheif.pc" \
+      || fail "building libheif failed: built without $library (log: $logs/libheif.log)"
   done
 }
 
@@ -157,19 +192,34 @@ if [ -f "$prefix/.complete" ]; then
 fi
 
 started=$SECONDS
+# pkg-config sees only the libraries built here, never the machine's own.
+export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
 rm -rf "$prefix" "$work"
 mkdir -p "$logs" "$work"
 printf '%s\n' "$key_description" >"$prefix/key.txt"
 say "building into $prefix (logs in $logs)"
 
-build_source_package libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON
-build_source_package libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
+build_source_package cmake_build libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DREQUIRE_SIMD=ON
+build_source_package cmake_build libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
 # After libjpeg and zlib, which it must find.
-build_source_package tiff -Djpeg=ON -Dzlib=ON -Dlzw=ON -Dccitt=ON -Djbig=OFF -Dlerc=OFF -Dlzma=OFF \
+build_source_package cmake_build tiff -Djpeg=ON -Dzlib=ON -Dlzw=ON -Dccitt=ON -Djbig=OFF -Dlerc=OFF -Dlzma=OFF \
   -Dzstd=OFF -Dwebp=OFF -Dlibdeflate=OFF -Djpeg12=OFF -Dcxx=OFF \
   -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF
 check_tiff_codecs
-build_source_package openjpeg2 -DBUILD_STATIC_LIBS=ON -DBUILD_CODEC=OFF -DBUILD_TESTING=OFF -DBUILD_DOC=OFF
+build_source_package cmake_build openjpeg2 -DBUILD_STATIC_LIBS=ON -DBUILD_CODEC=OFF -DBUILD_TESTING=OFF -DBUILD_DOC=OFF
+build_source_package make_libdeflate libdeflate
+build_source_package cmake_build libwebp -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF \
+  -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF \
+  -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF -DWEBP_BUILD_LIBWEBPMUX=ON
+build_source_package cmake_build libde265 -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF
+build_source_package meson_build dav1d -Denable_tools=false -Denable_tests=false -Denable_examples=false \
+  -Denable_docs=false
+# After its two decoders, built into it; every encoder and optional library off.
+build_source_package cmake_build libheif -DWITH_LIBDE265=ON -DWITH_LIBDE265_PLUGIN=OFF -DWITH_DAV1D=ON \
+  -DWITH_DAV1D_PLUGIN=OFF -DWITH_X265=OFF -DWITH_AOM_ENCODER=OFF -DWITH_AOM_DECODER=OFF -DWITH_SvtEnc=OFF \
+  -DWITH_RAV1E=OFF -DWITH_EXAMPLES=OFF -DENABLE_PLUGIN_LOADING=OFF -DWITH_DEFLATE_HEADER_COMPRESSION=OFF \
+  -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_JPEG=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON
+check_heif_decoders
 
 say "building googletest"
 cmake_build googletest /usr/src/googletest "$logs/googletest.log" -DBUILD_GMOCK=ON \
