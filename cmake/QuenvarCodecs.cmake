@@ -21,3 +21,24 @@ target_link_libraries(quenvar_codec_libs INTERFACE TIFF::TIFF PNG::PNG JPEG::JPE
 if(WIN32)
   target_compile_definitions(quenvar_codec_libs INTERFACE OPJ_STATIC)
 endif()
+
+# WebP (with its container and animation parts) and HEIF/AVIF through pkg-config: Debian's
+# packages natively; for Windows the cross-built ones (PKG_CONFIG_LIBDIR is the cache's),
+# linked statically with their private dependencies (libheif's libde265 and dav1d).
+find_package(PkgConfig REQUIRED)
+if(WIN32)
+  set(ENV{PKG_CONFIG_LIBDIR} ${QUENVAR_WIN_DEPS}/lib/pkgconfig)
+  set(ENV{PKG_CONFIG_PATH} "")
+  pkg_check_modules(QUENVAR_WEBP REQUIRED libwebpmux libwebpdemux libwebp)
+  pkg_check_modules(QUENVAR_HEIF REQUIRED libheif)
+  target_include_directories(quenvar_codec_libs SYSTEM INTERFACE ${QUENVAR_WEBP_STATIC_INCLUDE_DIRS}
+                                                                 ${QUENVAR_HEIF_STATIC_INCLUDE_DIRS})
+  target_link_directories(quenvar_codec_libs INTERFACE ${QUENVAR_WEBP_STATIC_LIBRARY_DIRS}
+                                                       ${QUENVAR_HEIF_STATIC_LIBRARY_DIRS})
+  target_link_libraries(quenvar_codec_libs INTERFACE ${QUENVAR_HEIF_STATIC_LIBRARIES} ${QUENVAR_WEBP_STATIC_LIBRARIES})
+  target_compile_definitions(quenvar_codec_libs INTERFACE LIBHEIF_STATIC_BUILD)
+else()
+  pkg_check_modules(QUENVAR_WEBP REQUIRED IMPORTED_TARGET libwebpmux libwebpdemux libwebp)
+  pkg_check_modules(QUENVAR_HEIF REQUIRED IMPORTED_TARGET libheif)
+  target_link_libraries(quenvar_codec_libs INTERFACE PkgConfig::QUENVAR_HEIF PkgConfig::QUENVAR_WEBP)
+endif()

@@ -20,6 +20,9 @@ enum ImageType : uint32_t {
   kImagePgx = 13,
   kImagePnm = 14,
   kImageRas = 15,
+  kImageWebp = 16,
+  kImageHeif = 17,  // HEIF/HEIC
+  kImageAvif = 18,
 };
 
 // One palette entry or colour, in the byte order of a Windows DIB palette.

@@ -73,6 +73,19 @@ int MaxColourDifference(const CxImage& a, const CxImage& b) {
   return worst;
 }
 
+int MaxAlphaDifference(const CxImage& a, const CxImage& b) {
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || !a.IsValid()) return 256;
+  const auto alphaAt = [](const CxImage& image, uint32_t x, uint32_t y) {
+    const uint8_t* alpha = image.AlphaGetPointer(x, y);
+    return alpha != nullptr ? int{*alpha} : 255;
+  };
+  int worst = 0;
+  for (uint32_t y = 0; y < a.GetHeight(); ++y) {
+    for (uint32_t x = 0; x < a.GetWidth(); ++x) worst = std::max(worst, std::abs(alphaAt(a, x, y) - alphaAt(b, x, y)));
+  }
+  return worst;
+}
+
 bool SameIndices(const CxImage& a, const CxImage& b) {
   if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.GetBpp() != b.GetBpp()) return false;
   for (uint32_t y = 0; y < a.GetHeight(); ++y) {

@@ -22,6 +22,9 @@ CxImage PalettePicture(uint32_t width, uint32_t height, uint32_t bits, const std
 // Largest difference of any channel between the colours of two pictures of the same size
 // (palette pictures compare through their palettes); 256 when the sizes differ.
 int MaxColourDifference(const CxImage& a, const CxImage& b);
+// Largest difference of alpha (255 where a picture has no alpha plane); 256 when the
+// sizes differ.
+int MaxAlphaDifference(const CxImage& a, const CxImage& b);
 // Same size and every pixel index equal (palette pictures of the same depth).
 bool SameIndices(const CxImage& a, const CxImage& b);
 

@@ -54,6 +54,10 @@ bool DecodeJpc(FileBytes file, CxImage& image);
 bool DecodePgx(FileBytes file, CxImage& image);
 bool DecodePnm(FileBytes file, CxImage& image);
 bool DecodeRas(FileBytes file, CxImage& image);
+// Formats of today's cameras and the web, tried after all of the above.
+bool DecodeWebp(FileBytes file, CxImage& image);  // the first frame of an animation
+bool DecodeHeif(FileBytes file, CxImage& image);  // HEIF/HEIC: the primary image
+bool DecodeAvif(FileBytes file, CxImage& image);  // AVIF: the primary image
 
 // Encoders append the file's bytes to `out`; false with a reason in `error` when the
 // picture cannot be written in this format. Writers that must renumber palette entries
@@ -72,5 +76,7 @@ bool EncodeJpc(const CxImage& image, OutputBytes& out, std::string& error);
 bool EncodePgx(const CxImage& image, OutputBytes& out, std::string& error);
 bool EncodePnm(const CxImage& image, OutputBytes& out, std::string& error);
 bool EncodeRas(const CxImage& image, OutputBytes& out, std::string& error);
+// Lossless for pictures of 8 bits or fewer, lossy at the JPEG quality for 24 bits.
+bool EncodeWebp(const CxImage& image, OutputBytes& out, std::string& error);
 
 }  // namespace codecs

@@ -1,0 +1,132 @@
+// HEIF/HEIC and AVIF through libheif (HEVC pictures decoded by libde265, AV1 ones by
+// dav1d): the primary image, turned and cropped as the file says, with its colour
+// profile. Both are read-only.
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/codecs/Codecs.h"
+#include "imaging/codecs/DecodeLimits.h"
+
+namespace codecs {
+namespace {
+
+// The largest side libheif is allowed to work with; CheckPictureSize still bounds the
+// whole picture.
+constexpr int kMaxSide = 32768;
+constexpr size_t kBrandBytes = 12;
+
+enum class HeifFamily { kNone, kHeif, kAvif };
+
+struct ContextDeleter {
+  void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleDeleter {
+  void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ImageDeleter {
+  void operator()(heif_image* image) const { heif_image_release(image); }
+};
+struct OptionsDeleter {
+  void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+bool HasBrand(FileBytes file, const char* brand) {
+  return heif_has_compatible_brand(file.data(), static_cast<int>(file.size()), brand) == 1;
+}
+
+// AVIF files name AV1 in their brands; every other file libheif recognises is HEIF.
+HeifFamily FamilyOf(FileBytes file) {
+  if (file.size() < kBrandBytes || file.size() > INT32_MAX) return HeifFamily::kNone;
+  if (heif_check_filetype(file.data(), static_cast<int>(file.size())) == heif_filetype_no) return HeifFamily::kNone;
+  const heif_brand brand = heif_main_brand(file.data(), static_cast<int>(kBrandBytes));
+  const bool av1 = brand == heif_avif || brand == heif_avis ||
+                   ((brand == heif_mif1 || brand == heif_msf1) && (HasBrand(file, "avif") || HasBrand(file, "avis")));
+  return av1 ? HeifFamily::kAvif : HeifFamily::kHeif;
+}
+
+bool HeifFailure(CxImage& image, const char* format, const heif_error& error) {
+  return DecodeFailure(image, std::string(format) + ": " + (error.message != nullptr ? error.message : "decoding failed"));
+}
+
+std::vector<uint8_t> ColourProfile(const heif_image_handle* handle) {
+  const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+  if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return {};
+  std::vector<uint8_t> profile(heif_image_handle_get_raw_color_profile_size(handle));
+  if (profile.empty() || heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok) {
+    return {};
+  }
+  return profile;
+}
+
+// Interleaved RGB or RGBA rows (top-down) into the picture's bottom-up BGR rows and alpha plane.
+bool FillPicture(const heif_image* decoded, bool hasAlpha, const char* format, uint32_t type, CxImage& image) {
+  const int width = heif_image_get_width(decoded, heif_channel_interleaved);
+  const int height = heif_image_get_height(decoded, heif_channel_interleaved);
+  int stride = 0;
+  const uint8_t* pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+  if (pixels == nullptr || width <= 0 || height <= 0) return DecodeFailure(image, std::string(format) + ": no picture data");
+  if (!CreateDecodedPicture(image, format, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 24, type)) {
+    return false;
+  }
+  if (hasAlpha && !image.AlphaCreate()) return DecodeFailure(image, std::string(format) + ": out of memory");
+  const int channels = hasAlpha ? 4 : 3;
+  for (int y = 0; y < height; ++y) {
+    const uint32_t row = static_cast<uint32_t>(height - 1 - y);
+    const uint8_t* source = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    uint8_t* target = image.GetBits(row);
+    uint8_t* alpha = hasAlpha ? image.AlphaGetPointer(0, row) : nullptr;
+    for (int x = 0; x < width; ++x, source += channels, target += 3) {
+      target[0] = source[2];
+      target[1] = source[1];
+      target[2] = source[0];
+      if (alpha != nullptr) alpha[x] = source[3];
+    }
+  }
+  return true;
+}
+
+bool DecodePrimaryImage(FileBytes file, CxImage& image, HeifFamily family) {
+  const bool avif = family == HeifFamily::kAvif;
+  const char* format = avif ? "AVIF" : "HEIF";
+  if (FamilyOf(file) != family) return DecodeFailure(image, avif ? "AVIF: not an AVIF file" : "HEIF: not a HEIF file");
+
+  const std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+  if (context == nullptr) return DecodeFailure(image, std::string(format) + ": out of memory");
+  heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
+  heif_error error = heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr);
+  if (error.code != heif_error_Ok) return HeifFailure(image, format, error);
+
+  heif_image_handle* primary = nullptr;
+  error = heif_context_get_primary_image_handle(context.get(), &primary);
+  const std::unique_ptr<heif_image_handle, HandleDeleter> handle(primary);
+  if (error.code != heif_error_Ok) return HeifFailure(image, format, error);
+  if (!CheckPictureSize(image, format, static_cast<uint32_t>(std::max(heif_image_handle_get_width(primary), 0)),
+                        static_cast<uint32_t>(std::max(heif_image_handle_get_height(primary), 0)))) {
+    return false;
+  }
+
+  // libheif turns, mirrors and crops the picture as the file asks (its default).
+  const bool hasAlpha = heif_image_handle_has_alpha_channel(primary) != 0;
+  const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
+  heif_image* decodedImage = nullptr;
+  error = heif_decode_image(primary, &decodedImage, heif_colorspace_RGB,
+                            hasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
+  const std::unique_ptr<heif_image, ImageDeleter> decoded(decodedImage);
+  if (error.code != heif_error_Ok) return HeifFailure(image, format, error);
+  if (!FillPicture(decoded.get(), hasAlpha, format, avif ? kImageAvif : kImageHeif, image)) return false;
+  image.SetIccProfile(ColourProfile(primary));
+  return true;
+}
+
+}  // namespace
+
+bool DecodeHeif(FileBytes file, CxImage& image) { return DecodePrimaryImage(file, image, HeifFamily::kHeif); }
+
+bool DecodeAvif(FileBytes file, CxImage& image) { return DecodePrimaryImage(file, image, HeifFamily::kAvif); }
+
+}  // namespace codecs

@@ -1,0 +1,275 @@
+// WebP through libwebp: still and animated files in (an animation gives its first frame),
+// with the colour profile and EXIF orientation of the container; lossless files out for
+// palette pictures, lossy ones at the picture's JPEG quality for 24-bit pictures.
+#include <webp/decode.h>
+#include <webp/demux.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/PixelRows.h"
+#include "imaging/codecs/Codecs.h"
+#include "imaging/codecs/DecodeLimits.h"
+
+namespace codecs {
+namespace {
+
+constexpr const char* kFormat = "WebP";
+constexpr size_t kRiffHeaderSize = 12;
+constexpr uint32_t kBgraBytes = 4;
+// The VP8 and VP8L bitstreams hold 14-bit sides.
+constexpr uint32_t kMaxSide = 16383;
+
+struct DemuxDeleter {
+  void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
+};
+struct AnimDecoderDeleter {
+  void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+};
+struct MuxDeleter {
+  void operator()(WebPMux* mux) const { WebPMuxDelete(mux); }
+};
+
+std::string StatusText(VP8StatusCode status) {
+  switch (status) {
+    case VP8_STATUS_OUT_OF_MEMORY:
+      return "WebP: out of memory";
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+      return "WebP: the file uses a feature this reader does not support";
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+      return "WebP: file is truncated";
+    default:
+      return "WebP: picture data is damaged";
+  }
+}
+
+// --- Reading -------------------------------------------------------------------------
+
+// The bytes of the container's chunk `fourcc` (the first one), or empty.
+std::vector<uint8_t> ChunkBytes(const WebPDemuxer* demux, const char* fourcc) {
+  WebPChunkIterator chunk;
+  std::vector<uint8_t> bytes;
+  if (WebPDemuxGetChunk(demux, fourcc, 1, &chunk) != 0) {
+    bytes.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+  }
+  WebPDemuxReleaseChunkIterator(&chunk);
+  return bytes;
+}
+
+// A still picture decoded into top-down BGRA rows.
+bool DecodeStill(FileBytes file, uint32_t width, uint32_t height, std::vector<uint8_t>& bgra, CxImage& image) {
+  WebPDecoderConfig config;
+  if (WebPInitDecoderConfig(&config) == 0) return DecodeFailure(image, "WebP: decoder version mismatch");
+  const size_t stride = size_t{width} * kBgraBytes;
+  bgra.resize(stride * height);
+  config.output.colorspace = MODE_BGRA;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = bgra.data();
+  config.output.u.RGBA.stride = static_cast<int>(stride);
+  config.output.u.RGBA.size = bgra.size();
+  const VP8StatusCode status = WebPDecode(file.data(), file.size(), &config);
+  WebPFreeDecBuffer(&config.output);
+  if (status != VP8_STATUS_OK) return DecodeFailure(image, StatusText(status));
+  return true;
+}
+
+// The first frame of an animation as shown: the frame placed on the whole canvas.
+bool DecodeFirstFrame(FileBytes file, uint32_t width, uint32_t height, std::vector<uint8_t>& bgra,
+                      CxImage& image) {
+  WebPAnimDecoderOptions options;
+  if (WebPAnimDecoderOptionsInit(&options) == 0) return DecodeFailure(image, "WebP: decoder version mismatch");
+  options.color_mode = MODE_BGRA;
+  options.use_threads = 0;
+  const WebPData data{file.data(), file.size()};
+  const std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &options));
+  if (decoder == nullptr) return DecodeFailure(image, "WebP: animation is damaged");
+  uint8_t* canvas = nullptr;
+  int timestamp = 0;
+  if (WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) == 0 || canvas == nullptr) {
+    return DecodeFailure(image, "WebP: the first frame of the animation is damaged");
+  }
+  bgra.assign(canvas, canvas + size_t{width} * height * kBgraBytes);
+  return true;
+}
+
+// Top-down BGRA rows into the picture's bottom-up 24-bit rows and, when the file has
+// transparency, its alpha plane.
+bool FillPicture(const std::vector<uint8_t>& bgra, bool hasAlpha, uint32_t width, uint32_t height,
+                 CxImage& image) {
+  if (!CreateDecodedPicture(image, kFormat, width, height, 24, kImageWebp)) return false;
+  if (hasAlpha && !image.AlphaCreate()) return DecodeFailure(image, "WebP: out of memory");
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint32_t row = height - 1 - y;
+    const uint8_t* source = bgra.data() + size_t{y} * width * kBgraBytes;
+    uint8_t* target = image.GetBits(row);
+    uint8_t* alpha = hasAlpha ? image.AlphaGetPointer(0, row) : nullptr;
+    for (uint32_t x = 0; x < width; ++x, source += kBgraBytes, target += 3) {
+      target[0] = source[0];
+      target[1] = source[1];
+      target[2] = source[2];
+      if (alpha != nullptr) alpha[x] = source[3];
+    }
+  }
+  return true;
+}
+
+// --- Writing -------------------------------------------------------------------------
+
+// The picture as top-down BGRA rows. Alpha comes from the alpha plane, the palette's
+// alpha when it is in use, and the transparent index or colour (alpha 0).
+std::vector<uint8_t> TopDownBgra(const CxImage& image, bool& hasAlpha) {
+  const uint32_t width = image.GetWidth();
+  const uint32_t height = image.GetHeight();
+  const bool palette = image.GetBpp() <= 8;
+  const bool paletteAlpha = palette && image.AlphaPaletteIsEnabled() && image.AlphaPaletteIsValid();
+  const int32_t transIndex = image.GetTransIndex();
+  const RgbQuad transColour = image.GetTransColor();
+  std::vector<uint8_t> bgra(size_t{width} * height * kBgraBytes);
+  hasAlpha = false;
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint32_t row = height - 1 - y;
+    const uint8_t* bits = image.GetBits(row);
+    const uint8_t* alphaRow = image.AlphaGetPointer(0, row);
+    uint8_t* target = bgra.data() + size_t{y} * width * kBgraBytes;
+    for (uint32_t x = 0; x < width; ++x, target += kBgraBytes) {
+      RgbQuad colour;
+      bool transparent = false;
+      uint8_t alpha = 255;
+      if (palette) {
+        const uint8_t index = imaging::ReadIndex(bits, x, image.GetBpp());
+        colour = image.GetPaletteColor(index);
+        transparent = index == transIndex;
+        if (paletteAlpha) alpha = colour.reserved;
+      } else {
+        colour = RgbQuad{bits[3 * x], bits[3 * x + 1], bits[3 * x + 2], 0};
+        transparent = transIndex >= 0 && colour.blue == transColour.blue && colour.green == transColour.green &&
+                      colour.red == transColour.red;
+      }
+      if (alphaRow != nullptr) {
+        alpha = static_cast<uint8_t>(alpha * (alphaRow[x] * image.AlphaGetMax() / 255) / 255);
+      }
+      if (transparent) alpha = 0;
+      target[0] = colour.blue;
+      target[1] = colour.green;
+      target[2] = colour.red;
+      target[3] = alpha;
+      hasAlpha = hasAlpha || alpha != 255;
+    }
+  }
+  return bgra;
+}
+
+std::string EncodingErrorText(WebPEncodingError error) {
+  switch (error) {
+    case VP8_ENC_ERROR_OUT_OF_MEMORY:
+    case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY:
+      return "WebP: out of memory";
+    case VP8_ENC_ERROR_BAD_DIMENSION:
+      return "WebP: picture size out of range";
+    case VP8_ENC_ERROR_PARTITION0_OVERFLOW:
+    case VP8_ENC_ERROR_PARTITION_OVERFLOW:
+      return "WebP: picture too large for a lossy file";
+    default:
+      return "Error saving WebP file";
+  }
+}
+
+// The encoded bitstream, wrapped with the colour profile when the picture has one.
+bool AssembleFile(const WebPMemoryWriter& encoded, const CxImage& image, OutputBytes& out, std::string& error) {
+  const std::vector<uint8_t>& profile = image.GetIccProfile();
+  if (profile.empty()) {
+    out.insert(out.end(), encoded.mem, encoded.mem + encoded.size);
+    return true;
+  }
+  const WebPData bitstream{encoded.mem, encoded.size};
+  const std::unique_ptr<WebPMux, MuxDeleter> mux(WebPMuxCreate(&bitstream, 0));
+  const WebPData iccp{profile.data(), profile.size()};
+  WebPData assembled{};
+  if (mux == nullptr || WebPMuxSetChunk(mux.get(), "ICCP", &iccp, 0) != WEBP_MUX_OK ||
+      WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
+    error = "Error saving WebP file";
+    return false;
+  }
+  out.insert(out.end(), assembled.bytes, assembled.bytes + assembled.size);
+  WebPDataClear(&assembled);
+  return true;
+}
+
+}  // namespace
+
+bool DecodeWebp(FileBytes file, CxImage& image) {
+  if (file.size() < kRiffHeaderSize || std::memcmp(file.data(), "RIFF", 4) != 0 ||
+      std::memcmp(file.data() + 8, "WEBP", 4) != 0) {
+    return DecodeFailure(image, "WebP: not a WebP file");
+  }
+  WebPBitstreamFeatures features;
+  const VP8StatusCode status = WebPGetFeatures(file.data(), file.size(), &features);
+  if (status != VP8_STATUS_OK) return DecodeFailure(image, StatusText(status));
+  if (!CheckPictureSize(image, kFormat, static_cast<uint32_t>(features.width), static_cast<uint32_t>(features.height))) {
+    return false;
+  }
+  const uint32_t width = static_cast<uint32_t>(features.width);
+  const uint32_t height = static_cast<uint32_t>(features.height);
+
+  // The container is parsed whole; a file cut short or with a broken chunk stops here.
+  const WebPData data{file.data(), file.size()};
+  WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
+  const std::unique_ptr<WebPDemuxer, DemuxDeleter> demux(WebPDemuxPartial(&data, &state));
+  if (demux == nullptr || state == WEBP_DEMUX_PARSE_ERROR) return DecodeFailure(image, "WebP: file is damaged");
+  if (state != WEBP_DEMUX_DONE) return Truncated(image, kFormat);
+
+  std::vector<uint8_t> bgra;
+  const bool decoded = features.has_animation != 0 ? DecodeFirstFrame(file, width, height, bgra, image)
+                                                   : DecodeStill(file, width, height, bgra, image);
+  if (!decoded || !FillPicture(bgra, features.has_alpha != 0, width, height, image)) return false;
+  image.SetIccProfile(ChunkBytes(demux.get(), "ICCP"));
+  return true;
+}
+
+bool EncodeWebp(const CxImage& image, OutputBytes& out, std::string& error) {
+  if (!RequirePicture(image, error)) return false;
+  if (image.GetWidth() > kMaxSide || image.GetHeight() > kMaxSide) {
+    error = "WebP can save only pictures up to 16383 x 16383";
+    return false;
+  }
+  WebPConfig config;
+  WebPPicture picture;
+  if (WebPConfigInit(&config) == 0 || WebPPictureInit(&picture) == 0) {
+    error = "WebP: encoder version mismatch";
+    return false;
+  }
+  // Drawings and pictures reduced to a palette keep their exact colours; photographs
+  // are compressed like JPEG, at the same quality.
+  const bool lossless = image.GetBpp() <= 8;
+  if (lossless) {
+    config.lossless = 1;
+    config.exact = 1;
+  } else {
+    config.quality = static_cast<float>(image.GetJpegQuality());
+  }
+  picture.use_argb = lossless ? 1 : 0;
+  picture.width = static_cast<int>(image.GetWidth());
+  picture.height = static_cast<int>(image.GetHeight());
+
+  bool hasAlpha = false;
+  const std::vector<uint8_t> bgra = TopDownBgra(image, hasAlpha);
+  const int stride = picture.width * static_cast<int>(kBgraBytes);
+  const int imported = hasAlpha ? WebPPictureImportBGRA(&picture, bgra.data(), stride)
+                                : WebPPictureImportBGRX(&picture, bgra.data(), stride);
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  bool ok = imported != 0 && WebPEncode(&config, &picture) != 0;
+  if (!ok) error = imported == 0 ? "WebP: out of memory" : EncodingErrorText(picture.error_code);
+  WebPPictureFree(&picture);
+  ok = ok && AssembleFile(writer, image, out, error);
+  WebPMemoryWriterClear(&writer);
+  return ok;
+}
+
+}  // namespace codecs
