@@ -12,6 +12,7 @@
 #include "../engine/EngineTestSupport.h"
 #include "ProgramRunner.h"
 #include "TempFolder.h"
+#include "TestData.h"
 #include "engine/ConversionControl.h"
 #include "engine/EnginePaths.h"
 #include "platform/FileManager.h"
@@ -232,6 +233,29 @@ TEST_F(CliRunTest, UnreadableFilesAreCountedAsNotPictures) {
   EXPECT_NE(result.out.find("converted 1, skipped 0 (already exist), not pictures 3, failed 0, in "),
             std::string::npos)
       << result.out;
+}
+
+TEST_F(CliRunTest, ConvertsAFolderOfCameraAndWebPicturesToJpeg) {
+  const std::wstring files[] = {L"photo.heic", L"photo.avif", L"photo-lossy.webp", L"drawing-lossless.webp",
+                                L"animation.webp"};
+  // Each under a title of its own: photo.heic becomes photo-heic.heic.
+  const auto title = [](const std::wstring& file) {
+    const size_t dot = file.rfind(L'.');
+    return file.substr(0, dot) + L"-" + file.substr(dot + 1);
+  };
+  for (const std::wstring& file : files) {
+    WriteText(source + L"/" + title(file) + file.substr(file.rfind(L'.')), FileBytes(TestDataFile(L"imaging/" + file)));
+  }
+  const std::wstring out = folder / L"out";
+  const CliResult result = RunCli({L"-f", L"jpg", source, out});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out.rfind("converted 5, skipped 0 (already exist), not pictures 0, failed 0, in ", 0), 0u)
+      << result.out;
+  for (const std::wstring& file : files) {
+    const CxImage converted = LoadPicture(out + L"/" + title(file) + L".jpg");
+    EXPECT_EQ(converted.GetType(), kImageJpg);
+    EXPECT_EQ(converted.GetWidth(), 48u);
+  }
 }
 
 TEST_F(CliRunTest, DestinationThatCannotBeWrittenFailsWithTheReason) {

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 
 #include "EngineTestSupport.h"
 #include "TempFolder.h"
+#include "TestData.h"
 #include "engine/EnginePaths.h"
 #include "imaging/ImageTypes.h"
-#include "platform/Strings.h"
 
 namespace {
 
@@ -208,10 +207,7 @@ TEST_F(ConvertOneFileTest, AppliesResizeAndEffectsInTheirFixedOrder) {
 }
 
 // A file of tests/data/imaging.
-std::wstring ImagingDataFile(const std::wstring& name) {
-  const char* root = std::getenv("QUENVAR_TEST_DATA");
-  return platform::FromUtf8(root != nullptr ? root : "tests/data") + L"/imaging/" + name;
-}
+std::wstring ImagingDataFile(const std::wstring& name) { return TestDataFile(L"imaging/" + name); }
 
 // The source's colour profile reaches the output through resizing, effects and depth
 // changes, in every format that holds one, as long as the output's pixels are colour.
@@ -259,6 +255,33 @@ TEST_F(ConvertOneFileTest, TurnsThePictureUprightBeforeResizing) {
   const CxImage result = LoadPicture(outcome.outputPath);
   EXPECT_EQ(result.GetWidth(), 8u);
   EXPECT_EQ(result.GetHeight(), 12u);
+}
+
+// HEIF and AVIF are only read: kept in their own format they fail with a reason naming
+// it and write nothing, like a metafile; any writable format converts them.
+TEST_F(ConvertOneFileTest, ReadOnlyCameraFormatsFailToRemainAsTheyAre) {
+  struct ReadOnlyCase {
+    const wchar_t* file;
+    const char* reason;
+  };
+  for (const ReadOnlyCase& c : {ReadOnlyCase{L"photo.heic", "Save HEIF not supported"},
+                                ReadOnlyCase{L"photo.avif", "Save AVIF not supported"}}) {
+    SCOPED_TRACE(std::wstring(c.file));
+    WriteText(source + L"/" + c.file, FileBytes(ImagingDataFile(c.file)));
+    options.format = kKeep;
+    EXPECT_FALSE(Convert(c.file));
+    EXPECT_EQ(outcome.result, FileOutcome::Failed);
+    EXPECT_EQ(outcome.reason, c.reason);
+    EXPECT_FALSE(platform::FileExists(outcome.outputPath));
+
+    options.format = kJpg;
+    options.overwriteExistingFile = true;  // both files give photo.jpg
+    ASSERT_TRUE(Convert(c.file)) << outcome.reason;
+    const CxImage converted = LoadPicture(outcome.outputPath);
+    EXPECT_EQ(converted.GetType(), kImageJpg);
+    EXPECT_EQ(converted.GetWidth(), 48u);
+    EXPECT_EQ(converted.GetHeight(), 32u);
+  }
 }
 
 }  // namespace

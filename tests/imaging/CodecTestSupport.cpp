@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "TestData.h"
 #include "platform/Files.h"
 #include "platform/Strings.h"
 
@@ -109,10 +110,7 @@ CxImage Decode(bool (*decoder)(codecs::FileBytes, CxImage&), const codecs::Outpu
   return image;
 }
 
-std::wstring DataFile(const std::wstring& name) {
-  const char* root = std::getenv("QUENVAR_TEST_DATA");
-  return platform::FromUtf8(root != nullptr ? root : "tests/data") + L"/imaging/" + name;
-}
+std::wstring DataFile(const std::wstring& name) { return TestDataFile(L"imaging/" + name); }
 
 codecs::OutputBytes ReadBytes(const std::wstring& path) {
   std::string contents;

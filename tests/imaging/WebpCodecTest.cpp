@@ -15,7 +15,9 @@ using codecs::OutputBytes;
 using codectest::Decode;
 using codectest::Encode;
 
-uint32_t Little32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+uint32_t Little32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
 
 // The payload of the first RIFF chunk named `fourcc`.
 std::optional<OutputBytes> Chunk(const OutputBytes& file, const char* fourcc) {

@@ -50,7 +50,8 @@ HeifFamily FamilyOf(FileBytes file) {
 }
 
 bool HeifFailure(CxImage& image, const char* format, const heif_error& error) {
-  return DecodeFailure(image, std::string(format) + ": " + (error.message != nullptr ? error.message : "decoding failed"));
+  const char* message = error.message != nullptr ? error.message : "decoding failed";
+  return DecodeFailure(image, std::string(format) + ": " + message);
 }
 
 std::vector<uint8_t> ColourProfile(const heif_image_handle* handle) {
@@ -69,7 +70,9 @@ bool FillPicture(const heif_image* decoded, bool hasAlpha, const char* format, u
   const int height = heif_image_get_height(decoded, heif_channel_interleaved);
   int stride = 0;
   const uint8_t* pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
-  if (pixels == nullptr || width <= 0 || height <= 0) return DecodeFailure(image, std::string(format) + ": no picture data");
+  if (pixels == nullptr || width <= 0 || height <= 0) {
+    return DecodeFailure(image, std::string(format) + ": no picture data");
+  }
   if (!CreateDecodedPicture(image, format, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 24, type)) {
     return false;
   }

@@ -209,11 +209,9 @@ bool DecodeWebp(FileBytes file, CxImage& image) {
   WebPBitstreamFeatures features;
   const VP8StatusCode status = WebPGetFeatures(file.data(), file.size(), &features);
   if (status != VP8_STATUS_OK) return DecodeFailure(image, StatusText(status));
-  if (!CheckPictureSize(image, kFormat, static_cast<uint32_t>(features.width), static_cast<uint32_t>(features.height))) {
-    return false;
-  }
   const uint32_t width = static_cast<uint32_t>(features.width);
   const uint32_t height = static_cast<uint32_t>(features.height);
+  if (!CheckPictureSize(image, kFormat, width, height)) return false;
 
   // The container is parsed whole; a file cut short or with a broken chunk stops here.
   const WebPData data{file.data(), file.size()};
