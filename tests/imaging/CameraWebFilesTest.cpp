@@ -26,6 +26,7 @@ constexpr ReferenceFile kReferenceFiles[] = {
     {L"photo-lossy.webp", kImageWebp, 2, false, true},
     {L"drawing-lossless.webp", kImageWebp, 0, true, false},
     {L"animation.webp", kImageWebp, 0, false, false},  // the first of two frames
+    {L"turned-6.webp", kImageWebp, 0, false, false},   // EXIF orientation 6: loads upright
     {L"photo.heic", kImageHeif, 2, false, true},
     {L"photo.avif", kImageAvif, 2, false, true},
 };

@@ -14,6 +14,7 @@
 #include "imaging/PixelRows.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
+#include "imaging/codecs/ExifOrientation.h"
 
 namespace codecs {
 namespace {
@@ -225,6 +226,7 @@ bool DecodeWebp(FileBytes file, CxImage& image) {
                                                    : DecodeStill(file, width, height, bgra, image);
   if (!decoded || !FillPicture(bgra, features.has_alpha != 0, width, height, image)) return false;
   image.SetIccProfile(ChunkBytes(demux.get(), "ICCP"));
+  image.SetExifOrientation(ExifOrientation(ChunkBytes(demux.get(), "EXIF")));
   return true;
 }
 

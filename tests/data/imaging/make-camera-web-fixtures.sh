@@ -24,6 +24,14 @@ convert "$work/drawing-p3.png" display-p3.icc
 cwebp -quiet -q 80 -metadata icc "$work/drawing-p3.png" -o photo-lossy.webp
 cwebp -quiet -lossless -exact "$work/drawing-alpha.png" -o drawing-lossless.webp
 img2webp -lossless "$work/drawing.png" "$work/drawing-negative.png" -o animation.webp >/dev/null 2>&1
+# Orientation 6 in an EXIF chunk that holds a bare big-endian TIFF structure, as WebP
+# keeps EXIF. ImageMagick 6.9 ignores WebP's orientation, so the expected pixels are its
+# -rotate 90, which is what -auto-orient does for 6.
+cwebp -quiet -lossless "$work/drawing.png" -o "$work/drawing.webp"
+printf 'MM\x00\x2a\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00\x00\x00\x00\x00' \
+  >"$work/exif-6.bin"
+webpmux -set exif "$work/exif-6.bin" "$work/drawing.webp" -o turned-6.webp >/dev/null 2>&1
+convert "$work/drawing.png" -rotate 90 -strip -depth 8 PNG24:turned-6.webp.expected.png
 heif-enc -q 60 "$work/drawing-p3.png" -o photo.heic >/dev/null
 avifenc -s 8 --min 20 --max 30 "$work/drawing-p3.png" photo.avif >/dev/null
 
