@@ -93,10 +93,11 @@ bool FillPicture(const heif_image* decoded, bool hasAlpha, const char* format, u
   return true;
 }
 
-bool DecodePrimaryImage(FileBytes file, CxImage& image, HeifFamily family) {
-  const bool avif = family == HeifFamily::kAvif;
+bool DecodePrimaryImage(FileBytes file, CxImage& image, bool avif) {
   const char* format = avif ? "AVIF" : "HEIF";
-  if (FamilyOf(file) != family) return DecodeFailure(image, avif ? "AVIF: not an AVIF file" : "HEIF: not a HEIF file");
+  if (!(avif ? IsAvifFile(file) : IsHeifFile(file))) {
+    return DecodeFailure(image, avif ? "AVIF: not an AVIF file" : "HEIF: not a HEIF file");
+  }
 
   const std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
   if (context == nullptr) return DecodeFailure(image, std::string(format) + ": out of memory");
@@ -128,8 +129,12 @@ bool DecodePrimaryImage(FileBytes file, CxImage& image, HeifFamily family) {
 
 }  // namespace
 
-bool DecodeHeif(FileBytes file, CxImage& image) { return DecodePrimaryImage(file, image, HeifFamily::kHeif); }
+bool IsHeifFile(FileBytes file) { return FamilyOf(file) == HeifFamily::kHeif; }
 
-bool DecodeAvif(FileBytes file, CxImage& image) { return DecodePrimaryImage(file, image, HeifFamily::kAvif); }
+bool IsAvifFile(FileBytes file) { return FamilyOf(file) == HeifFamily::kAvif; }
+
+bool DecodeHeif(FileBytes file, CxImage& image) { return DecodePrimaryImage(file, image, false); }
+
+bool DecodeAvif(FileBytes file, CxImage& image) { return DecodePrimaryImage(file, image, true); }
 
 }  // namespace codecs

@@ -202,11 +202,13 @@ bool AssembleFile(const WebPMemoryWriter& encoded, const CxImage& image, OutputB
 
 }  // namespace
 
+bool IsWebpFile(FileBytes file) {
+  return file.size() >= kRiffHeaderSize && std::memcmp(file.data(), "RIFF", 4) == 0 &&
+         std::memcmp(file.data() + 8, "WEBP", 4) == 0;
+}
+
 bool DecodeWebp(FileBytes file, CxImage& image) {
-  if (file.size() < kRiffHeaderSize || std::memcmp(file.data(), "RIFF", 4) != 0 ||
-      std::memcmp(file.data() + 8, "WEBP", 4) != 0) {
-    return DecodeFailure(image, "WebP: not a WebP file");
-  }
+  if (!IsWebpFile(file)) return DecodeFailure(image, "WebP: not a WebP file");
   WebPBitstreamFeatures features;
   const VP8StatusCode status = WebPGetFeatures(file.data(), file.size(), &features);
   if (status != VP8_STATUS_OK) return DecodeFailure(image, StatusText(status));
