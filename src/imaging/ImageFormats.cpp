@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int32_t kSmallFormatSide = 255;  // WBMP and ICO sizes are single bytes
+constexpr int32_t kWebpSide = 16383;       // WebP sides are 14-bit numbers
 
 // Formats with a clear signature first; TGA, PCX and WBMP, whose signatures are weak,
 // only after them; the JPEG 2000 family last. Formats added later go at the end.
@@ -194,6 +195,32 @@ const std::vector<ImageFormat>& Table() {
        .read = codecs::DecodeRas,
        .write = codecs::EncodeRas,
        .writableDepths = {8, 24}},  // 8 bits with the grey ramp only
+      // Lossless up to 8 bits per pixel, lossy at the JPEG quality for 24.
+      {.typeCode = kImageWebp,
+       .name = "WebP",
+       .listPosition = 15,
+       .description = L"WebP files",
+       .extension = L".webp",
+       .filter = L"*.webp",
+       .cliName = L"webp",
+       .signature = codecs::IsWebpFile,
+       .read = codecs::DecodeWebp,
+       .write = codecs::EncodeWebp,
+       .writableDepths = {1, 4, 8, 24},
+       .largestSide = kWebpSide},
+      // Read only, and not offered in the list.
+      {.typeCode = kImageHeif,
+       .name = "HEIF",
+       .filter = L"*.heic;*.heif",
+       .signature = codecs::IsHeifFile,
+       .read = codecs::DecodeHeif,
+       .cannotWrite = "Save HEIF not supported"},
+      {.typeCode = kImageAvif,
+       .name = "AVIF",
+       .filter = L"*.avif",
+       .signature = codecs::IsAvifFile,
+       .read = codecs::DecodeAvif,
+       .cannotWrite = "Save AVIF not supported"},
   };
   return table;
 }

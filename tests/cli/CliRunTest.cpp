@@ -293,7 +293,10 @@ TEST_F(CliRunTest, ListFormatsShowsWhatEachFormatReadsAndWrites) {
       "10  pgx   PGX files               PGX                    8 bits\n",
       "12  wbmp  WBMP files              WBMP                   1 bit\n",
       "14  wmf   WMF EMF files           WMF/EMF                no\n",
+      "15  webp  WebP files              WebP                   1, 4, 8, 24 bits\n",
       "          (not in the list)       Sun raster             8, 24 bits\n",
+      "          (not in the list)       HEIF                   no\n",
+      "          (not in the list)       AVIF                   no\n",
   };
   for (const char* line : lines) EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
 }

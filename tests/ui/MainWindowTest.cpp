@@ -39,7 +39,11 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaults) {
   EXPECT_TRUE(Enabled(Control(Destination(), IDC_DEST_PATH)));
 
   HWND format = Control(Destination(), IDC_FORMAT);
-  EXPECT_EQ(SendMessageW(format, CB_GETCOUNT, 0, 0), 15);
+  EXPECT_EQ(SendMessageW(format, CB_GETCOUNT, 0, 0), 16);
+  wchar_t last[32] = L"";
+  ASSERT_LT(SendMessageW(format, CB_GETLBTEXTLEN, 15, 0), LRESULT{32});
+  SendMessageW(format, CB_GETLBTEXT, 15, reinterpret_cast<LPARAM>(last));
+  EXPECT_STREQ(last, L"WebP files");
   EXPECT_EQ(Text(format), L"Remain original format");
   EXPECT_EQ(Text(Control(Effects(), IDC_BPP)), L"Remain Original");
   for (int effect : {IDC_NORMALIZE, IDC_NEGATIVE, IDC_GRAYSCALE, IDC_MIRROR, IDC_FLIP}) {

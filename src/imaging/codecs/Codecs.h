@@ -36,6 +36,9 @@ bool IsJpcFile(FileBytes file);
 bool IsPgxFile(FileBytes file);
 bool IsPnmFile(FileBytes file);
 bool IsRasFile(FileBytes file);
+bool IsWebpFile(FileBytes file);  // a RIFF file of form WEBP
+bool IsHeifFile(FileBytes file);  // a HEIF file libheif recognises that does not declare AV1
+bool IsAvifFile(FileBytes file);  // a HEIF file that declares AV1
 
 bool DecodeBmp(FileBytes file, CxImage& image);
 bool DecodeJpeg(FileBytes file, CxImage& image);
@@ -54,11 +57,7 @@ bool DecodeJpc(FileBytes file, CxImage& image);
 bool DecodePgx(FileBytes file, CxImage& image);
 bool DecodePnm(FileBytes file, CxImage& image);
 bool DecodeRas(FileBytes file, CxImage& image);
-// Formats of today's cameras and the web, tried after all of the above. The signature
-// tests are true for every file the decoder accepts; each decoder checks its own first.
-bool IsWebpFile(FileBytes file);  // a RIFF file of form WEBP
-bool IsHeifFile(FileBytes file);  // a HEIF file libheif recognises that does not declare AV1
-bool IsAvifFile(FileBytes file);  // a HEIF file that declares AV1
+// Formats of today's cameras and the web, tried after all of the above.
 bool DecodeWebp(FileBytes file, CxImage& image);  // the first frame of an animation
 bool DecodeHeif(FileBytes file, CxImage& image);  // HEIF/HEIC: the primary image
 bool DecodeAvif(FileBytes file, CxImage& image);  // AVIF: the primary image
