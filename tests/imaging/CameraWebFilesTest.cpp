@@ -79,6 +79,21 @@ TEST(CameraWebFiles, TruncatedFilesFailWithAReasonNamingTheFormat) {
   }
 }
 
+// A header may claim any size; one the file's data cannot hold is refused before
+// anything is allocated for it.
+TEST(CameraWebFiles, SizeTheFileCannotHoldIsRefused) {
+  OutputBytes bytes = codectest::ReadBytes(codectest::DataFile(L"drawing-lossless.webp"));
+  ASSERT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "VP8L");
+  // After the signature byte: 14 bits of width - 1, 14 of height - 1, then flags.
+  const uint32_t flags = bytes[24] & 0xF0;
+  const uint32_t sides = 16382u | 16382u << 14;
+  for (int i = 0; i < 4; ++i) bytes[21 + i] = static_cast<uint8_t>(sides >> (8 * i));
+  bytes[24] = static_cast<uint8_t>(bytes[24] | flags);
+  CxImage picture;
+  EXPECT_FALSE(codecs::DecodeWebp(bytes, picture));
+  EXPECT_STREQ(picture.GetLastError(), "WebP: picture size 16383 x 16383 does not fit the file's 568 bytes of data");
+}
+
 // Each reader takes only its own files, so detection gives every file its own type.
 TEST(CameraWebFiles, ReadersRefuseEachOthersFiles) {
   const OutputBytes heic = codectest::ReadBytes(codectest::DataFile(L"photo.heic"));

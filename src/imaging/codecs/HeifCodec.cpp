@@ -15,8 +15,8 @@
 namespace codecs {
 namespace {
 
-// The largest side libheif is allowed to work with; CheckPictureSize still bounds the
-// whole picture.
+// The largest side libheif is allowed to work with; CheckClaimedSize still bounds the
+// whole picture and what the file can plausibly hold.
 constexpr int kMaxSide = 32768;
 constexpr size_t kBrandBytes = 12;
 
@@ -109,8 +109,9 @@ bool DecodePrimaryImage(FileBytes file, CxImage& image, bool avif) {
   error = heif_context_get_primary_image_handle(context.get(), &primary);
   const std::unique_ptr<heif_image_handle, HandleDeleter> handle(primary);
   if (error.code != heif_error_Ok) return HeifFailure(image, format, error);
-  if (!CheckPictureSize(image, format, static_cast<uint32_t>(std::max(heif_image_handle_get_width(primary), 0)),
-                        static_cast<uint32_t>(std::max(heif_image_handle_get_height(primary), 0)))) {
+  const uint64_t width = static_cast<uint64_t>(std::max(heif_image_handle_get_width(primary), 0));
+  const uint64_t height = static_cast<uint64_t>(std::max(heif_image_handle_get_height(primary), 0));
+  if (!CheckClaimedSize(image, format, width, height, width * height, file.size(), kMaxBlockCodedPixelsPerByte)) {
     return false;
   }
 

@@ -214,7 +214,10 @@ bool DecodeWebp(FileBytes file, CxImage& image) {
   if (status != VP8_STATUS_OK) return DecodeFailure(image, StatusText(status));
   const uint32_t width = static_cast<uint32_t>(features.width);
   const uint32_t height = static_cast<uint32_t>(features.height);
-  if (!CheckPictureSize(image, kFormat, width, height)) return false;
+  if (!CheckClaimedSize(image, kFormat, width, height, uint64_t{width} * height, file.size(),
+                        kMaxBlockCodedPixelsPerByte)) {
+    return false;
+  }
 
   // The container is parsed whole; a file cut short or with a broken chunk stops here.
   const WebPData data{file.data(), file.size()};
