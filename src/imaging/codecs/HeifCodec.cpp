@@ -11,6 +11,7 @@
 
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
+#include "imaging/codecs/RgbRows.h"
 
 namespace codecs {
 namespace {
@@ -64,7 +65,7 @@ std::vector<uint8_t> ColourProfile(const heif_image_handle* handle) {
   return profile;
 }
 
-// Interleaved RGB or RGBA rows (top-down) into the picture's bottom-up BGR rows and alpha plane.
+// The decoded rows, interleaved RGB or RGBA from the top, into the picture.
 bool FillPicture(const heif_image* decoded, bool hasAlpha, const char* format, uint32_t type, CxImage& image) {
   const int width = heif_image_get_width(decoded, heif_channel_interleaved);
   const int height = heif_image_get_height(decoded, heif_channel_interleaved);
@@ -73,24 +74,8 @@ bool FillPicture(const heif_image* decoded, bool hasAlpha, const char* format, u
   if (pixels == nullptr || width <= 0 || height <= 0) {
     return DecodeFailure(image, std::string(format) + ": no picture data");
   }
-  if (!CreateDecodedPicture(image, format, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 24, type)) {
-    return false;
-  }
-  if (hasAlpha && !image.AlphaCreate()) return DecodeFailure(image, std::string(format) + ": out of memory");
-  const int channels = hasAlpha ? 4 : 3;
-  for (int y = 0; y < height; ++y) {
-    const uint32_t row = static_cast<uint32_t>(height - 1 - y);
-    const uint8_t* source = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
-    uint8_t* target = image.GetBits(row);
-    uint8_t* alpha = hasAlpha ? image.AlphaGetPointer(0, row) : nullptr;
-    for (int x = 0; x < width; ++x, source += channels, target += 3) {
-      target[0] = source[2];
-      target[1] = source[1];
-      target[2] = source[0];
-      if (alpha != nullptr) alpha[x] = source[3];
-    }
-  }
-  return true;
+  return PictureFromRgbRows(image, format, type, pixels, static_cast<size_t>(std::max(stride, 0)),
+                            static_cast<uint32_t>(width), static_cast<uint32_t>(height), hasAlpha ? 4 : 3, hasAlpha);
 }
 
 bool DecodePrimaryImage(FileBytes file, CxImage& image, bool avif) {

@@ -15,13 +15,14 @@
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
 #include "imaging/codecs/ExifOrientation.h"
+#include "imaging/codecs/RgbRows.h"
 
 namespace codecs {
 namespace {
 
 constexpr const char* kFormat = "WebP";
 constexpr size_t kRiffHeaderSize = 12;
-constexpr uint32_t kBgraBytes = 4;
+constexpr uint32_t kPixelBytes = 4;  // red, green, blue, alpha read; blue, green, red, alpha written
 // The VP8 and VP8L bitstreams hold 14-bit sides.
 constexpr uint32_t kMaxSide = 16383;
 
@@ -61,17 +62,17 @@ std::vector<uint8_t> ChunkBytes(const WebPDemuxer* demux, const char* fourcc) {
   return bytes;
 }
 
-// A still picture decoded into top-down BGRA rows.
-bool DecodeStill(FileBytes file, uint32_t width, uint32_t height, std::vector<uint8_t>& bgra, CxImage& image) {
+// A still picture decoded into top-down RGBA rows.
+bool DecodeStill(FileBytes file, uint32_t width, uint32_t height, std::vector<uint8_t>& rgba, CxImage& image) {
   WebPDecoderConfig config;
   if (WebPInitDecoderConfig(&config) == 0) return DecodeFailure(image, "WebP: decoder version mismatch");
-  const size_t stride = size_t{width} * kBgraBytes;
-  bgra.resize(stride * height);
-  config.output.colorspace = MODE_BGRA;
+  const size_t stride = size_t{width} * kPixelBytes;
+  rgba.resize(stride * height);
+  config.output.colorspace = MODE_RGBA;
   config.output.is_external_memory = 1;
-  config.output.u.RGBA.rgba = bgra.data();
+  config.output.u.RGBA.rgba = rgba.data();
   config.output.u.RGBA.stride = static_cast<int>(stride);
-  config.output.u.RGBA.size = bgra.size();
+  config.output.u.RGBA.size = rgba.size();
   const VP8StatusCode status = WebPDecode(file.data(), file.size(), &config);
   WebPFreeDecBuffer(&config.output);
   if (status != VP8_STATUS_OK) return DecodeFailure(image, StatusText(status));
@@ -79,11 +80,11 @@ bool DecodeStill(FileBytes file, uint32_t width, uint32_t height, std::vector<ui
 }
 
 // The first frame of an animation as shown: the frame placed on the whole canvas.
-bool DecodeFirstFrame(FileBytes file, uint32_t width, uint32_t height, std::vector<uint8_t>& bgra,
+bool DecodeFirstFrame(FileBytes file, uint32_t width, uint32_t height, std::vector<uint8_t>& rgba,
                       CxImage& image) {
   WebPAnimDecoderOptions options;
   if (WebPAnimDecoderOptionsInit(&options) == 0) return DecodeFailure(image, "WebP: decoder version mismatch");
-  options.color_mode = MODE_BGRA;
+  options.color_mode = MODE_RGBA;
   options.use_threads = 0;
   const WebPData data{file.data(), file.size()};
   const std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &options));
@@ -93,28 +94,7 @@ bool DecodeFirstFrame(FileBytes file, uint32_t width, uint32_t height, std::vect
   if (WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) == 0 || canvas == nullptr) {
     return DecodeFailure(image, "WebP: the first frame of the animation is damaged");
   }
-  bgra.assign(canvas, canvas + size_t{width} * height * kBgraBytes);
-  return true;
-}
-
-// Top-down BGRA rows into the picture's bottom-up 24-bit rows and, when the file has
-// transparency, its alpha plane.
-bool FillPicture(const std::vector<uint8_t>& bgra, bool hasAlpha, uint32_t width, uint32_t height,
-                 CxImage& image) {
-  if (!CreateDecodedPicture(image, kFormat, width, height, 24, kImageWebp)) return false;
-  if (hasAlpha && !image.AlphaCreate()) return DecodeFailure(image, "WebP: out of memory");
-  for (uint32_t y = 0; y < height; ++y) {
-    const uint32_t row = height - 1 - y;
-    const uint8_t* source = bgra.data() + size_t{y} * width * kBgraBytes;
-    uint8_t* target = image.GetBits(row);
-    uint8_t* alpha = hasAlpha ? image.AlphaGetPointer(0, row) : nullptr;
-    for (uint32_t x = 0; x < width; ++x, source += kBgraBytes, target += 3) {
-      target[0] = source[0];
-      target[1] = source[1];
-      target[2] = source[2];
-      if (alpha != nullptr) alpha[x] = source[3];
-    }
-  }
+  rgba.assign(canvas, canvas + size_t{width} * height * kPixelBytes);
   return true;
 }
 
@@ -129,14 +109,14 @@ std::vector<uint8_t> TopDownBgra(const CxImage& image, bool& hasAlpha) {
   const bool paletteAlpha = palette && image.AlphaPaletteIsEnabled() && image.AlphaPaletteIsValid();
   const int32_t transIndex = image.GetTransIndex();
   const RgbQuad transColour = image.GetTransColor();
-  std::vector<uint8_t> bgra(size_t{width} * height * kBgraBytes);
+  std::vector<uint8_t> bgra(size_t{width} * height * kPixelBytes);
   hasAlpha = false;
   for (uint32_t y = 0; y < height; ++y) {
     const uint32_t row = height - 1 - y;
     const uint8_t* bits = image.GetBits(row);
     const uint8_t* alphaRow = image.AlphaGetPointer(0, row);
-    uint8_t* target = bgra.data() + size_t{y} * width * kBgraBytes;
-    for (uint32_t x = 0; x < width; ++x, target += kBgraBytes) {
+    uint8_t* target = bgra.data() + size_t{y} * width * kPixelBytes;
+    for (uint32_t x = 0; x < width; ++x, target += kPixelBytes) {
       RgbQuad colour;
       bool transparent = false;
       uint8_t alpha = 255;
@@ -226,10 +206,13 @@ bool DecodeWebp(FileBytes file, CxImage& image) {
   if (demux == nullptr || state == WEBP_DEMUX_PARSE_ERROR) return DecodeFailure(image, "WebP: file is damaged");
   if (state != WEBP_DEMUX_DONE) return Truncated(image, kFormat);
 
-  std::vector<uint8_t> bgra;
-  const bool decoded = features.has_animation != 0 ? DecodeFirstFrame(file, width, height, bgra, image)
-                                                   : DecodeStill(file, width, height, bgra, image);
-  if (!decoded || !FillPicture(bgra, features.has_alpha != 0, width, height, image)) return false;
+  std::vector<uint8_t> rgba;
+  const bool decoded = features.has_animation != 0 ? DecodeFirstFrame(file, width, height, rgba, image)
+                                                   : DecodeStill(file, width, height, rgba, image);
+  if (!decoded || !PictureFromRgbRows(image, kFormat, kImageWebp, rgba.data(), size_t{width} * kPixelBytes, width,
+                                      height, kPixelBytes, features.has_alpha != 0)) {
+    return false;
+  }
   image.SetIccProfile(ChunkBytes(demux.get(), "ICCP"));
   image.SetExifOrientation(ExifOrientation(ChunkBytes(demux.get(), "EXIF")));
   return true;
@@ -262,7 +245,7 @@ bool EncodeWebp(const CxImage& image, OutputBytes& out, std::string& error) {
 
   bool hasAlpha = false;
   const std::vector<uint8_t> bgra = TopDownBgra(image, hasAlpha);
-  const int stride = picture.width * static_cast<int>(kBgraBytes);
+  const int stride = picture.width * static_cast<int>(kPixelBytes);
   const int imported = hasAlpha ? WebPPictureImportBGRA(&picture, bgra.data(), stride)
                                 : WebPPictureImportBGRX(&picture, bgra.data(), stride);
   WebPMemoryWriter writer;
