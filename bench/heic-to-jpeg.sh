@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times HEIC to JPEG, per file, for phone-sized pictures (4032 x 3024, as a phone's main
 # camera takes them): quenvar-cli against ImageMagick's convert and `vips copy`, both of
-# them on one thread, on the same generated corpus (6 photo-like pictures, fixed seed,
+# them on one thread, on the same generated corpus (3 photo-like pictures, fixed seed,
 # made into HEIC by heif-enc at quality 50). Prints the seconds per file of each and the
 # ratios.
 #   bench/heic-to-jpeg.sh [BUILD_DIR]      (default build/native)
@@ -19,7 +19,7 @@ for tool in convert vips heif-enc; do
 done
 convert -list format | grep -q '^ *HEIC' || { echo "ImageMagick here reads no HEIC"; exit 1; }
 
-files=6
+files=3
 corpus=build/bench-corpus/heic
 if [ ! -f "$corpus/complete" ]; then
   echo "generating the corpus in $corpus"
