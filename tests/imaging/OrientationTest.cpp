@@ -66,7 +66,9 @@ TEST(TurnUpright, EachOrientationMirrorsOrTurnsAsExifDefines) {
       EXPECT_EQ(picture.GetYDPI(), turned ? 72 : 300);
       EXPECT_EQ(picture.GetType(), kImageJpg);
       EXPECT_EQ(picture.GetTransIndex(), bpp == 24 ? -1 : 4);
-      if (bpp == 8) EXPECT_EQ(picture.GetPaletteColor(5), (RgbQuad{5, 10, 15, 20}));
+      if (bpp == 8) {
+        EXPECT_EQ(picture.GetPaletteColor(5), (RgbQuad{5, 10, 15, 20}));
+      }
     }
   }
 }
