@@ -1,12 +1,9 @@
-# Sourced by the benchmark scripts: builds quenvar-cli, makes the corpus (24 photo-like
-# JPEGs of 3000x2000 and 24 PNGs of 1600x1200, fixed seed; kept in build/bench-corpus
-# and made again only when missing), and holds the tasks that every tool is asked to do.
-# Expects to run from the checkout's root with `build` set to the build folder.
+# Sourced by the benchmark scripts: makes the corpus (24 photo-like JPEGs of 3000x2000
+# and 24 PNGs of 1600x1200, fixed seed; kept in build/bench-corpus and made again only
+# when missing), and holds the tasks that every tool is asked to do. Expects to run from
+# the checkout's root with `build` set to the build folder.
 
-[ -f "$build/build.ninja" ] || cmake --preset native --log-level=WARNING
-cmake --build "$build" -j2 --target quenvar-cli quenvar-samples -- --quiet
-cli=$(find "$build" -name quenvar-cli -type f -perm -u+x -print -quit)
-samples=$(find "$build" -name quenvar-samples -type f -perm -u+x -print -quit)
+source bench/bench-tools.sh
 
 corpus=build/bench-corpus
 if [ ! -f "$corpus/complete" ]; then
@@ -17,22 +14,6 @@ if [ ! -f "$corpus/complete" ]; then
   touch "$corpus/complete"
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# time_it OUTPUT_FOLDER COMMAND...: runs the command into a fresh folder and prints its
-# wall-clock seconds and its CPU seconds (user + system); the machine may be shared, and
-# the CPU time is what a busy machine does not inflate.
-time_it() {
-  local out=$1 TIMEFORMAT='%R %U %S' timing
-  shift
-  rm -rf "$out" && mkdir -p "$out"
-  timing=$({ time "$@" >/dev/null 2>&1; } 2>&1)
-  awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }' <<<"$timing"
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-
 # The same result asked of every tool: format, size and colours as close as the tools
 # allow (ImageMagick keeps its own resize filter, Lanczos, and its own quantizer; libvips
 # its own resize and thumbnail, which shrinks while it decodes, and its own quantizer).
@@ -40,8 +21,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 # command for one file, with IN and OUT (the output's path without extension).
 declare -a names quenvar_args magick_args vips_commands sources
 add_task() { names+=("$1"); sources+=("$2"); quenvar_args+=("$3"); magick_args+=("$4"); vips_commands+=("$5"); }
-# PNG: quenvar always deflates at level 9 with adaptive row filters; -quality 95 asks
-# ImageMagick for the same (its default, 75, is level 7), the last row shows the default.
+# PNG: quenvar keeps the smaller of its deflate codings; -quality 95 asks ImageMagick for
+# zlib level 9 (its default, 75, is level 7), the last row shows the default.
 add_task "JPEG to PNG"              jpg "-f png"                   "-format png -quality 95" \
   "copy IN OUT.png[compression=9,filter=all]"
 add_task "JPEG to JPEG at 50%"      jpg "-f jpg --resize 50%"      "-format jpg -quality 90 -resize 50%" \

@@ -1,30 +1,27 @@
 #!/usr/bin/env bash
 # Times HEIC to JPEG, per file, for phone-sized pictures (4032 x 3024, as a phone's main
-# camera takes them): quenvar-cli against ImageMagick's convert and `vips copy`, both of
-# them on one thread, on the same generated corpus (3 photo-like pictures, fixed seed,
-# made into HEIC by heif-enc at quality 50). Prints the seconds per file of each and the
-# ratios.
+# camera takes them): quenvar-cli against ImageMagick's convert and `vips copy`, all three
+# on one thread (quenvar-cli -j 1), on the same generated corpus (3 photo-like pictures,
+# fixed seed, made into HEIC by heif-enc at quality 50). Prints the seconds per file of
+# each and the ratios.
 #   bench/heic-to-jpeg.sh [BUILD_DIR]      (default build/native)
 # The corpus is kept in build/bench-corpus/heic and made again only when missing.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 build=${1:-build/native}
-[ -f "$build/build.ninja" ] || cmake --preset native --log-level=WARNING
-cmake --build "$build" -j2 --target quenvar-cli quenvar-samples -- --quiet
-cli=$(find "$build" -name quenvar-cli -type f -perm -u+x -print -quit)
-samples=$(find "$build" -name quenvar-samples -type f -perm -u+x -print -quit)
+per_run=3
+source bench/bench-tools.sh
 for tool in convert vips heif-enc; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-packages.sh installs it)"; exit 1; }
 done
 convert -list format | grep -q '^ *HEIC' || { echo "ImageMagick here reads no HEIC"; exit 1; }
 
-files=3
 corpus=build/bench-corpus/heic
 if [ ! -f "$corpus/complete" ]; then
   echo "generating the corpus in $corpus"
   rm -rf "$corpus" && mkdir -p "$corpus"
-  "$samples" "$corpus/jpg" "$files" 4032x3024 jpg photo 21
+  "$samples" "$corpus/jpg" "$per_run" 4032x3024 jpg photo 21
   for jpeg in "$corpus"/jpg/*.jpg; do
     heif-enc -q 50 "$jpeg" -o "$corpus/$(basename "${jpeg%.jpg}").heic" >/dev/null
   done
@@ -33,19 +30,6 @@ if [ ! -f "$corpus/complete" ]; then
 fi
 
 export MAGICK_THREAD_LIMIT=1 OMP_NUM_THREADS=1 VIPS_CONCURRENCY=1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# time_it OUTPUT_FOLDER COMMAND...: runs the command into a fresh folder and prints its
-# wall-clock seconds and its CPU seconds (user + system) per file.
-time_it() {
-  local out=$1 TIMEFORMAT='%R %U %S' timing
-  shift
-  rm -rf "$out" && mkdir -p "$out"
-  timing=$({ time "$@" >/dev/null 2>&1; } 2>&1)
-  awk -v n="$files" '{ printf "%.3f %.3f\n", $1 / n, ($2 + $3) / n }' <<<"$timing"
-}
-
 # One program start per file for the peers, as a script of theirs would run them; quenvar
 # converts the folder in one run, at JPEG quality 90 like the others.
 magick_each() {
@@ -61,12 +45,11 @@ vips_each() {
   done
 }
 
-read -r qw qc < <(time_it "$work/q" "$cli" -q -f jpg "$corpus" "$work/q")
+read -r qw qc < <(time_it "$work/q" "$cli" -q -j 1 -f jpg "$corpus" "$work/q")
 read -r mw mc < <(time_it "$work/m" magick_each "$work/m")
 read -r vw vc < <(time_it "$work/v" vips_each "$work/v")
-[ "$(ls "$work/q" | wc -l)" -eq "$files" ] || { echo "quenvar-cli did not convert every file"; exit 1; }
+[ "$(ls "$work/q" | wc -l)" -eq "$per_run" ] || { echo "quenvar-cli did not convert every file"; exit 1; }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 printf '%-22s %10s %10s\n' "HEIC 4032x3024 to JPEG" "wall s" "cpu s"
 printf '%-22s %10s %10s\n' "quenvar-cli" "$qw" "$qc"
 printf '%-22s %10s %10s   ratio %s / %s\n' "ImageMagick convert" "$mw" "$mc" "$(ratio "$qw" "$mw")" "$(ratio "$qc" "$mc")"
