@@ -22,12 +22,12 @@ int wmain(int argc, wchar_t** argv) {
 
 #include "platform/Strings.h"
 
-// Every file needs picture buffers of many megabytes. By default the worker thread's
-// arena hands them back to the system after each file and faults them in again, page
-// by page, for the next one, which costs as much as decoding a PNG. One arena that
-// keeps its memory and serves buffers up to 32 MB itself reuses the same pages.
+// Every file needs picture buffers of many megabytes. By default an arena hands them
+// back to the system after each file and faults them in again, page by page, for the
+// next one, which costs as much as decoding a PNG. Arenas that keep their memory and
+// serve buffers up to 32 MB themselves reuse the same pages; each thread that converts
+// files keeps its own, so threads converting at once do not queue for one.
 void KeepPictureMemoryBetweenFiles() {
-  mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 }
