@@ -68,6 +68,14 @@ bool ParseDepth(const std::wstring& text, int32_t& bpp) {
   return false;
 }
 
+bool ParseQuality(const std::wstring& text, int32_t& quality) {
+  if (!IsDigits(text)) return false;
+  const int32_t value = std::stoi(text);
+  if (value < kLowestQuality || value > kHighestQuality) return false;
+  quality = value;
+  return true;
+}
+
 // Options that switch one stored flag on.
 struct FlagOption {
   const wchar_t* shortName;  // nullptr when there is none
@@ -86,6 +94,7 @@ const FlagOption kFlagOptions[] = {
     {nullptr, L"--mirror", keys::Mirror},
     {nullptr, L"--flip", keys::Flip},
     {nullptr, L"--open", keys::NavigateAfterConversion},
+    {nullptr, L"--shrink-only", keys::ShrinkOnly},
 };
 
 const std::wstring* FlagKey(const std::wstring& option) {
@@ -154,6 +163,14 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request
         return false;
       }
       request.bpp = bpp;
+    } else if (option == L"-Q" || option == L"--quality") {
+      if (!needsValue(value)) return false;
+      int32_t quality = 0;
+      if (!ParseQuality(value, quality)) {
+        error = L"bad quality '" + value + L"' (1 to 100)";
+        return false;
+      }
+      request.quality = quality;
     } else if (option == L"-j" || option == L"--jobs") {
       if (!needsValue(value)) return false;
       if (!ParseFilesAtOnce(value, request.filesAtOnce)) {
@@ -164,7 +181,7 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request
       if (!needsValue(value)) return false;
       ResizeChoice choice;
       if (!ParseGeometry(value, choice)) {
-        error = L"bad geometry '" + value + L"' (N%, WxH!, W, Wx, xH, WxH or none; sizes 1 to " +
+        error = L"bad geometry '" + value + L"' (N%, WxH!, W, Wx, xH, WxH or none, > to only shrink; sizes 1 to " +
                 std::to_wstring(kMaxGeometryValue) + L")";
         return false;
       }
@@ -231,7 +248,9 @@ void ApplyToStore(const CliRequest& request, SettingsStore& store) {
     if (request.resize->width) store.SetInteger(keys::Width, *request.resize->width);
     if (request.resize->height) store.SetInteger(keys::Height, *request.resize->height);
     if (request.resize->percentage) store.SetInteger(keys::Percentage, *request.resize->percentage);
+    if (request.resize->shrinkOnly) store.SetFlag(keys::ShrinkOnly, true);
   }
+  if (request.quality) store.SetInteger(keys::Quality, *request.quality);
   if (request.renameCommand) store.SetString(keys::RenameCommand, *request.renameCommand);
 
   for (const std::wstring& key : request.flagsOn) store.SetFlag(key, true);
@@ -271,8 +290,11 @@ std::string UsageText() {
          "  -n, --rename TEMPLATE rename template, default {name}.{ext}\n"
          "  -u, --uppercase       upper-case the generated names\n"
          "  -o, --overwrite       replace existing output files\n"
+         "  -Q, --quality N       quality of lossy outputs such as JPEG, 1 to 100 (default 90)\n"
          "      --resize GEOMETRY N% percentage, WxH! exact size, W or Wx fixed width,\n"
-         "                        xH fixed height, WxH best fit, none (default)\n"
+         "                        xH fixed height, WxH best fit, none (default);\n"
+         "                        a final > (1920x1080>) only shrinks, as --shrink-only does\n"
+         "      --shrink-only     never enlarge a picture\n"
          "  -d, --depth N         keep (default), 1 to 8, 24 bits per pixel\n"
          "      --normalize, --grayscale, --negative, --mirror, --flip   effects\n"
          "      --open            open DEST in the file manager when done\n"

@@ -14,6 +14,7 @@ struct ResizeChoice {
   std::optional<int32_t> width;
   std::optional<int32_t> height;
   std::optional<int32_t> percentage;
+  bool shrinkOnly = false;  // the geometry ended in ">"
 };
 
 struct CliRequest {
@@ -26,6 +27,7 @@ struct CliRequest {
   std::optional<int32_t> format;  // FormatTable position
   std::optional<int32_t> bpp;     // ColourDepthTable position
   std::optional<ResizeChoice> resize;
+  std::optional<int32_t> quality;   // 1..100
   std::optional<std::wstring> renameCommand;
   // Keys of the stored flags an option switched on (flags cannot be switched off;
   // without --saved they start off).

@@ -19,11 +19,14 @@ bool ParseNumber(const std::wstring& text, int32_t& value) {
 
 }  // namespace
 
-bool ParseGeometry(const std::wstring& text, ResizeChoice& choice) {
+bool ParseGeometry(const std::wstring& geometry, ResizeChoice& choice) {
   ResizeChoice result;
+  result.shrinkOnly = geometry.ends_with(L'>');
+  const std::wstring text = result.shrinkOnly ? geometry.substr(0, geometry.size() - 1) : geometry;
   int32_t first = 0;
   int32_t second = 0;
   if (text == L"none") {
+    if (result.shrinkOnly) return false;
     result.resizeType = kResizeNone;
   } else if (!text.empty() && text.back() == L'%') {
     if (!ParseNumber(text.substr(0, text.size() - 1), first)) return false;

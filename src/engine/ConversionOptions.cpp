@@ -1,6 +1,6 @@
 #include "engine/ConversionOptions.h"
 
-#include "settings/StoredSettings.h"
+#include <algorithm>
 
 ConversionOptions ConversionOptions::FromStore(SettingsStore& store) {
   ConversionOptions options;
@@ -19,5 +19,11 @@ ConversionOptions ConversionOptions::FromStore(SettingsStore& store) {
   options.negative = store.Flags(keys::Negative);
   options.mirror = store.Flags(keys::Mirror);
   options.flip = store.Flags(keys::Flip);
+  options.quality = std::clamp(store.Integers(keys::Quality), kLowestQuality, kHighestQuality);
+  options.shrinkOnly = store.Flags(keys::ShrinkOnly);
+  const int32_t metadata = store.Integers(keys::Metadata);
+  options.metadata = metadata >= 0 && metadata < kMetadataChoiceCount ? static_cast<MetadataChoice>(metadata)
+                                                                      : kMetadataKeepAll;
+  options.keepFileDates = store.Flags(keys::KeepFileDates);
   return options;
 }

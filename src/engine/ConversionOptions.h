@@ -6,6 +6,7 @@
 #include <string>
 
 #include "settings/SettingsStore.h"
+#include "settings/StoredSettings.h"
 
 struct ConversionOptions {
   // List positions. One outside its table (possible only in a hand-edited registry)
@@ -25,6 +26,10 @@ struct ConversionOptions {
   bool negative = false;
   bool mirror = false;
   bool flip = false;
+  int32_t quality = kDefaultQuality;  // of lossy outputs, always 1..100
+  bool shrinkOnly = false;            // a resize never enlarges
+  MetadataChoice metadata = kMetadataKeepAll;
+  bool keepFileDates = false;  // outputs get their sources' file times
 
   static ConversionOptions FromStore(SettingsStore& store);
 };

@@ -21,6 +21,11 @@ TargetSize ComputeTargetSize(const ConversionOptions& options, const ImageFormat
   const int32_t pictureHeight = static_cast<int32_t>(picture.GetHeight());
   const ResizeBoxes boxes{options.width, options.height, options.percentage};
   TargetSize target = EntryOrFirst(resizers, options.resizeType)->ComputeSize(boxes, pictureWidth, pictureHeight);
+  // Only shrinking: a size that grows either side, aspect-changing exact sizes included,
+  // leaves the picture as it is.
+  if (options.shrinkOnly && (target.width > pictureWidth || target.height > pictureHeight)) {
+    target = TargetSize{pictureWidth, pictureHeight};
+  }
   // Formats with a size limit (WBMP and ICO: 255 x 255): fit larger results into that
   // box, starting again from the picture's own size, instead of failing the save.
   const int32_t limit = output.largestSide;
@@ -141,6 +146,8 @@ bool WriteOutput(const ConversionOptions& options, CxImage& picture, ConversionO
   if (!resizeEarly) picture.Resample(target.width, target.height, 0);
   SetColourDepth(picture, depth, output);
 
+  // Every lossy writer takes its quality from here.
+  picture.SetJpegQuality(static_cast<uint8_t>(options.quality));
   if (!picture.Save(outcome.outputPath, outputType)) {
     outcome.result = FileOutcome::Failed;
     outcome.reason = picture.GetLastError();

@@ -44,7 +44,8 @@ const std::vector<ImageFormat>& Table() {
        .read = codecs::DecodeJpeg,
        .write = codecs::EncodeJpeg,
        .writableDepths = {8, 24},  // 8 bits with the grey ramp only
-       .depthRule = DepthRule::Always24},
+       .depthRule = DepthRule::Always24,
+       .lossy = true},
       {.typeCode = kImageIco,
        .name = "ICO",
        .listPosition = 5,
@@ -90,7 +91,8 @@ const std::vector<ImageFormat>& Table() {
        .signature = codecs::IsTiffFile,
        .read = codecs::DecodeTiff,
        .write = codecs::EncodeTiff,
-       .writableDepths = {1, 4, 8, 24}},
+       .writableDepths = {1, 4, 8, 24},
+       .lossy = true},  // JPEG compression for 24 bits
       {.typeCode = kImageTga,
        .name = "TGA",
        .listPosition = 7,
@@ -149,7 +151,8 @@ const std::vector<ImageFormat>& Table() {
        .read = codecs::DecodeJp2,
        .write = codecs::EncodeJp2,
        .writableDepths = {8, 24},  // 8 bits with the grey ramp only
-       .depthRule = DepthRule::Always24},
+       .depthRule = DepthRule::Always24,
+       .lossy = true},
       {.typeCode = kImageJpc,
        .name = "JPEG 2000 code stream",
        .listPosition = 9,
@@ -161,7 +164,8 @@ const std::vector<ImageFormat>& Table() {
        .read = codecs::DecodeJpc,
        .write = codecs::EncodeJpc,
        .writableDepths = {8, 24},  // 8 bits with the grey ramp only
-       .depthRule = DepthRule::Always24},
+       .depthRule = DepthRule::Always24,
+       .lossy = true},
       {.typeCode = kImagePgx,
        .name = "PGX",
        .listPosition = 10,
@@ -207,7 +211,8 @@ const std::vector<ImageFormat>& Table() {
        .read = codecs::DecodeWebp,
        .write = codecs::EncodeWebp,
        .writableDepths = {1, 4, 8, 24},
-       .largestSide = kWebpSide},
+       .largestSide = kWebpSide,
+       .lossy = true},
       // Read only, and not offered in the list.
       {.typeCode = kImageHeif,
        .name = "HEIF",

@@ -75,6 +75,7 @@ struct ImageFormat {
   DepthSet writableDepths;            // the depths the writer takes
   DepthRule depthRule = DepthRule::Requested;
   int32_t largestSide = 0;            // the largest width and height a file holds; 0: no limit
+  bool lossy = false;                 // writes some depths with loss, at the picture's JPEG quality
 
   // The type to save with, given the type the picture was loaded in: the format's own
   // type, or, for "Remain original format", the loaded one.

@@ -1,6 +1,6 @@
 #include "settings/StoredSettings.h"
 
-const std::array<StoredSetting, 25> kStoredSettings = {{
+const std::array<StoredSetting, 29> kStoredSettings = {{
     {L"SourcePath", SettingKind::String, L"", 0},
     {L"DestPath", SettingKind::String, L"", 0},
     {L"RenameCommand", SettingKind::String, L"{name}.{ext}", 0},
@@ -21,6 +21,10 @@ const std::array<StoredSetting, 25> kStoredSettings = {{
     {L"Percentage", SettingKind::Integer, nullptr, 100},
     {L"NavigateAfterConversion", SettingKind::Flag, nullptr, 1},
     {L"SaveFolderStructure", SettingKind::Flag, nullptr, 0},
+    {L"Quality", SettingKind::Integer, nullptr, kDefaultQuality},
+    {L"ShrinkOnly", SettingKind::Flag, nullptr, 0},
+    {L"Metadata", SettingKind::Integer, nullptr, 0},
+    {L"KeepFileDates", SettingKind::Flag, nullptr, 0},
     {L"Panel0", SettingKind::Flag, nullptr, 0},
     {L"Panel1", SettingKind::Flag, nullptr, 0},
     {L"Panel2", SettingKind::Flag, nullptr, 0},

@@ -10,6 +10,20 @@
 // The store is loaded from and saved to HKEY_CURRENT_USER\Software\Tellbrook\Quenvar.
 inline const std::wstring kSettingsSubPath = L"Tellbrook\\Quenvar";
 
+// The quality of lossy outputs, 1 to 100; a stored value outside counts as the nearer end.
+inline constexpr int32_t kLowestQuality = 1;
+inline constexpr int32_t kHighestQuality = 100;
+inline constexpr int32_t kDefaultQuality = 90;
+
+// What the outputs keep of the sources' metadata, as stored under Metadata; any other
+// stored value counts as keeping all.
+enum MetadataChoice : int32_t {
+  kMetadataKeepAll = 0,
+  kMetadataRemoveLocation = 1,
+  kMetadataRemoveAll = 2,
+};
+inline constexpr int32_t kMetadataChoiceCount = 3;
+
 enum class SettingKind { String, Integer, Flag };
 
 struct StoredSetting {
@@ -19,7 +33,7 @@ struct StoredSetting {
   int32_t defaultNumber;         // for integers; 0 or 1 for flags
 };
 
-extern const std::array<StoredSetting, 25> kStoredSettings;
+extern const std::array<StoredSetting, 29> kStoredSettings;
 
 // Puts every stored setting into the store with its default, in table order.
 void PutDefaults(SettingsStore& store);
@@ -46,6 +60,10 @@ inline const std::wstring Height = L"Height";
 inline const std::wstring Percentage = L"Percentage";
 inline const std::wstring NavigateAfterConversion = L"NavigateAfterConversion";
 inline const std::wstring SaveFolderStructure = L"SaveFolderStructure";
+inline const std::wstring Quality = L"Quality";
+inline const std::wstring ShrinkOnly = L"ShrinkOnly";
+inline const std::wstring Metadata = L"Metadata";
+inline const std::wstring KeepFileDates = L"KeepFileDates";
 // Panel0 to Panel4: the option panel of that position is collapsed.
 std::wstring Panel(int index);
 }  // namespace keys

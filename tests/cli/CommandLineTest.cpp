@@ -95,6 +95,15 @@ TEST(CommandLine, EveryOptionMapsToItsSetting) {
       {{L"--mirror"}, {{L"Mirror", L"true"}}},
       {{L"--flip"}, {{L"Flip", L"true"}}},
       {{L"--open"}, {{L"NavigateAfterConversion", L"true"}}},
+      {{L"-Q", L"50"}, {{L"Quality", L"50"}}},
+      {{L"--quality=1"}, {{L"Quality", L"1"}}},
+      {{L"--quality", L"100"}, {{L"Quality", L"100"}}},
+      {{L"--shrink-only"}, {{L"ShrinkOnly", L"true"}}},
+      {{L"--resize", L"1000x1000>"},
+       {{L"ResizeType", L"5"}, {L"Width", L"1000"}, {L"Height", L"1000"}, {L"ShrinkOnly", L"true"}}},
+      {{L"--resize", L"50%>"}, {{L"ResizeType", L"1"}, {L"Percentage", L"50"}, {L"ShrinkOnly", L"true"}}},
+      {{L"--resize", L"800x600!>"},
+       {{L"ResizeType", L"2"}, {L"Width", L"800"}, {L"Height", L"600"}, {L"ShrinkOnly", L"true"}}},
       {{L"-q", L"-v", L"--save", L"-j", L"3"}, {}},  // no setting of their own
   };
   for (const OptionCase& c : cases) {
@@ -116,7 +125,11 @@ TEST(CommandLine, SavedSettingsKeepTheirValuesUnlessAnOptionOverridesThem) {
   store.SetInteger(keys::BPP, 8);
   store.SetFlag(keys::NavigateAfterConversion, true);
   store.SetFlag(keys::Mirror, true);
+  store.SetInteger(keys::Quality, 35);
+  store.SetFlag(keys::ShrinkOnly, true);
   ApplyToStore(request, store);
+  EXPECT_EQ(store.Integers(keys::Quality), 35);
+  EXPECT_TRUE(store.Flags(keys::ShrinkOnly));
   EXPECT_EQ(store.Integers(keys::Format), 2);
   EXPECT_EQ(store.Integers(keys::BPP), 8);
   EXPECT_TRUE(store.Flags(keys::NavigateAfterConversion));
@@ -136,7 +149,12 @@ TEST(CommandLine, UsageErrorsNameTheProblem) {
       {{L"-f", L"16", L"src"}, L"unknown format '16' (see --list-formats)"},
       {{L"-d", L"16", L"src"}, L"bad colour depth '16' (keep, 1 to 8 or 24)"},
       {{L"--resize", L"50x50x50", L"src"},
-       L"bad geometry '50x50x50' (N%, WxH!, W, Wx, xH, WxH or none; sizes 1 to 10000)"},
+       L"bad geometry '50x50x50' (N%, WxH!, W, Wx, xH, WxH or none, > to only shrink; sizes 1 to 10000)"},
+      {{L"-Q", L"0", L"src"}, L"bad quality '0' (1 to 100)"},
+      {{L"--quality=101", L"src"}, L"bad quality '101' (1 to 100)"},
+      {{L"-Q", L"high", L"src"}, L"bad quality 'high' (1 to 100)"},
+      {{L"-Q", L"-5", L"src"}, L"bad quality '-5' (1 to 100)"},
+
       {{L"src", L"-f"}, L"option -f needs a value"},
       {{L"--recursive=yes", L"src"}, L"option --recursive takes no value"},
       {{L"a", L"b", L"c"}, L"too many arguments: 'c' (expected SOURCE [DEST])"},
@@ -199,12 +217,18 @@ TEST(Geometry, AcceptsTheImageMagickFormsOnly) {
       {L"", false, 0},                    {L"640X480", false, 0},
       {L"6a0", false, 0},                 {L"99999999999", false, 0},
       {L"none", true, kResizeNone},       {L" 640", false, 0},
+      {L"640x480>", true, kResizeBestFit}, {L"50%>", true, kResizePercentage},
+      {L"x480>", true, kResizeFixedHeight}, {L"640x480!>", true, kResizeExactSize},
+      {L"none>", false, 0},               {L">", false, 0},
+      {L"640x480>>", false, 0},           {L"640>x480", false, 0},
+      {L"640x480>!", false, 0},
   };
   for (const Case& c : cases) {
     ResizeChoice choice;
     EXPECT_EQ(ParseGeometry(c.text, choice), c.valid) << testing::PrintToString(std::wstring(c.text));
     if (c.valid) {
       EXPECT_EQ(choice.resizeType, c.resizeType) << testing::PrintToString(std::wstring(c.text));
+      EXPECT_EQ(choice.shrinkOnly, std::wstring(c.text).ends_with(L'>')) << testing::PrintToString(std::wstring(c.text));
     }
   }
 }

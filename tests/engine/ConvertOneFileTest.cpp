@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
+
+#include <jpeglib.h>
 
 #include "EngineTestSupport.h"
 #include "TempFolder.h"
@@ -13,7 +16,10 @@
 namespace {
 
 // Positions in the format, colour depth and resize lists.
-enum Format { kKeep = 0, kBmp = 1, kGif = 2, kJpg = 3, kPng = 4, kIco = 5, kTif = 6, kTga = 7, kWbmp = 12, kWmf = 14 };
+enum Format {
+  kKeep = 0, kBmp = 1, kGif = 2, kJpg = 3, kPng = 4, kIco = 5, kTif = 6, kTga = 7,
+  kJ2c = 9, kWbmp = 12, kJp2 = 13, kWmf = 14, kWebp = 15
+};
 enum Resize { kNone = 0, kPercentage = 1, kExact = 2, kFixedWidth = 3, kFixedHeight = 4, kBestFit = 5 };
 
 class ConvertOneFileTest : public ::testing::Test {
@@ -99,6 +105,7 @@ struct SizeCase {
   int32_t width, height, percentage;
   uint32_t pictureWidth, pictureHeight;
   uint32_t expectedWidth, expectedHeight;
+  bool shrinkOnly = false;
 };
 
 class TargetSizes : public ConvertOneFileTest, public ::testing::WithParamInterface<SizeCase> {};
@@ -111,6 +118,7 @@ TEST_P(TargetSizes, ReachTheWrittenFile) {
   options.width = c.width;
   options.height = c.height;
   options.percentage = c.percentage;
+  options.shrinkOnly = c.shrinkOnly;
   ASSERT_TRUE(Convert(L"p.bmp")) << outcome.reason;
   const CxImage result = LoadPicture(outcome.outputPath);
   EXPECT_EQ(result.GetWidth(), c.expectedWidth);
@@ -133,7 +141,17 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"wbmpWorkedExample", kWbmp, kBestFit, 640, 640, 0, 1200, 800, 255, 169},
         SizeCase{"wbmpKeepsSmallSize", kWbmp, kNone, 0, 0, 0, 100, 50, 100, 50},
         // Icons get the same fit, so a photo becomes an icon instead of a failed save.
-        SizeCase{"icoFitsIntoTheIconBox", kIco, kNone, 0, 0, 0, 1200, 800, 255, 169}),
+        SizeCase{"icoFitsIntoTheIconBox", kIco, kNone, 0, 0, 0, 1200, 800, 255, 169},
+        // Only shrinking: a size that grows either side leaves the picture as it is.
+        SizeCase{"shrinkOnlyBestFitWouldEnlarge", kPng, kBestFit, 1000, 1000, 0, 480, 320, 480, 320, true},
+        SizeCase{"shrinkOnlyBestFitShrinks", kPng, kBestFit, 240, 240, 0, 480, 320, 240, 160, true},
+        SizeCase{"shrinkOnlyPercentageOver100", kPng, kPercentage, 0, 0, 150, 100, 50, 100, 50, true},
+        SizeCase{"shrinkOnlyPercentage50", kPng, kPercentage, 0, 0, 50, 640, 480, 320, 240, true},
+        SizeCase{"shrinkOnlyExactGrowingOneSide", kPng, kExact, 600, 100, 0, 480, 320, 480, 320, true},
+        SizeCase{"shrinkOnlyExactShrinking", kPng, kExact, 100, 100, 0, 480, 320, 100, 100, true},
+        SizeCase{"shrinkOnlyFixedWidthWouldEnlarge", kPng, kFixedWidth, 960, 0, 0, 480, 320, 480, 320, true},
+        SizeCase{"shrinkOnlyFixedHeightShrinks", kPng, kFixedHeight, 0, 160, 0, 480, 320, 240, 160, true},
+        SizeCase{"shrinkOnlyWbmpStillFitsItsBox", kWbmp, kBestFit, 2000, 2000, 0, 1200, 800, 255, 169, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Depth of the written file for the per-format rule and the chosen colour depth.
@@ -203,6 +221,82 @@ TEST_F(ConvertOneFileTest, AppliesResizeAndEffectsInTheirFixedOrder) {
     options.overwriteExistingFile = true;
     ASSERT_TRUE(Convert(L"p.bmp")) << outcome.reason;
     EXPECT_EQ(FileBytes(outcome.outputPath), FileBytes(expectedPath)) << (enlarge ? "enlarged" : "reduced");
+  }
+}
+
+// The quantization tables (luminance, then chrominance, in natural order) that libjpeg
+// makes for `quality`.
+std::vector<uint16_t> TablesForQuality(int quality) {
+  jpeg_error_mgr errors;
+  jpeg_compress_struct compress{};
+  compress.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&compress);
+  compress.in_color_space = JCS_RGB;
+  compress.input_components = 3;
+  jpeg_set_defaults(&compress);
+  jpeg_set_quality(&compress, quality, FALSE);
+  std::vector<uint16_t> tables;
+  for (int i = 0; i < 2; ++i) tables.insert(tables.end(), compress.quant_tbl_ptrs[i]->quantval, compress.quant_tbl_ptrs[i]->quantval + DCTSIZE2);
+  jpeg_destroy_compress(&compress);
+  return tables;
+}
+
+// The same two tables as a JPEG file holds them.
+std::vector<uint16_t> TablesOf(const std::string& file) {
+  jpeg_error_mgr errors;
+  jpeg_decompress_struct decompress{};
+  decompress.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&decompress);
+  jpeg_mem_src(&decompress, reinterpret_cast<const unsigned char*>(file.data()), file.size());
+  jpeg_read_header(&decompress, TRUE);
+  std::vector<uint16_t> tables;
+  for (int i = 0; i < 2; ++i) {
+    if (decompress.quant_tbl_ptrs[i] == nullptr) break;
+    tables.insert(tables.end(), decompress.quant_tbl_ptrs[i]->quantval, decompress.quant_tbl_ptrs[i]->quantval + DCTSIZE2);
+  }
+  jpeg_destroy_decompress(&decompress);
+  return tables;
+}
+
+TEST_F(ConvertOneFileTest, QualityReachesEveryLossyWriter) {
+  WritePicture(source + L"/p.bmp", MakePhoto(160, 120), kImageBmp);
+  options.overwriteExistingFile = true;
+  options.format = kJpg;
+  for (const int32_t quality : {1, 50, 90, 100}) {
+    options.quality = quality;
+    ASSERT_TRUE(Convert(L"p.bmp")) << outcome.reason;
+    EXPECT_EQ(TablesOf(FileBytes(outcome.outputPath)), TablesForQuality(quality)) << quality;
+  }
+  for (const int format : {kJpg, kTif, kWebp, kJp2, kJ2c}) {
+    size_t sizes[2] = {};
+    for (const int32_t quality : {20, 90}) {
+      options.format = format;
+      options.quality = quality;
+      ASSERT_TRUE(Convert(L"p.bmp")) << outcome.reason;
+      sizes[quality == 90] = FileBytes(outcome.outputPath).size();
+    }
+    EXPECT_LT(sizes[0], sizes[1]) << "format " << format;
+  }
+}
+
+TEST(ConversionOptions, StoredValuesOutsideTheirRangesCountAsTheNearestChoice) {
+  struct Case {
+    int32_t storedQuality, quality;
+    int32_t storedMetadata;
+    MetadataChoice metadata;
+  };
+  const Case cases[] = {
+      {90, 90, 1, kMetadataRemoveLocation}, {0, 1, 2, kMetadataRemoveAll}, {-5, 1, -1, kMetadataKeepAll},
+      {100, 100, 3, kMetadataKeepAll},      {250, 100, 0, kMetadataKeepAll},
+  };
+  for (const Case& c : cases) {
+    SettingsStore store;
+    PutDefaults(store);
+    store.SetInteger(keys::Quality, c.storedQuality);
+    store.SetInteger(keys::Metadata, c.storedMetadata);
+    const ConversionOptions options = ConversionOptions::FromStore(store);
+    EXPECT_EQ(options.quality, c.quality) << c.storedQuality;
+    EXPECT_EQ(options.metadata, c.metadata) << c.storedMetadata;
   }
 }
 

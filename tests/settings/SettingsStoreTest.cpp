@@ -23,6 +23,10 @@ TEST_F(SettingsStoreTest, FirstStartGivesTheDefaults) {
   EXPECT_EQ(store.Integers(keys::Percentage), 100);
   EXPECT_EQ(store.Integers(keys::BPP), 0);
   EXPECT_TRUE(store.Flags(keys::NavigateAfterConversion));
+  EXPECT_EQ(store.Integers(keys::Quality), 90);
+  EXPECT_FALSE(store.Flags(keys::ShrinkOnly));
+  EXPECT_EQ(store.Integers(keys::Metadata), kMetadataKeepAll);
+  EXPECT_FALSE(store.Flags(keys::KeepFileDates));
   for (int panel = 0; panel < 5; ++panel) EXPECT_FALSE(store.Flags(keys::Panel(panel)));
 }
 
@@ -32,6 +36,10 @@ TEST_F(SettingsStoreTest, SavedValuesComeBackIncludingNonAsciiPaths) {
   saved.SetString(keys::SourcePath, L"C:\\Fotos\\Caf\u00e9_\u65e5\u672c \U0001F600");
   saved.SetInteger(keys::Width, -5);
   saved.SetFlag(keys::NavigateAfterConversion, false);
+  saved.SetInteger(keys::Quality, 35);
+  saved.SetFlag(keys::ShrinkOnly, true);
+  saved.SetInteger(keys::Metadata, kMetadataRemoveLocation);
+  saved.SetFlag(keys::KeepFileDates, true);
   saved.SaveToRegistry(subPath);
 
   SettingsStore loaded;
@@ -40,6 +48,10 @@ TEST_F(SettingsStoreTest, SavedValuesComeBackIncludingNonAsciiPaths) {
   EXPECT_EQ(loaded.Strings(keys::SourcePath), L"C:\\Fotos\\Caf\u00e9_\u65e5\u672c \U0001F600");
   EXPECT_EQ(loaded.Integers(keys::Width), -5);
   EXPECT_FALSE(loaded.Flags(keys::NavigateAfterConversion));
+  EXPECT_EQ(loaded.Integers(keys::Quality), 35);
+  EXPECT_TRUE(loaded.Flags(keys::ShrinkOnly));
+  EXPECT_EQ(loaded.Integers(keys::Metadata), kMetadataRemoveLocation);
+  EXPECT_TRUE(loaded.Flags(keys::KeepFileDates));
 }
 
 TEST_F(SettingsStoreTest, WrongTypesAndBadlyFormedValuesKeepTheDefaults) {
