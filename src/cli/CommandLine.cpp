@@ -95,6 +95,7 @@ const FlagOption kFlagOptions[] = {
     {nullptr, L"--flip", keys::Flip},
     {nullptr, L"--open", keys::NavigateAfterConversion},
     {nullptr, L"--shrink-only", keys::ShrinkOnly},
+    {nullptr, L"--keep-dates", keys::KeepFileDates},
 };
 
 const std::wstring* FlagKey(const std::wstring& option) {
@@ -291,6 +292,7 @@ std::string UsageText() {
          "  -u, --uppercase       upper-case the generated names\n"
          "  -o, --overwrite       replace existing output files\n"
          "  -Q, --quality N       quality of lossy outputs such as JPEG, 1 to 100 (default 90)\n"
+         "      --keep-dates      give each output its source's file dates\n"
          "      --resize GEOMETRY N% percentage, WxH! exact size, W or Wx fixed width,\n"
          "                        xH fixed height, WxH best fit, none (default);\n"
          "                        a final > (1920x1080>) only shrinks, as --shrink-only does\n"

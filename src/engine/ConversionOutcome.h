@@ -1,7 +1,10 @@
 #pragma once
 // What happened to one source file. The window ignores it; the command-line converter
 // counts and reports it.
+#include <optional>
 #include <string>
+
+#include "platform/FileTimes.h"
 
 enum class FileOutcome {
   Converted,
@@ -14,6 +17,7 @@ struct ConversionOutcome {
   FileOutcome result = FileOutcome::NotAPicture;
   std::wstring outputPath;  // empty when the file was never named
   std::string reason;       // the picture's last error for NotAPicture and Failed
+  std::optional<platform::FileTimes> sourceTimes;  // the source's, as it was loaded
 };
 
 // Receives the outcome of every file of a run, one file at a time in listing order, on

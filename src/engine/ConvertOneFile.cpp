@@ -9,6 +9,7 @@
 #include "imaging/ImageFormats.h"
 #include "imaging/Quantizer.h"
 #include "naming/FileNameParts.h"
+#include "platform/FileTimes.h"
 #include "platform/Files.h"
 
 namespace {
@@ -103,6 +104,8 @@ bool LoadSourcePicture(const std::wstring& sourcePath, CxImage& picture, Convers
     outcome.reason = picture.GetLastError();
     return false;
   }
+  // Read now: a conversion in place replaces the source when it saves.
+  outcome.sourceTimes = platform::ReadFileTimes(sourcePath);
   return true;
 }
 
@@ -153,6 +156,8 @@ bool WriteOutput(const ConversionOptions& options, CxImage& picture, ConversionO
     outcome.reason = picture.GetLastError();
     return false;
   }
+  // The picture is written whole; dates that cannot be set leave it as it is.
+  if (options.keepFileDates && outcome.sourceTimes) platform::SetFileTimes(outcome.outputPath, *outcome.sourceTimes);
   outcome.result = FileOutcome::Converted;
   return true;
 }

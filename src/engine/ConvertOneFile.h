@@ -21,7 +21,8 @@ bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate
 // time in listing order. Each step that ends the file's conversion answers so (false
 // from the first three, true from KeepsExistingOutput) and sets `outcome`.
 
-// Clears `outcome` and loads the source; false when it is no picture.
+// Clears `outcome` and loads the source, noting its file times; false when it is no
+// picture.
 bool LoadSourcePicture(const std::wstring& sourcePath, CxImage& picture, ConversionOutcome& outcome);
 
 // Makes the output name from the run's template (using up one number), creates the

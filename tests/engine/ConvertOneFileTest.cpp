@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <set>
 
 #include <jpeglib.h>
@@ -11,6 +12,7 @@
 #include "TempFolder.h"
 #include "TestData.h"
 #include "engine/EnginePaths.h"
+#include "platform/FileTimes.h"
 #include "imaging/ImageTypes.h"
 
 namespace {
@@ -276,6 +278,33 @@ TEST_F(ConvertOneFileTest, QualityReachesEveryLossyWriter) {
       sizes[quality == 90] = FileBytes(outcome.outputPath).size();
     }
     EXPECT_LT(sizes[0], sizes[1]) << "format " << format;
+  }
+}
+
+// Dates as the file system keeps them: the source's are set to a time long past.
+TEST_F(ConvertOneFileTest, OutputsGetTheSourceDatesOnlyWhenAsked) {
+  WritePicture(source + L"/p.bmp", MakePhoto(32, 24), kImageBmp);
+  constexpr int64_t kSecond = 1'000'000'000;
+  ASSERT_TRUE(platform::SetFileTimes(source + L"/p.bmp", {981'173'106 * kSecond + 123'456'700, 917'740'800 * kSecond}));
+  const platform::FileTimes sourceTimes = platform::ReadFileTimes(source + L"/p.bmp").value();
+  struct Case {
+    const char* name;
+    bool keep;
+    bool inPlace;  // the source replaced by its output
+  };
+  options.overwriteExistingFile = true;
+  for (const Case& c : {Case{"not asked", false, false}, Case{"asked", true, false}, Case{"in place", true, true}}) {
+    options.keepFileDates = c.keep;
+    options.destPath = c.inPlace ? source : destination;
+    options.format = c.inPlace ? kKeep : kPng;
+    ASSERT_TRUE(Convert(L"p.bmp")) << c.name << ": " << outcome.reason;
+    const std::optional<platform::FileTimes> written = platform::ReadFileTimes(outcome.outputPath);
+    ASSERT_TRUE(written) << c.name;
+    if (c.keep) {
+      EXPECT_EQ(*written, sourceTimes) << c.name;
+    } else {
+      EXPECT_GT(written->modified, sourceTimes.modified + 3600 * kSecond) << c.name;
+    }
   }
 }
 

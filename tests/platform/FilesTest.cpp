@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <functional>
 
 #include "TempFolder.h"
 #include "platform/FileManager.h"
+#include "platform/FileTimes.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 
@@ -84,6 +89,41 @@ TEST(Files, CreateFolderFailsWhereAFileIsInTheWay) {
   TempFolder temp;
   ASSERT_TRUE(platform::WriteWholeFileAtomically(temp / L"file", "x"));
   EXPECT_FALSE(platform::CreateFolderWithParents(temp / L"file/sub"));
+}
+
+#ifdef _WIN32
+// Wine keeps no creation time of its own on a Linux file system: it reports the
+// modification time and lets a new creation time pass unnoticed.
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+#endif
+
+TEST(FileTimes, TimesGivenToAFileReadBackAsGiven) {
+  TempFolder temp;
+  const std::wstring deep = NestedFolder(temp.Path(), 8);
+  ASSERT_TRUE(platform::CreateFolderWithParents(deep));
+  constexpr int64_t kSecond = 1'000'000'000;
+  const platform::FileTimes given[] = {
+      {981'173'106 * kSecond + 123'456'700, 917'740'800 * kSecond},  // 2001, made in 1999
+      {-300'000'000 * kSecond + 500, -400'000'000 * kSecond},         // before 1970
+  };
+  for (const std::wstring& path : {temp / (kNonAscii + L".png"), deep + L"/" + kNonAscii + L".png"}) {
+    ASSERT_TRUE(platform::WriteWholeFileAtomically(path, "x"));
+    for (const platform::FileTimes& times : given) {
+      ASSERT_TRUE(platform::SetFileTimes(path, times));
+      const std::optional<platform::FileTimes> read = platform::ReadFileTimes(path);
+      ASSERT_TRUE(read);
+      EXPECT_EQ(read->modified, times.modified);
+#ifdef _WIN32
+      if (!UnderWine()) {
+        EXPECT_EQ(read->created, times.created);
+      }
+#else
+      EXPECT_FALSE(read->created);
+#endif
+    }
+  }
+  EXPECT_FALSE(platform::ReadFileTimes(temp / L"missing"));
+  EXPECT_FALSE(platform::SetFileTimes(temp / L"missing", given[0]));
 }
 
 TEST(FolderListing, ListsEveryEntryWithDotsHiddenFilesAndFolderFlags) {
