@@ -16,12 +16,15 @@ std::string VerboseLine(const std::wstring& sourcePath, const ConversionOutcome&
     case FileOutcome::SkippedExisting:
       return source + ": skipped (exists) " + output;
     case FileOutcome::NotAPicture:
-      // The reason of the reader that recognised the file; none for a file of no format.
+      // A reason only when the file could not be opened; none for a file of no format.
       if (outcome.reason.empty() || outcome.reason == kUnknownFormatReason) return source + ": not a picture";
       return source + ": not a picture: " + outcome.reason;
-    case FileOutcome::Failed:
-      return source + ": failed: " + (outcome.reason.empty() ? "cannot write the file" : outcome.reason) +
-             " (" + output + ")";
+    case FileOutcome::Failed: {
+      std::string line = source + ": failed: " + (outcome.reason.empty() ? "cannot write the file" : outcome.reason);
+      // A picture that could not be read never got an output name.
+      if (!output.empty()) line += " (" + output + ")";
+      return line;
+    }
   }
   return source;
 }

@@ -9,8 +9,8 @@
 enum class FileOutcome {
   Converted,
   SkippedExisting,  // the output exists and overwriting is off
-  NotAPicture,      // could not be read as a picture
-  Failed,           // read, but the result could not be saved
+  NotAPicture,      // no reader recognises the file
+  Failed,           // a picture that could not be read, or whose result could not be saved
 };
 
 struct ConversionOutcome {

@@ -100,7 +100,8 @@ int32_t RequestedDepth(const ConversionOptions& options) {
 bool LoadSourcePicture(const std::wstring& sourcePath, CxImage& picture, ConversionOutcome& outcome) {
   outcome = {};
   if (!picture.Load(sourcePath, kImageNone) || !picture.IsValid()) {
-    outcome.result = FileOutcome::NotAPicture;
+    // A file of a known format that cannot be read is a picture lost, not a stray file.
+    outcome.result = picture.LoadRecognisedFormat() ? FileOutcome::Failed : FileOutcome::NotAPicture;
     outcome.reason = picture.GetLastError();
     return false;
   }

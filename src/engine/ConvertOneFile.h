@@ -9,9 +9,10 @@
 #include "naming/NameTemplate.h"
 
 // The source is sourceRoot + relativeFolder + "/" + fileName (relativeFolder is "" or
-// "/a/b"). True when the output file was saved; false when the file is no picture, its
-// output exists and overwriting is off, or saving failed. `outcome`, when given, says
-// which. Every file that loads uses up one number of the run's template.
+// "/a/b"). True when the output file was saved; false when the file is no picture, is a
+// picture that cannot be read, its output exists and overwriting is off, or saving
+// failed. `outcome`, when given, says which. Every file that loads uses up one number of
+// the run's template.
 bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate,
                     const std::wstring& sourceRoot, const std::wstring& relativeFolder,
                     const std::wstring& fileName, ConversionOutcome* outcome = nullptr);
@@ -22,7 +23,7 @@ bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate
 // from the first three, true from KeepsExistingOutput) and sets `outcome`.
 
 // Clears `outcome` and loads the source, noting its file times; false when it is no
-// picture.
+// picture (NotAPicture) or a picture that cannot be read (Failed).
 bool LoadSourcePicture(const std::wstring& sourcePath, CxImage& picture, ConversionOutcome& outcome);
 
 // Makes the output name from the run's template (using up one number), creates the

@@ -152,6 +152,11 @@ class CxImage {
 
   // Reads a picture; type 0 finds the format from the content.
   bool Load(const std::wstring& path, uint32_t type = kImageNone);
+  // Whether the last Load found a reader that took the file for its own: true for every
+  // picture loaded and for a file of a known format that could not be decoded (cut,
+  // damaged, of an impossible size); false for a file no reader recognises or that
+  // could not be opened.
+  bool LoadRecognisedFormat() const { return recognisedFormat_; }
   // Writes the picture as `type`, complete or not at all: a failed save leaves no file
   // behind and an existing file unchanged.
   bool Save(const std::wstring& path, uint32_t type);
@@ -184,6 +189,7 @@ class CxImage {
   int32_t transIndex_ = -1;
   RgbQuad transColor_{};
   bool alphaPaletteEnabled_ = false;
+  bool recognisedFormat_ = false;
   uint8_t alphaMax_ = 255;
   std::string lastError_;
 

@@ -38,6 +38,7 @@ bool Recognises(const ImageFormat& format, FileBytes file) {
 
 bool CxImage::Load(const std::wstring& path, uint32_t type) {
   Destroy();
+  recognisedFormat_ = false;
   std::string contents;
   if (!platform::ReadWholeFile(path, contents)) {
     SetLastError("Can't open file");
@@ -49,16 +50,19 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
   // whose signature the file carries are tried: no other could decode it.
   const ImageFormat* first = &ImageFormatOf(type);
   CxImage decoded;
-  bool found = Recognises(*first, file) && TryReader(*first, file, decoded);
+  bool recognised = Recognises(*first, file);
+  bool found = recognised && TryReader(*first, file, decoded);
   // The reason of the first reader that recognised the file and still failed; a weak
   // signature further on may claim it too, but the stronger one said it first.
   std::string reason = found ? std::string() : decoded.GetLastError();
   for (const ImageFormat& format : ImageFormats()) {
     if (found) break;
     if (&format == first || !Recognises(format, file)) continue;
+    recognised = true;
     found = TryReader(format, file, decoded);
     if (!found && reason.empty()) reason = decoded.GetLastError();
   }
+  recognisedFormat_ = recognised;
   if (!found) {
     SetLastError(reason.empty() ? kUnknownFormatReason : reason);
     return false;
@@ -71,5 +75,6 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
   decoded.SetExifOrientation(1);
   *this = std::move(decoded);
   jpegQuality_ = quality;
+  recognisedFormat_ = true;
   return true;
 }

@@ -216,23 +216,47 @@ TEST_F(CliRunTest, FourFilesAtOnceGiveTheFilesAndReportOfOneAtATime) {
   }
 }
 
-TEST_F(CliRunTest, UnreadableFilesAreCountedAsNotPictures) {
+TEST_F(CliRunTest, DamagedPicturesFailWhileFilesOfNoFormatAreNotPictures) {
   WritePicture(source + L"/good.bmp", MakeDrawing(20, 20), kImageBmp);
-  WriteText(source + L"/garbage.jpg", std::string(300, '\x5a'));
-  WriteText(source + L"/empty.png", "");
   WritePicture(source + L"/whole.jpg", MakePhoto(64, 64), kImageJpg);
-  WriteText(source + L"/truncated.jpg", FileBytes(source + L"/whole.jpg").substr(0, 120));
+  WritePicture(source + L"/whole.png", MakePhoto(64, 64), kImagePng);
+  const std::string jpeg = FileBytes(source + L"/whole.jpg");
+  std::string png = FileBytes(source + L"/whole.png");
+  png[png.find("IDAT") + 20] ^= 0x55;  // compressed data that no longer matches its checksum
+  const std::string heic = FileBytes(TestDataFile(L"imaging/photo.heic"));
   ASSERT_TRUE(platform::RemoveFile(source + L"/whole.jpg"));
+  ASSERT_TRUE(platform::RemoveFile(source + L"/whole.png"));
+  WriteText(source + L"/cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+  WriteText(source + L"/corrupt.png", png);
+  WriteText(source + L"/cut.heic", heic.substr(0, heic.size() / 2));
+  WriteText(source + L"/notes.jpg", "Shopping list: bread, milk, apples\n");
+  WriteText(source + L"/empty.png", "");
 
-  const CliResult result = RunCli({L"-v", source, folder / L"out"});
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_NE(result.out.find("garbage.jpg: not a picture\n"), std::string::npos) << result.out;
-  // A file of a known format that cannot be read says why.
-  EXPECT_NE(result.out.find("truncated.jpg: not a picture: Premature end of JPEG file\n"), std::string::npos)
-      << result.out;
-  EXPECT_NE(result.out.find("converted 1, skipped 0 (already exist), not pictures 3, failed 0, in "),
+  const std::wstring out = folder / L"out";
+  const CliResult result = RunCli({L"-v", source, out});
+  EXPECT_EQ(result.exitCode, 1);
+  for (const char* line : {"/cut.jpg: failed: ", "/corrupt.png: failed: ", "/cut.heic: failed: HEIF: ",
+                           "/notes.jpg: not a picture\n", "/empty.png: not a picture\n"}) {
+    EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+  }
+  // Each failure says why, and no damaged file leaves an output behind.
+  EXPECT_EQ(result.out.find(": failed: \n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find(": failed: cannot write"), std::string::npos) << result.out;
+  const FileContents written = CollectFiles(out);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written.begin()->first, L"/good.bmp");
+  EXPECT_NE(result.out.find("converted 1, skipped 0 (already exist), not pictures 2, failed 3, in "),
             std::string::npos)
       << result.out;
+
+  // Files that are no pictures at all fail nothing.
+  const std::wstring plain = folder / L"plain";
+  WriteText(plain + L"/notes.jpg", "Shopping list: bread, milk, apples\n");
+  WritePicture(plain + L"/good.bmp", MakeDrawing(20, 20), kImageBmp);
+  const CliResult plainResult = RunCli({plain, folder / L"plain-out"});
+  EXPECT_EQ(plainResult.exitCode, 0);
+  EXPECT_EQ(plainResult.out.rfind("converted 1, skipped 0 (already exist), not pictures 1, failed 0, in ", 0), 0u)
+      << plainResult.out;
 }
 
 TEST_F(CliRunTest, ConvertsAFolderOfCameraAndWebPicturesToJpeg) {
