@@ -9,7 +9,8 @@
 
 namespace platform {
 
-// fopen for a wide path; `mode` as for fopen ("rb", "wb"...). nullptr on failure.
+// fopen for a wide path; `mode` as for fopen ("rb", "wb"...). nullptr on failure. A file
+// opened "rb" may meanwhile be read, written, renamed or replaced by others.
 FILE* OpenFile(const std::wstring& path, const char* mode);
 // The size of an open regular file; -1 when it has none (a pipe, a device) or cannot be told.
 int64_t OpenFileSize(FILE* file);

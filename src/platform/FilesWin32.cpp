@@ -2,10 +2,13 @@
 // <windows.h> maps ReplaceFile to ReplaceFileW; ours is the platform function of Files.h.
 #undef ReplaceFile
 
+#include <fcntl.h>
+#include <io.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Files.h"
 #include "platform/LongPathsWin32.h"
@@ -17,8 +20,22 @@ namespace {
 DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(Win32Path(path).c_str()); }
 }  // namespace
 
+// A file opened for reading lets others read, write, delete and rename it meanwhile: a
+// conversion that replaces a file another thread is reading then replaces it rather
+// than failing (the C runtime's own open refuses deleting).
 FILE* OpenFile(const std::wstring& path, const char* mode) {
-  return _wfopen(Win32Path(path).c_str(), FromUtf8(mode).c_str());
+  if (std::strcmp(mode, "rb") != 0) return _wfopen(Win32Path(path).c_str(), FromUtf8(mode).c_str());
+  HANDLE handle = CreateFileW(Win32Path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (descriptor == -1) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  FILE* file = _fdopen(descriptor, "rb");
+  if (file == nullptr) _close(descriptor);  // closes the handle too
+  return file;
 }
 
 int64_t OpenFileSize(FILE* file) {
