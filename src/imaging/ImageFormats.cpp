@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "imaging/codecs/Codecs.h"
+#include "imaging/codecs/SizeProbes.h"
 
 // Each entry names only the fields it sets; the others keep their defaults on purpose.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -30,6 +31,7 @@ const std::vector<ImageFormat>& Table() {
        .filter = L"*.bmp",
        .cliName = L"bmp",
        .signature = codecs::IsBmpFile,
+       .probeSize = codecs::ProbeBmpSize,
        .read = codecs::DecodeBmp,
        .write = codecs::EncodeBmp,
        .writableDepths = {1, 4, 8, 24}},
@@ -41,6 +43,7 @@ const std::vector<ImageFormat>& Table() {
        .filter = L"*.jpg;*.jpeg",
        .cliName = L"jpg",
        .signature = codecs::IsJpegFile,
+       .probeSize = codecs::ProbeJpegSize,
        .read = codecs::DecodeJpeg,
        .write = codecs::EncodeJpeg,
        .writableDepths = {8, 24},  // 8 bits with the grey ramp only
@@ -66,6 +69,7 @@ const std::vector<ImageFormat>& Table() {
        .filter = L"*.gif",
        .cliName = L"gif",
        .signature = codecs::IsGifFile,
+       .probeSize = codecs::ProbeGifSize,
        .read = codecs::DecodeGif,
        .write = codecs::EncodeGif,
        .writableDepths = {1, 4, 8, 24},
@@ -78,6 +82,7 @@ const std::vector<ImageFormat>& Table() {
        .filter = L"*.png",
        .cliName = L"png",
        .signature = codecs::IsPngFile,
+       .probeSize = codecs::ProbePngSize,
        .read = codecs::DecodePng,
        .write = codecs::EncodePng,
        .writableDepths = {1, 4, 8, 24}},
@@ -208,6 +213,7 @@ const std::vector<ImageFormat>& Table() {
        .filter = L"*.webp",
        .cliName = L"webp",
        .signature = codecs::IsWebpFile,
+       .probeSize = codecs::ProbeWebpSize,
        .read = codecs::DecodeWebp,
        .write = codecs::EncodeWebp,
        .writableDepths = {1, 4, 8, 24},

@@ -69,6 +69,10 @@ struct ImageFormat {
   std::wstring cliName;      // the command line's name for the list entry
 
   Signature signature = nullptr;  // nullptr: never found by detection
+  // The picture size the header states, from the first bytes of a file (ProbePicture);
+  // nullptr: the format has no probe.
+  using SizeProbe = bool (*)(FileBytes head, uint32_t& width, uint32_t& height);
+  SizeProbe probeSize = nullptr;
   Reader read = nullptr;
   Writer write = nullptr;             // nullptr: cannot be written ...
   std::string cannotWrite;            // ... and Save answers this (default: names the format)

@@ -2,6 +2,7 @@
 // reason of the reader that recognised a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "TempFolder.h"
 #include "imaging/CxImage.h"
 #include "imaging/ImageFormats.h"
+#include "imaging/PictureSize.h"
 
 namespace {
 
@@ -55,6 +57,30 @@ TEST(ImageFormats, EntriesAreComplete) {
   EXPECT_EQ(*positions.begin(), 0);
   EXPECT_EQ(*positions.rbegin(), static_cast<int32_t>(positions.size()) - 1);
   EXPECT_EQ(ImageFormats().front().typeCode, kImageNone);
+}
+
+// What converting a file will take is judged from the size its header states, before
+// the file is decoded: the first kilobyte of each kind of file we write tells it.
+TEST(ImageFormats, ProbesTellTheSizeFromTheFirstBytes) {
+  TempFolder temp;
+  int probed = 0;
+  for (const ImageFormat& format : ImageFormats()) {
+    if (format.probeSize == nullptr) continue;
+    ++probed;
+    CxImage picture = codectest::Gradient24(300, 200);
+    const std::wstring path = temp / (L"probe" + format.extension);
+    ASSERT_TRUE(picture.Save(path, format.typeCode)) << format.name;
+    codecs::OutputBytes head = codectest::ReadBytes(path);
+    head.resize(std::min<size_t>(head.size(), 1024));
+    const ProbedPicture found = ProbePicture(head);
+    EXPECT_EQ(found.type, format.typeCode) << format.name;
+    EXPECT_EQ(found.width, 300u) << format.name;
+    EXPECT_EQ(found.height, 200u) << format.name;
+  }
+  EXPECT_GE(probed, 5);
+  // Bytes of no format, or of a format without a probe, state no size.
+  const uint8_t text[] = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+  EXPECT_EQ(ProbePicture(text).width, 0u);
 }
 
 TEST(ImageFormats, DepthRulesAndSizeLimits) {

@@ -1,0 +1,96 @@
+#include "imaging/codecs/SizeProbes.h"
+
+#include <cstdlib>
+
+#include "imaging/codecs/ByteReader.h"
+
+namespace codecs {
+
+namespace {
+
+bool Answer(const ByteReader& reader, int64_t w, int64_t h, uint32_t& width, uint32_t& height) {
+  if (reader.Failed() || w <= 0 || h <= 0 || w > UINT32_MAX || h > UINT32_MAX) return false;
+  width = static_cast<uint32_t>(w);
+  height = static_cast<uint32_t>(h);
+  return true;
+}
+
+bool IsStartOfFrame(uint8_t marker) {
+  // SOF0..SOF15 less DHT (C4), JPG (C8) and DAC (CC).
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+}  // namespace
+
+bool ProbeBmpSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height) {
+  ByteReader reader(head);
+  reader.Seek(14);
+  const uint32_t headerSize = reader.U32Le();
+  if (headerSize == 12) {  // the OS/2 header has 16-bit sides
+    const int64_t w = reader.U16Le();
+    return Answer(reader, w, reader.U16Le(), width, height);
+  }
+  const int64_t w = static_cast<int32_t>(reader.U32Le());
+  const int64_t h = static_cast<int32_t>(reader.U32Le());
+  return Answer(reader, w, std::llabs(h), width, height);  // rows stored top-down have a negative height
+}
+
+bool ProbeGifSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height) {
+  ByteReader reader(head);
+  reader.Seek(6);
+  const int64_t w = reader.U16Le();
+  return Answer(reader, w, reader.U16Le(), width, height);
+}
+
+bool ProbeJpegSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height) {
+  ByteReader reader(head);
+  reader.Seek(2);
+  while (!reader.Failed()) {
+    if (reader.U8() != 0xFF) return false;
+    uint8_t marker = reader.U8();
+    while (marker == 0xFF) marker = reader.U8();  // fill bytes
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (marker == 0xD9 || marker == 0xDA) return false;  // the picture ended or its data began
+    const uint16_t length = reader.U16Be();
+    if (IsStartOfFrame(marker)) {
+      reader.Skip(1);  // sample precision
+      const int64_t h = reader.U16Be();
+      return Answer(reader, reader.U16Be(), h, width, height);
+    }
+    if (length < 2) return false;
+    reader.Skip(length - 2u);
+  }
+  return false;
+}
+
+bool ProbePngSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height) {
+  ByteReader reader(head);
+  reader.Seek(16);  // signature, then the IHDR chunk's length and type
+  const int64_t w = reader.U32Be();
+  return Answer(reader, w, reader.U32Be(), width, height);
+}
+
+bool ProbeWebpSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height) {
+  ByteReader reader(head);
+  reader.Seek(12);
+  const uint32_t chunk = reader.U32Be();
+  if (chunk == 0x56503858) {  // "VP8X": the canvas, sides less one in 24 bits
+    reader.Seek(24);
+    const int64_t w = int64_t{reader.U16Le()} + (int64_t{reader.U8()} << 16) + 1;
+    const int64_t h = int64_t{reader.U16Le()} + (int64_t{reader.U8()} << 16) + 1;
+    return Answer(reader, w, h, width, height);
+  }
+  if (chunk == 0x5650384C) {  // "VP8L": sides less one in 14 bits each, after the signature byte
+    reader.Seek(21);
+    const uint32_t bits = reader.U32Le();
+    return Answer(reader, (bits & 0x3FFF) + 1, (bits >> 14 & 0x3FFF) + 1, width, height);
+  }
+  if (chunk == 0x56503820) {  // "VP8 ": sides in 14 bits after the frame tag and start code
+    reader.Seek(26);
+    const int64_t w = reader.U16Le() & 0x3FFF;
+    return Answer(reader, w, reader.U16Le() & 0x3FFF, width, height);
+  }
+  return false;
+}
+
+}  // namespace codecs
