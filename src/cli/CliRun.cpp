@@ -94,7 +94,8 @@ int Convert(SettingsStore& store, const CliRequest& request, const CliConsole& c
   FinishedSignal finished;
   JobProcessor processor;
   ConversionControl control(processor, progress, finished, &report,
-                            request.filesAtOnce > 0 ? request.filesAtOnce : DefaultFilesAtOnce());
+                            request.filesAtOnce > 0 ? request.filesAtOnce : DefaultFilesAtOnce(),
+                            request.memoryMegabytes > 0 ? request.memoryMegabytes << 20 : DefaultMemoryBudget());
   {
     // Started before the worker so that the worker inherits the blocked interrupt.
     std::optional<InterruptWatch> interrupt;

@@ -51,6 +51,14 @@ bool ParseFilesAtOnce(const std::wstring& text, int& filesAtOnce) {
   return true;
 }
 
+bool ParseMemory(const std::wstring& text, uint64_t& megabytes) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of(L"0123456789") != std::wstring::npos) return false;
+  const uint64_t value = std::stoull(text);
+  if (value < 1) return false;
+  megabytes = value;
+  return true;
+}
+
 bool ParseDepth(const std::wstring& text, int32_t& bpp) {
   if (text == L"keep") {
     bpp = 0;
@@ -178,6 +186,12 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request
         error = L"bad number of files at once '" + value + L"' (1 to " + std::to_wstring(kMostFilesAtOnce) + L")";
         return false;
       }
+    } else if (option == L"--memory") {
+      if (!needsValue(value)) return false;
+      if (!ParseMemory(value, request.memoryMegabytes)) {
+        error = L"bad memory budget '" + value + L"' (megabytes, 1 or more)";
+        return false;
+      }
     } else if (option == L"--resize") {
       if (!needsValue(value)) return false;
       ResizeChoice choice;
@@ -303,6 +317,9 @@ std::string UsageText() {
          "      --saved           start from the settings the program saved last\n"
          "      --save            store the resulting settings as the program's settings\n"
          "  -j, --jobs N          convert N files at once (default: one per core, at most 16)\n"
+         "      --memory MB       begin a file only while the files under way are expected to\n"
+         "                        need no more than MB megabytes (default: a quarter of the\n"
+         "                        memory); one file always converts, however large\n"
          "  -q, --quiet           no progress bar, summary only\n"
          "  -v, --verbose         one line per file\n"
          "      --list-formats, --version, -h, --help\n"

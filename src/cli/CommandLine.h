@@ -34,6 +34,7 @@ struct CliRequest {
   std::set<std::wstring> flagsOn;
 
   int filesAtOnce = 0;    // -j; 0: one per core
+  uint64_t memoryMegabytes = 0;  // --memory; 0: a quarter of the physical memory
   bool useSaved = false;  // --saved
   bool save = false;      // --save
   bool quiet = false;

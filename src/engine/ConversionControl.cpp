@@ -7,9 +7,13 @@ void ConversionControl::Start(SettingsStore& store) {
   links_.processor.Post(1, new ConvertJob(links_, store.Flags(keys::IncludingSubfolders), store));
 }
 
-void ConversionControl::Cancel() {
-  generation_.Advance();
+void ConversionControl::Stop() {
+  runs_.Cancel();
   links_.processor.CancelAll();
+}
+
+void ConversionControl::Cancel() {
+  Stop();
   links_.progressBar.SetPosition(0);
   links_.listener.OnFinished();
 }

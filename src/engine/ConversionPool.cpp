@@ -31,11 +31,6 @@ void ConversionPool::Submit(std::function<void()> task) {
   changed_.notify_all();
 }
 
-void ConversionPool::WaitIdle() {
-  std::unique_lock guard(lock_);
-  changed_.wait(guard, [this] { return tasks_.empty() && running_ == 0; });
-}
-
 void ConversionPool::ThreadLoop() {
   std::unique_lock guard(lock_);
   for (;;) {

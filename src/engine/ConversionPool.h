@@ -1,7 +1,8 @@
 #pragma once
-// The threads that convert the files of a run beneath the job processor's one worker.
-// Tasks start in the order they were submitted. The threads start with the first task,
-// on the thread that submits it (the worker), and so take over its signal mask.
+// The threads that convert the files of one run beneath the job processor's one worker;
+// the run's FilePipeline owns it, so it lives exactly as long as the run. Tasks start in
+// the order they were submitted. The threads start with the first task, on the thread
+// that submits it (the worker), and so take over its signal mask.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -23,8 +24,6 @@ class ConversionPool {
 
   int Size() const { return size_; }
   void Submit(std::function<void()> task);
-  // Returns once no task is queued or running.
-  void WaitIdle();
 
  private:
   void ThreadLoop();

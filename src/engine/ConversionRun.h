@@ -1,19 +1,30 @@
 #pragma once
 // What the jobs of one conversion run share: where they report, the run's options
 // taken from one snapshot of the store, its rename template, its file counts and the
-// files under way. The jobs run one at a time on the worker, so the counts need no
-// lock; the files under way take turns at the template (FilePipeline).
+// files under way.
+//
+// Who owns what, and on which thread it lives:
+// - The front end (the main window, the command-line converter) owns the JobProcessor,
+//   whose one worker runs every job in turn, and the ConversionControl, which owns the
+//   RunSlot: the cancel token of its runs and the run started last.
+// - A run is made by its ConvertJob on the worker and shared by the jobs it posts and by
+//   the slot. The slot lets it go only after its files under way are written, when the
+//   next run takes its place or the front end ends its runs.
+// - The run owns its FilePipeline, and the pipeline owns the ConversionPool whose
+//   threads convert the run's files: the threads end when the run ends, after every file
+//   begun, and a task holds nothing of the run's lifetime. So the run outlives its tasks.
+// - The counts and the template are touched by the jobs one at a time on the worker,
+//   and by the files under way only in their turns (FilePipeline), so they need no lock.
 #include <cstdint>
 #include <string>
 
 #include "engine/ConversionOptions.h"
 #include "engine/ConversionOutcome.h"
-#include "engine/ConversionPool.h"
 #include "engine/FilePipeline.h"
 #include "engine/JobProcessor.h"
 #include "engine/ProgressIndicator.h"
 #include "engine/ProgressListener.h"
-#include "engine/RunGeneration.h"
+#include "engine/RunSlot.h"
 #include "naming/NameTemplate.h"
 
 // The parts of a front end that a run talks to; all outlive the run.
@@ -21,8 +32,9 @@ struct RunLinks {
   JobProcessor& processor;
   ProgressIndicator& progressBar;
   ProgressListener& listener;
-  const RunGeneration& generation;
-  ConversionPool& pool;  // converts the files; as many at once as it has threads
+  RunSlot& runs;
+  int filesAtOnce = 1;  // the most files a run converts at once
+  uint64_t memoryBudget = 0;  // bytes the files under way may be expected to need; 0: no limit
   FileOutcomeObserver* observer = nullptr;  // per-file outcomes; the window passes none
 };
 
@@ -30,7 +42,7 @@ struct ConversionRun {
   ConversionRun(const RunLinks& links, uint32_t generation, const std::wstring& renameCommand)
       : links(links), generation(generation), nameTemplate(renameCommand) {}
 
-  bool IsCancelled() const { return !links.generation.IsCurrent(generation); }
+  bool IsCancelled() const { return !links.runs.IsCurrent(generation); }
 
   const RunLinks links;
   const uint32_t generation;
@@ -40,5 +52,5 @@ struct ConversionRun {
   std::wstring sourceRoot;
   int filesFound = 0;
   int filesStarted = 0;
-  FilePipeline files{*this};
+  FilePipeline files{*this, links.filesAtOnce};  // last: its threads end first
 };

@@ -1,13 +1,18 @@
 #include "engine/ConvertFileJob.h"
 
+#include "engine/MemoryEstimate.h"
+
 void ConvertFileJob::Run() {
   if (run_->IsCancelled()) return;
-  run_->files.WaitForRoom();
-  // A cancel while the run waited for room: this file never starts.
-  if (run_->IsCancelled()) return;
+  // Judged only where it can hold a file back.
+  const RunLinks& links = run_->links;
+  const uint64_t memory = links.memoryBudget != 0 && links.filesAtOnce > 1
+                              ? EstimateConversionMemory(run_->options, run_->sourceRoot + relativeFolder_ + L"/" + fileName_)
+                              : 0;
+  if (!run_->files.WaitForRoom(memory)) return;
+  const std::optional<size_t> number = run_->files.Begin(relativeFolder_, fileName_, memory);
+  if (!number) return;  // cancelled meanwhile: this file never begins
   ++run_->filesStarted;
   run_->links.progressBar.SetPosition(run_->filesStarted);
-
-  const size_t number = run_->files.Begin(relativeFolder_, fileName_);
-  run_->links.pool.Submit([run = run_, number] { run->files.Convert(number); });
+  run_->files.Submit(*number);
 }

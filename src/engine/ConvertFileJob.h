@@ -1,7 +1,9 @@
 #pragma once
-// Begins the conversion of one listed file of a run, after moving the progress bar to
-// the number of files begun. The file is converted on the run's pool; the job waits
-// first while the pool has as many files under way as it has threads.
+// Begins the conversion of one listed file of a run, moves the progress bar to the
+// number of files begun, and hands the file to the run's pool. The job waits first while
+// the pool has as many files under way as it has threads, or the memory they are
+// expected to need leaves no room for this file's within the run's budget; a cancel
+// ends the wait, and the file never begins.
 #include <memory>
 #include <string>
 

@@ -10,17 +10,17 @@
 #include "settings/StoredSettings.h"
 
 ConvertJob::ConvertJob(const RunLinks& links, bool includeSubfolders, SettingsStore& store)
-    : links_(links), generation_(links.generation.Current()), includeSubfolders_(includeSubfolders), store_(store) {}
+    : links_(links), generation_(links.runs.Generation()), includeSubfolders_(includeSubfolders), store_(store) {}
 
 void ConvertJob::Run() {
-  if (!links_.generation.IsCurrent(generation_)) return;
-  // The files a cancelled run had under way end before this run lists anything, as
-  // the file under way would with one file at a time.
-  links_.pool.WaitIdle();
+  if (!links_.runs.IsCurrent(generation_)) return;
   // One snapshot for the whole run: a folder picked or the window closed meanwhile
   // changes nothing about where or how this run writes.
   SettingsStore settings(store_);
   run_ = std::make_shared<ConversionRun>(links_, generation_, settings.Strings(keys::RenameCommand));
+  // The files a cancelled run had under way end before this run lists anything, as
+  // the file under way would with one file at a time.
+  links_.runs.Replace(run_);
   run_->options = ConversionOptions::FromStore(settings);
   run_->navigateAfterConversion = settings.Flags(keys::NavigateAfterConversion);
 

@@ -16,10 +16,9 @@ namespace {
 
 // Computed on the run's own copy of the box values, never on fields another thread
 // may be writing.
-TargetSize ComputeTargetSize(const ConversionOptions& options, const ImageFormat& output, const CxImage& picture) {
+TargetSize ComputeTargetSize(const ConversionOptions& options, const ImageFormat& output, int32_t pictureWidth,
+                             int32_t pictureHeight) {
   const ResizerTable& resizers = GetEngineTables().resizers;
-  const int32_t pictureWidth = static_cast<int32_t>(picture.GetWidth());
-  const int32_t pictureHeight = static_cast<int32_t>(picture.GetHeight());
   const ResizeBoxes boxes{options.width, options.height, options.percentage};
   TargetSize target = EntryOrFirst(resizers, options.resizeType)->ComputeSize(boxes, pictureWidth, pictureHeight);
   // Only shrinking: a size that grows either side, aspect-changing exact sizes included,
@@ -140,7 +139,8 @@ bool WriteOutput(const ConversionOptions& options, CxImage& picture, ConversionO
   const int32_t requestedBpp = RequestedDepth(options);
   const uint32_t outputType = format.OutputType(picture.GetType());
   const ImageFormat& output = ImageFormatOf(outputType);
-  const TargetSize target = ComputeTargetSize(options, output, picture);
+  const TargetSize target = ComputeTargetSize(options, output, static_cast<int32_t>(picture.GetWidth()),
+                                              static_cast<int32_t>(picture.GetHeight()));
   // Shrinking comes first so that the effects work on the smaller picture; growing
   // comes last for the same reason.
   const bool resizeEarly = int64_t{picture.GetWidth()} >= target.width && int64_t{picture.GetHeight()} >= target.height;
@@ -172,4 +172,12 @@ bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate
   return LoadSourcePicture(sourceRoot + relativeFolder + L"/" + fileName, picture, result) &&
          NameOutput(options, nameTemplate, relativeFolder, fileName, picture, result) &&
          !KeepsExistingOutput(options, result) && WriteOutput(options, picture, result);
+}
+
+uint32_t OutputType(const ConversionOptions& options, uint32_t loadedType) {
+  return ChosenFormat(options).OutputType(loadedType);
+}
+
+TargetSize OutputSize(const ConversionOptions& options, uint32_t loadedType, int32_t width, int32_t height) {
+  return ComputeTargetSize(options, ImageFormatOf(OutputType(options, loadedType)), width, height);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/ConversionOptions.h"
 #include "engine/ConversionOutcome.h"
+#include "engine/Resizers.h"
 #include "imaging/CxImage.h"
 #include "naming/NameTemplate.h"
 
@@ -36,3 +37,9 @@ bool KeepsExistingOutput(const ConversionOptions& options, ConversionOutcome& ou
 
 // Resizes, applies the effects and the colour depth, and saves to outcome.outputPath.
 bool WriteOutput(const ConversionOptions& options, CxImage& picture, ConversionOutcome& outcome);
+
+// The type a picture loaded as `loadedType` is written in.
+uint32_t OutputType(const ConversionOptions& options, uint32_t loadedType);
+
+// The size WriteOutput resizes a picture of `width` x `height`, loaded as `loadedType`, to.
+TargetSize OutputSize(const ConversionOptions& options, uint32_t loadedType, int32_t width, int32_t height);

@@ -1,33 +1,43 @@
 #include "engine/FilePipeline.h"
 
-#include <cwctype>
+#include <algorithm>
 
 #include "engine/ConversionRun.h"
 #include "engine/ConvertOneFile.h"
+#include "platform/FileIdentity.h"
 
-namespace {
-
-// The last part of a path, lower-cased: two paths with different keys are never one
-// file (as far as a run can tell); equal keys may be.
-std::wstring NameKey(const std::wstring& path) {
-  const size_t separator = path.find_last_of(L"/\\");
-  std::wstring key = separator == std::wstring::npos ? path : path.substr(separator + 1);
-  for (wchar_t& c : key) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  return key;
-}
-
-}  // namespace
-
-void FilePipeline::WaitForRoom() {
+bool FilePipeline::WaitForRoom(uint64_t memory) {
+  const uint64_t budget = run_.links.memoryBudget;
   std::unique_lock guard(lock_);
-  changed_.wait(guard, [this] { return underWay_ < run_.links.pool.Size(); });
+  changed_.wait(guard, [&] {
+    if (run_.IsCancelled()) return true;
+    const bool withinBudget = budget == 0 || memoryUnderWay_ == 0 || memory <= budget - std::min(memoryUnderWay_, budget);
+    return underWay_ < pool_.Size() && withinBudget;
+  });
+  return !run_.IsCancelled();
 }
 
-size_t FilePipeline::Begin(const std::wstring& relativeFolder, const std::wstring& fileName) {
+void FilePipeline::WakeForCancel() {
+  // Taken so that a wait that has just found the run current cannot miss the wake.
   std::lock_guard guard(lock_);
-  files_.push_back(File{relativeFolder, fileName, false, 0, {}});
+  changed_.notify_all();
+}
+
+std::optional<size_t> FilePipeline::Begin(const std::wstring& relativeFolder, const std::wstring& fileName,
+                                          uint64_t memory) {
+  File file{relativeFolder, fileName, {}, memory, false, 0, {}};
+  file.sourceKey = platform::SameFileKey(SourcePath(file));
+  std::lock_guard guard(lock_);
+  if (run_.IsCancelled()) return std::nullopt;
+  ++loadsUnderWay_[file.sourceKey];
+  memoryUnderWay_ += memory;
+  files_.push_back(std::move(file));
   ++underWay_;
   return files_.size() - 1;
+}
+
+void FilePipeline::Submit(size_t number) {
+  pool_.Submit([this, number] { Convert(number); });
 }
 
 void FilePipeline::WaitUntilDone() {
@@ -39,12 +49,20 @@ std::wstring FilePipeline::SourcePath(const File& file) const {
   return run_.sourceRoot + file.relativeFolder + L"/" + file.fileName;
 }
 
+void FilePipeline::LoadEnded(const File& file) {
+  std::lock_guard guard(lock_);
+  const auto loads = loadsUnderWay_.find(file.sourceKey);
+  if (--loads->second == 0) loadsUnderWay_.erase(loads);
+  changed_.notify_all();
+}
+
 void FilePipeline::Convert(size_t number) {
   const File* file = nullptr;
   uint64_t loadMark = 0;
   {
-    std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_);
     file = &files_[number];
+    changed_.wait(guard, [&] { return !beingWritten_.contains(file->sourceKey); });
     loadMark = marks_;
   }
   const ConversionOptions& options = run_.options;
@@ -53,36 +71,55 @@ void FilePipeline::Convert(size_t number) {
   {
     CxImage picture;
     bool loaded = LoadSourcePicture(sourcePath, picture, outcome);
+    LoadEnded(*file);
     {
       std::unique_lock guard(lock_);
       changed_.wait(guard, [&] { return nextToName_ == number; });
     }
     // This file's turn: no other thread names, creates folders or tests for existing
-    // files of this run until it passes the turn on.
-    if (WaitForEarlierWriter(sourcePath) > loadMark) loaded = LoadSourcePicture(sourcePath, picture, outcome);
+    // files of this run until it passes the turn on. Every earlier file that writes its
+    // source has had its turn, so none writes it while it is loaded again here.
+    if (WaitForEarlierWriter(file->sourceKey) > loadMark) loaded = LoadSourcePicture(sourcePath, picture, outcome);
+    std::wstring outputKey;
     bool writes = false;
     if (loaded && NameOutput(options, run_.nameTemplate, file->relativeFolder, file->fileName, picture, outcome)) {
-      WaitForEarlierWriter(outcome.outputPath);
+      outputKey = platform::SameFileKey(outcome.outputPath);
+      WaitForEarlierWriter(outputKey);
       writes = !KeepsExistingOutput(options, outcome);
     }
     {
       std::lock_guard guard(lock_);
-      if (writes) writers_[NameKey(outcome.outputPath)] = number;
+      if (writes) writers_[outputKey] = number;
       ++nextToName_;
       changed_.notify_all();
     }
-    if (writes) WriteOutput(options, picture, outcome);
+    if (writes) Write(number, outputKey, picture, outcome);
   }
   Done(number, std::move(outcome));
 }
 
-uint64_t FilePipeline::WaitForEarlierWriter(const std::wstring& path) {
+void FilePipeline::Write(size_t number, const std::wstring& key, CxImage& picture, ConversionOutcome& outcome) {
+  {
+    // Later files of the run that read this file began their loads before this write
+    // begins, or wait for it to end (Convert); earlier ones have loaded it already.
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return !loadsUnderWay_.contains(key); });
+    beingWritten_.insert(key);
+  }
+  WriteOutput(run_.options, picture, outcome);
+  std::lock_guard guard(lock_);
+  beingWritten_.erase(key);
+  files_[number].writtenMark = ++marks_;
+  changed_.notify_all();
+}
+
+uint64_t FilePipeline::WaitForEarlierWriter(const std::wstring& key) {
   std::unique_lock guard(lock_);
-  const auto writer = writers_.find(NameKey(path));
+  const auto writer = writers_.find(key);
   if (writer == writers_.end()) return 0;
   const File& file = files_[writer->second];
   changed_.wait(guard, [&] { return file.done; });
-  return file.doneMark;
+  return file.writtenMark;
 }
 
 void FilePipeline::Done(size_t number, ConversionOutcome outcome) {
@@ -91,7 +128,7 @@ void FilePipeline::Done(size_t number, ConversionOutcome outcome) {
     File& file = files_[number];
     file.outcome = std::move(outcome);
     file.done = true;
-    file.doneMark = ++marks_;
+    memoryUnderWay_ -= file.memory;
     changed_.notify_all();
   }
   ReportInTurn();

@@ -55,6 +55,10 @@ void ControlPanelDlg::Convert() {
 
 void ControlPanelDlg::Cancel() { runs->Cancel(); }
 
+void ControlPanelDlg::StopRuns() {
+  if (runs) runs->Stop();
+}
+
 void ControlPanelDlg::FinishFilesUnderWay() {
   if (runs) runs->FinishFilesUnderWay();
 }

@@ -29,6 +29,10 @@ class ControlPanelDlg : public ui::Dialog, public ProgressListener {
   // after a cancel.
   void OnFinished() override;
 
+  // For the window's close: cancels the run without a word to the bar, so that no file
+  // begins afterwards; the files under way go on.
+  void StopRuns();
+
   // Returns once the files a run has under way are written: after a cancel they are
   // finished while the window goes on.
   void FinishFilesUnderWay();

@@ -149,6 +149,8 @@ void CMainFrame::OnDpiChanged(UINT newDpi, const RECT& suggested) {
 }
 
 void CMainFrame::OnClose() {
+  // First, so that no file begins once the close is asked for.
+  controlBar.StopRuns();
   view.SaveState();
   store_.SaveToRegistry(kSettingsSubPath);
   SavePlacement();
@@ -158,7 +160,7 @@ void CMainFrame::OnClose() {
 void CMainFrame::StopWorker() {
   if (!workerRunning) return;
   workerRunning = false;
-  processor.CancelAll();
+  controlBar.StopRuns();
   processor.Stop();
   controlBar.FinishFilesUnderWay();
 }

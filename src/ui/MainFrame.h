@@ -30,8 +30,8 @@ class CMainFrame : public ui::Window, public ui::MessageFilter {
   // Restores the stored placement and shows the window; never minimised because of a
   // stored placement.
   void RestorePlacement(int startShowCommand);
-  // Drops the queued jobs, waits for the worker to end and the files under way to be
-  // written; for after the windows are gone.
+  // Cancels the run (no file begins afterwards), waits for the worker to end and the
+  // files under way to be written; for after the windows are gone.
   void StopWorker();
 
   // Keyboard routing before dispatch: accelerators, then dialog navigation in the bar.

@@ -164,6 +164,8 @@ TEST(CommandLine, UsageErrorsNameTheProblem) {
       {{L"-j", L"0", L"src"}, L"bad number of files at once '0' (1 to 64)"},
       {{L"--jobs=65", L"src"}, L"bad number of files at once '65' (1 to 64)"},
       {{L"-j", L"two", L"src"}, L"bad number of files at once 'two' (1 to 64)"},
+      {{L"--memory", L"0", L"src"}, L"bad memory budget '0' (megabytes, 1 or more)"},
+      {{L"--memory=1G", L"src"}, L"bad memory budget '1G' (megabytes, 1 or more)"},
   };
   for (const Case& c : cases) {
     CliRequest request;
@@ -173,22 +175,24 @@ TEST(CommandLine, UsageErrorsNameTheProblem) {
   }
 }
 
-TEST(CommandLine, FilesAtOnceComeFromDashJOrTheCores) {
+TEST(CommandLine, FilesAtOnceAndTheirMemoryComeFromTheOptionsOrTheMachine) {
   struct Case {
     std::vector<std::wstring> args;
-    int filesAtOnce;  // 0: one per core
+    int filesAtOnce;           // 0: one per core
+    uint64_t memoryMegabytes;  // 0: a quarter of the memory
   };
   const Case cases[] = {
-      {{L"src"}, 0},
-      {{L"-j", L"1", L"src"}, 1},
-      {{L"--jobs", L"4", L"src"}, 4},
-      {{L"--jobs=64", L"src"}, 64},
+      {{L"src"}, 0, 0},
+      {{L"-j", L"1", L"src"}, 1, 0},
+      {{L"--jobs", L"4", L"--memory", L"1024", L"src"}, 4, 1024},
+      {{L"--jobs=64", L"--memory=1", L"src"}, 64, 1},
   };
   for (const Case& c : cases) {
     CliRequest request;
     std::wstring error;
     ASSERT_TRUE(ParseCommandLine(c.args, request, error)) << testing::PrintToString(error);
     EXPECT_EQ(request.filesAtOnce, c.filesAtOnce) << testing::PrintToString(c.args);
+    EXPECT_EQ(request.memoryMegabytes, c.memoryMegabytes) << testing::PrintToString(c.args);
   }
 }
 

@@ -301,20 +301,19 @@ TEST_F(ConversionRunTest, CancelDuringTheListingDoesNotReviveTheRun) {
   AddPicture(L"a.bmp");
   AddPicture(L"b.bmp");
   store.SetFlag(keys::NavigateAfterConversion, true);
-  RunGeneration generation;
-  ConversionPool pool(2);
-  RunLinks links{processor, progress, finished, generation, pool, &log};
+  RunSlot runs;
+  RunLinks links{processor, progress, finished, runs, 2, 0, &log};
 
   // The cancel has come before the listing starts: it posts nothing.
   ConvertJob lateListing(links, false, store);
-  generation.Advance();
+  runs.Cancel();
   lateListing.Run();
 
   // The listing posted its jobs before the cancel, but the cancel's emptying of the
   // queues came first: the jobs of the old run run and do nothing.
   ConvertJob racingListing(links, false, store);
   racingListing.Run();
-  generation.Advance();
+  runs.Cancel();
   Latch drained;
   class OpenLatch : public Job {
    public:

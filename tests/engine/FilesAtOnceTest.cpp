@@ -2,7 +2,6 @@
 // same files, names, outcomes and progress.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +44,18 @@ void MakeSources(const std::wstring& source) {
   WritePicture(source + L"/sub/d.bmp", MakePhoto(96, 64, 4), kImageBmp);
 }
 
+// Sources where an earlier file replaces a later file's source while that source, a
+// large picture, may still be loading (a.bmp writes a.png in place), and where two names
+// that differ only in the case of letters outside ASCII meet in one output (the folders
+// are not mirrored): one file on Windows, two elsewhere.
+void MakeMeetingSources(const std::wstring& source) {
+  ASSERT_TRUE(platform::CreateFolderWithParents(source + L"/sub"));
+  WritePicture(source + L"/a.bmp", MakePhoto(96, 64, 1), kImageBmp);
+  WritePicture(source + L"/a.png", MakePhoto(1600, 1200, 2), kImagePng);
+  WritePicture(source + L"/\u0424\u043e\u0442\u043e.bmp", MakePhoto(96, 64, 3), kImageBmp);
+  WritePicture(source + L"/sub/\u0444\u043e\u0442\u043e.bmp", MakePhoto(96, 64, 4), kImageBmp);
+}
+
 struct Case {
   const char* what;
   const wchar_t* renameCommand;
@@ -61,12 +72,13 @@ class FilesAtOnceTest : public ::testing::Test {
   }
   void TearDown() override { platform::SetFileManagerLauncher(nullptr); }
 
-  // Converts a fresh copy of the sources below `root`; `onPosition` sees each position.
+  // Converts a fresh copy of the sources that `makeSources` writes below `root`.
   RunRecord Convert(const Case& c, int filesAtOnce, const std::wstring& root,
-                    const std::function<void(ConversionControl&, int)>& onPosition = nullptr) {
+                    void (*makeSources)(const std::wstring&) = MakeSources,
+                    uint64_t memoryBudget = DefaultMemoryBudget()) {
     const std::wstring source = root + L"/in";
     const std::wstring destination = c.inPlace ? source : root + L"/out";
-    MakeSources(source);
+    makeSources(source);
     if (c.existingOutput) {
       EXPECT_TRUE(platform::CreateFolderWithParents(destination));
       WriteText(destination + L"/" + c.existingOutput, "already here");
@@ -86,8 +98,7 @@ class FilesAtOnceTest : public ::testing::Test {
     RecordingProgress progress;
     FinishedCounter finished;
     OutcomeLog log;
-    ConversionControl control(processor, progress, finished, &log, filesAtOnce);
-    if (onPosition) progress.onPosition = [&](int position) { onPosition(control, position); };
+    ConversionControl control(processor, progress, finished, &log, filesAtOnce, memoryBudget);
     processor.Start();
     control.Start(store);
     finished.WaitForFirst();
@@ -137,6 +148,25 @@ TEST_F(FilesAtOnceTest, FourAtOnceGiveWhatOneAtATimeGives) {
                                      "position 4", "position 5", "position 6"}))
         << c.what;
     EXPECT_EQ(four.finishedCount, 1) << c.what;
+  }
+}
+
+TEST_F(FilesAtOnceTest, InPlaceWhereNamesMeetFourAtOnceGiveWhatOneAtATimeGives) {
+  for (const bool overwrite : {true, false}) {
+    const Case c{overwrite ? "overwriting" : "keeping", L"{name}.{ext}", overwrite, true, nullptr, {}};
+    const std::wstring root = folder / (overwrite ? L"overwriting" : L"keeping");
+    const RunRecord one = Convert(c, 1, root + L"-1", MakeMeetingSources);
+    const RunRecord four = Convert(c, 4, root + L"-4", MakeMeetingSources);
+    // A budget no file fits in: one file at a time, each converted all the same.
+    const RunRecord tight = Convert(c, 4, root + L"-tight", MakeMeetingSources, 1);
+    for (const RunRecord* run : {&four, &tight}) {
+      EXPECT_EQ(run->outcomes, one.outcomes) << c.what;
+      EXPECT_TRUE(run->files == one.files) << c.what;
+      EXPECT_EQ(run->progress, one.progress) << c.what;
+    }
+    if (overwrite) {
+      EXPECT_EQ(four.results, std::vector<FileOutcome>(4, FileOutcome::Converted));
+    }
   }
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+// What converting one file is expected to hold in memory at its peak, judged before the
+// file is loaded, so that a run can keep the files under way within a memory budget.
+#include <cstdint>
+#include <string>
+
+#include "engine/ConversionOptions.h"
+
+// A quarter of the machine's physical memory; 0 (no budget) when it cannot be told.
+uint64_t DefaultMemoryBudget();
+
+// Bytes, from the picture size the file's header states (or, for a format without a
+// probe, a size guessed from the file's length), through the stages of the conversion:
+// the file and the picture it decodes to, the picture and its resized copy, and the
+// picture written in the chosen output format. 0 for a file that cannot be opened.
+uint64_t EstimateConversionMemory(const ConversionOptions& options, const std::wstring& sourcePath);
