@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Peak memory and time of quenvar-cli halving 8 photos of 12000x8000 into JPEG: 8 files
+# Peak memory and time of quenvar-cli halving 8 pictures of 12000x8000 into JPEG: 8 files
 # at once within a 1 GB memory budget, one file at a time, and 8 at once with a budget
 # too large to hold any file back. The budgeted run's peak should stay within the budget
 # plus one picture (12000 x 8000 x 4 bytes).
@@ -8,12 +8,16 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 build=${1:-build/native}
-[ -x /usr/bin/convert ] || { echo "ImageMagick's convert is missing (apt-get install imagemagick)"; exit 1; }
 source bench/bench-tools.sh
 
+# One raw picture of horizontal bands, made JPEG by quenvar-cli itself, copied 8 times.
 corpus=$work/in
-mkdir -p "$corpus"
-/usr/bin/convert -size 12000x8000 plasma:fractal -seed 7 -quality 90 "$corpus/photo1.jpg"
+mkdir -p "$corpus" "$work/raw"
+{
+  printf 'P6\n12000 8000\n255\n'
+  for band in 20 60 100 140 180 220 250 30; do head -c $((12000 * 1000 * 3)) /dev/zero | tr '\0' "\\$(printf '%o' $band)"; done
+} >"$work/raw/photo1.ppm"
+"$cli" -q -f jpg "$work/raw" "$corpus"
 for i in 2 3 4 5 6 7 8; do cp "$corpus/photo1.jpg" "$corpus/photo$i.jpg"; done
 picture_mb=$((12000 * 8000 * 4 >> 20))
 budget_mb=1024
