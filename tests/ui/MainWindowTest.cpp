@@ -45,6 +45,13 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaults) {
   SendMessageW(format, CB_GETLBTEXT, 15, reinterpret_cast<LPARAM>(last));
   EXPECT_STREQ(last, L"WebP files");
   EXPECT_EQ(Text(format), L"Remain original format");
+  EXPECT_EQ(Text(Control(Destination(), IDC_QUALITY)), L"90");
+  EXPECT_TRUE(Enabled(Control(Destination(), IDC_QUALITY)));
+  HWND metadata = Control(Destination(), IDC_METADATA);
+  EXPECT_EQ(SendMessageW(metadata, CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(Text(metadata), L"Keep all");
+  EXPECT_FALSE(Checked(Control(Destination(), IDC_KEEP_FILE_DATES)));
+  EXPECT_FALSE(Checked(Control(Resizing(), IDC_SHRINK_ONLY)));
   EXPECT_EQ(Text(Control(Effects(), IDC_BPP)), L"Remain Original");
   for (int effect : {IDC_NORMALIZE, IDC_NEGATIVE, IDC_GRAYSCALE, IDC_MIRROR, IDC_FLIP}) {
     EXPECT_FALSE(Checked(Control(Effects(), effect)));

@@ -77,6 +77,71 @@ TEST_F(PanelsTest, DestinationBoxFollowsUseTheSameAsSourceFolder) {
   EXPECT_TRUE(Enabled(Control(Destination(), IDC_DEST_EXPLORE)));
 }
 
+TEST_F(PanelsTest, QualityBoxIsUsableForFormatsThatCanBeLossy) {
+  Start();
+  HWND quality = Control(Destination(), IDC_QUALITY);
+  HWND spin = Control(Destination(), IDC_QUALITY_SPIN);
+  int minimum = 0, maximum = 0;
+  SendMessageW(spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&minimum), reinterpret_cast<LPARAM>(&maximum));
+  EXPECT_EQ(minimum, 1);
+  EXPECT_EQ(maximum, 100);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), quality);
+
+  struct Case {
+    int format;
+    const wchar_t* text;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {3, L"JPG files", true},  {4, L"PNG files", false},   {6, L"TIF files", true},    {1, L"BMP files", false},
+      {15, L"WebP files", true}, {2, L"GIF files", false},  {13, L"JP2 files", true},   {9, L"JPC files", true},
+      {12, L"WBMP files", false}, {0, L"Remain original format", true},
+  };
+  HWND list = Control(Destination(), IDC_FORMAT);
+  for (const Case& c : cases) {
+    Choose(list, c.format);
+    EXPECT_EQ(Text(list), c.text);
+    EXPECT_EQ(Enabled(quality), c.enabled) << c.format;
+    EXPECT_EQ(Enabled(spin), c.enabled) << c.format;
+  }
+}
+
+TEST_F(PanelsTest, OutputChoicesShowTheStoreAndAreStoredOnClose) {
+  StoreDword(keys::Format, 4);  // PNG: the quality box starts disabled
+  StoreDword(keys::Quality, 250);
+  StoreDword(keys::Metadata, 1);
+  StoreDword(keys::KeepFileDates, 1);
+  StoreDword(keys::ShrinkOnly, 1);
+  Start();
+  HWND quality = Control(Destination(), IDC_QUALITY);
+  HWND metadata = Control(Destination(), IDC_METADATA);
+  EXPECT_EQ(Text(quality), L"100");  // a stored value outside 1..100 shows as the nearer end
+  EXPECT_FALSE(Enabled(quality));
+  EXPECT_EQ(Text(metadata), L"Remove location");
+  EXPECT_TRUE(Checked(Control(Destination(), IDC_KEEP_FILE_DATES)));
+  EXPECT_TRUE(Checked(Control(Resizing(), IDC_SHRINK_ONLY)));
+
+  SetWindowTextW(quality, L"35");
+  Choose(metadata, 2);
+  Click(Control(Destination(), IDC_KEEP_FILE_DATES));
+  Click(Control(Resizing(), IDC_SHRINK_ONLY));
+  Close();
+  EXPECT_EQ(StoredDword(keys::Quality), 35u);
+  EXPECT_EQ(StoredDword(keys::Metadata), 2u);
+  EXPECT_EQ(StoredDword(keys::KeepFileDates), 0u);
+  EXPECT_EQ(StoredDword(keys::ShrinkOnly), 0u);
+
+  StoreDword(keys::Metadata, 7);
+  Start();
+  quality = Control(Destination(), IDC_QUALITY);
+  EXPECT_EQ(Text(quality), L"35");
+  EXPECT_EQ(Text(Control(Destination(), IDC_METADATA)), L"Keep all");
+  SetWindowTextW(quality, L"0");
+  Close();
+  EXPECT_EQ(StoredDword(keys::Quality), 1u);
+  EXPECT_EQ(StoredDword(keys::Metadata), 0u);
+}
+
 TEST_F(PanelsTest, ExploreOpensTheBoxTextWithBackslashes) {
   Start();
   SetWindowTextW(Control(Source(), IDC_SOURCE_PATH), L"C:/Photos/2024");

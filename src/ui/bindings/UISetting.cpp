@@ -1,5 +1,7 @@
 #include "ui/bindings/UISetting.h"
 
+#include <algorithm>
+
 #include "ui/bindings/SettingsContainer.h"
 
 void UISetting::Register(int id, const std::wstring& key, SettingsContainer* owner) {
@@ -36,6 +38,16 @@ void IntBoxSetting::ToControl() {
 void IntBoxSetting::FromControl() {
   const auto value = static_cast<int32_t>(GetDlgItemInt(Dialog(), controlId, nullptr, TRUE));
   container->Store().SetInteger(name, value);
+}
+
+void BoundedIntBoxSetting::ToControl() {
+  const int32_t value = std::clamp(container->Store().Integers(name), lowest, highest);
+  SetDlgItemInt(Dialog(), controlId, static_cast<UINT>(value), TRUE);
+}
+
+void BoundedIntBoxSetting::FromControl() {
+  const auto value = static_cast<int32_t>(GetDlgItemInt(Dialog(), controlId, nullptr, TRUE));
+  container->Store().SetInteger(name, std::clamp(value, lowest, highest));
 }
 
 void TextBoxSetting::ToControl() { SetControlText(container->Store().Strings(name)); }

@@ -4,6 +4,7 @@
 // boxes its flags.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 class SettingsContainer;
@@ -44,6 +45,19 @@ class IntBoxSetting : public UISetting {
  public:
   void ToControl() override;
   void FromControl() override;  // a text that is no number stores 0
+};
+
+// A number box for values within a range: a stored value outside it shows as the nearer
+// end, and so is a typed one stored.
+class BoundedIntBoxSetting : public UISetting {
+ public:
+  BoundedIntBoxSetting(int32_t lowest, int32_t highest) : lowest(lowest), highest(highest) {}
+  void ToControl() override;
+  void FromControl() override;
+
+ private:
+  int32_t lowest;
+  int32_t highest;
 };
 
 class TextBoxSetting : public UISetting {

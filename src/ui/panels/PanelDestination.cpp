@@ -1,5 +1,7 @@
 #include "ui/panels/PanelDestination.h"
 
+#include <commctrl.h>
+
 #include "engine/EngineTables.h"
 #include "settings/StoredSettings.h"
 #include "ui/res/resource.h"
@@ -9,6 +11,8 @@ CPanelDestination::CPanelDestination(SettingsStore& store) : APanel(store, IDD_P
   navigateAfterConversion.Register(IDC_NAVIGATE_AFTER, keys::NavigateAfterConversion, this);
   useSourceFolder.Register(IDC_USE_SOURCE_FOLDER, keys::UseSourceFolder, this);
   overwriteExistingFile.Register(IDC_OVERWRITE, keys::OverwriteExistingFile, this);
+  quality.Register(IDC_QUALITY, keys::Quality, this);
+  keepFileDates.Register(IDC_KEEP_FILE_DATES, keys::KeepFileDates, this);
 }
 
 void CPanelDestination::EnableDestPath(bool sourceFolder) { EnableWindow(Item(IDC_DEST_PATH), !sourceFolder); }
@@ -22,15 +26,39 @@ void CPanelDestination::OnInitDialog() {
   for (int32_t i = 0; i < formats.Count(); ++i) {
     SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(formats.At(i)->description.c_str()));
   }
+  SendMessageW(Item(IDC_QUALITY_SPIN), UDM_SETRANGE32, kLowestQuality, kHighestQuality);
+  HWND choices = Item(IDC_METADATA);
+  metadata.Bind(choices);
+  metadata.Register(IDC_METADATA, keys::Metadata, this);
+  // In the order of the stored values.
+  for (const wchar_t* text : {L"Keep all", L"Remove location", L"Remove all"}) {
+    SendMessageW(choices, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
 }
 
-void CPanelDestination::OnCommand(int controlId, int) {
+void CPanelDestination::AllToControls() {
+  APanel::AllToControls();
+  ApplyFormat();
+}
+
+void CPanelDestination::ApplyFormat() {
+  const auto selected = static_cast<int32_t>(SendDlgItemMessageW(Handle(), IDC_FORMAT, CB_GETCURSEL, 0, 0));
+  const FormatEntry* entry = GetEngineTables().formats.At(selected);
+  const bool lossy = entry != nullptr && (entry->typeCode == kImageNone || entry->lossy);
+  EnableWindow(Item(IDC_QUALITY), lossy);
+  EnableWindow(Item(IDC_QUALITY_SPIN), lossy);
+}
+
+void CPanelDestination::OnCommand(int controlId, int notification) {
   switch (controlId) {
     case IDC_DEST_BROWSE:
       PickFolder(destPath);
       break;
     case IDC_DEST_EXPLORE:
       ExploreFolder(destPath);
+      break;
+    case IDC_FORMAT:
+      if (notification == CBN_SELCHANGE) ApplyFormat();
       break;
     case IDC_USE_SOURCE_FOLDER:
       EnableDestPath(IsDlgButtonChecked(Handle(), IDC_USE_SOURCE_FOLDER) != BST_UNCHECKED);

@@ -1,10 +1,18 @@
 #pragma once
-// "Destination Folder": where results go, the output format, and three run options.
+// "Destination Folder": where results go, the output format with its quality and
+// metadata, and the run's options for the files written.
+#include "settings/StoredSettings.h"
 #include "ui/panels/APanel.h"
 
 class CPanelDestination : public APanel {
  public:
   explicit CPanelDestination(SettingsStore& store);
+
+  // Then the enabling of the chosen format.
+  void AllToControls() override;
+  // Enables the quality box (and its spin control) when the chosen format can be written
+  // with loss; "Remain original format" can, as its sources may be.
+  void ApplyFormat();
 
  private:
   void OnInitDialog() override;
@@ -16,5 +24,8 @@ class CPanelDestination : public APanel {
   CheckBoxSetting navigateAfterConversion;
   CheckBoxSetting useSourceFolder;
   CheckBoxSetting overwriteExistingFile;
+  BoundedIntBoxSetting quality{kLowestQuality, kHighestQuality};
+  CheckBoxSetting keepFileDates;
   ComboBoxSetting format;
+  ComboBoxSetting metadata;
 };

@@ -10,6 +10,7 @@ CPanelResizing::CPanelResizing(SettingsStore& store) : APanel(store, IDD_PANEL_R
   width.Register(IDC_WIDTH, keys::Width, this);
   height.Register(IDC_HEIGHT, keys::Height, this);
   percentage.Register(IDC_PERCENTAGE, keys::Percentage, this);
+  shrinkOnly.Register(IDC_SHRINK_ONLY, keys::ShrinkOnly, this);
 }
 
 void CPanelResizing::OnInitDialog() {

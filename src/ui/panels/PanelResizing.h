@@ -23,6 +23,7 @@ class CPanelResizing : public APanel {
   IntBoxSetting width;
   IntBoxSetting height;
   IntBoxSetting percentage;
+  CheckBoxSetting shrinkOnly;
   ComboBoxSetting resizeType;
   HWND widthSpin = nullptr;
   HWND heightSpin = nullptr;
