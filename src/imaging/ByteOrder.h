@@ -26,4 +26,8 @@ inline void StoreLe32(uint8_t* field, uint32_t value) {
   for (int i = 0; i < 4; ++i) field[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+inline void StoreBe32(uint8_t* field, uint32_t value) {
+  for (int i = 0; i < 4; ++i) field[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
 }  // namespace imaging

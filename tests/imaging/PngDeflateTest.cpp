@@ -1,5 +1,5 @@
 // The PNG writer's deflate step: the coding it keeps, the stream it leaves in the file,
-// the literal-only coding, and the stored image data it takes the filtered rows from.
+// and the literal-only coding.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -13,7 +13,6 @@
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/LiteralDeflate.h"
 #include "imaging/codecs/PngDeflate.h"
-#include "imaging/codecs/PngIdatStream.h"
 
 namespace {
 
@@ -127,7 +126,7 @@ CxImage Drawing(uint32_t width, uint32_t height) {
 
 // Whichever coding deflates the rows smaller is the one the file holds: Huffman-only for
 // photos, matches for drawings, whether the choice is made on the whole rows (small
-// pictures) or on sample bands (large ones).
+// pictures) or on sample bands (large ones, bands of whole rows or parts of long rows).
 TEST(PngDeflate, TheSmallerCodingIsKept) {
   struct Case {
     const char* name;
@@ -139,6 +138,8 @@ TEST(PngDeflate, TheSmallerCodingIsKept) {
       {"large photo", Photo(640, 400), PngRowCoding::kHuffmanOnly},
       {"small drawing", Drawing(120, 90), PngRowCoding::kMatching},
       {"large drawing", Drawing(640, 400), PngRowCoding::kMatching},
+      {"photo of a few long rows", Photo(100000, 4), PngRowCoding::kHuffmanOnly},
+      {"drawing of a few long rows", Drawing(100000, 4), PngRowCoding::kMatching},
   };
   for (const Case& c : cases) {
     const OutputBytes file = codectest::Encode(codecs::EncodePng, c.picture);
@@ -247,6 +248,23 @@ TEST(LiteralDeflate, StreamsInflateToTheirInput) {
   }
 }
 
+// Input given in pieces, cut anywhere (at a block's end too), makes the same stream as
+// the same input given at once.
+TEST(LiteralDeflate, PiecesMakeTheSameStream) {
+  const OutputBytes input = Random(3 * (1 << 18) + 1000);
+  CollectingSink whole(1 << 16);
+  codecs::DeflateLiterals(input, whole);
+  for (const size_t piece : {size_t{1} << 18, size_t{1000}, size_t{77777}}) {
+    CollectingSink pieces(1 << 16);
+    codecs::LiteralDeflater deflater(pieces);
+    for (size_t at = 0; at < input.size(); at += piece) {
+      deflater.Write(std::span<const uint8_t>(input).subspan(at, std::min(piece, input.size() - at)));
+    }
+    deflater.Finish();
+    EXPECT_EQ(pieces.bytes, whole.bytes) << piece;
+  }
+}
+
 // On a photo's filtered rows the literal coding beats zlib's own Huffman-only coding,
 // whose small blocks send a code table every 32768 bytes.
 TEST(LiteralDeflate, SmallerThanZlibsHuffmanOnlyOnAPhoto) {
@@ -266,77 +284,6 @@ TEST(LiteralDeflate, SmallerThanZlibsHuffmanOnlyOnAPhoto) {
   CollectingSink sink(1 << 16);
   codecs::DeflateLiterals(rows, sink);
   EXPECT_LT(sink.bytes.size(), zlibSize);
-}
-
-// libpng's output as the splitter sees it: the signature, a header chunk, the rows in
-// IDAT chunks of `chunkBytes` as a stored zlib stream, and the end chunk.
-OutputBytes StoredFile(const OutputBytes& rows, size_t chunkBytes) {
-  OutputBytes stream(compressBound(static_cast<uLong>(rows.size())));
-  uLongf length = static_cast<uLongf>(stream.size());
-  EXPECT_EQ(compress2(stream.data(), &length, rows.data(), static_cast<uLong>(rows.size()), 0), Z_OK);
-  stream.resize(length);
-  OutputBytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  const auto chunk = [&file](const char* type, const uint8_t* data, size_t size) {
-    const uint8_t header[8] = {static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
-                               static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size),
-                               uint8_t(type[0]), uint8_t(type[1]), uint8_t(type[2]), uint8_t(type[3])};
-    file.insert(file.end(), header, header + 8);
-    file.insert(file.end(), data, data + size);
-    file.insert(file.end(), 4, 0xCC);  // the splitter leaves CRCs to libpng
-  };
-  const uint8_t ihdr[13] = {0, 0, 0, 9};
-  chunk("IHDR", ihdr, sizeof ihdr);
-  for (size_t at = 0; at < stream.size(); at += chunkBytes) {
-    chunk("IDAT", stream.data() + at, std::min(chunkBytes, stream.size() - at));
-  }
-  chunk("IEND", nullptr, 0);
-  return file;
-}
-
-// The stored data is inflated back whole and checked: pieces of any size come through,
-// while damaged or short data, or more rows than the picture has, never reach the
-// deflate step.
-TEST(PngDeflate, StoredRowsComeBackOnlyWhenWhole) {
-  OutputBytes rows(70000);
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i * 7 + i / 300);
-  const OutputBytes intact = StoredFile(rows, 8192);
-  const size_t idat = 8 + 12 + 13;
-  OutputBytes badChecksum = intact;
-  badChecksum[badChecksum.size() - 12 - 4 - 1] ^= 1;  // last byte of the Adler-32
-  OutputBytes badBlockLength = intact;
-  badBlockLength[idat + 8 + 2 + 1] ^= 1;  // the first stored block's length
-  struct Case {
-    const char* name;
-    OutputBytes file;
-    size_t expectedRows;
-    size_t piece;
-    bool whole;
-  };
-  const Case cases[] = {
-      {"in one piece", intact, rows.size(), intact.size(), true},
-      {"byte by byte", intact, rows.size(), 1, true},
-      {"in odd pieces", StoredFile(rows, 1000), rows.size(), 333, true},
-      {"checksum damaged", badChecksum, rows.size(), 4096, false},
-      {"block length damaged", badBlockLength, rows.size(), 4096, false},
-      {"end missing", OutputBytes(intact.begin(), intact.end() - 6), rows.size(), 4096, false},
-      {"more rows than expected", intact, rows.size() - 1, 4096, false},
-      {"fewer rows than expected", intact, rows.size() + 1, 4096, false},
-  };
-  for (const Case& c : cases) {
-    OutputBytes passed;
-    OutputBytes filtered(c.expectedRows);
-    codecs::StoredIdatSplitter splitter(passed, filtered);
-    bool written = true;
-    for (size_t at = 0; at < c.file.size() && written; at += c.piece) {
-      written = splitter.Write(std::span<const uint8_t>(c.file).subspan(at, std::min(c.piece, c.file.size() - at)));
-    }
-    EXPECT_EQ(written && splitter.Complete(), c.whole) << c.name;
-    if (!c.whole) continue;
-    EXPECT_TRUE(std::equal(rows.begin(), rows.end(), splitter.Rows().begin(), splitter.Rows().end())) << c.name;
-    // Everything but the image data passed on, and the data's place is known.
-    EXPECT_EQ(passed.size(), 8 + 25 + 12u) << c.name;
-    EXPECT_EQ(splitter.IdatOffset(), 8 + 25u) << c.name;
-  }
 }
 
 }  // namespace

@@ -51,7 +51,9 @@ bool TagsInside(std::span<const uint8_t> profile) {
   return true;
 }
 
-bool WellFormed(std::span<const uint8_t> profile) {
+}  // namespace
+
+bool IccProfileWellFormed(std::span<const uint8_t> profile) {
   if (profile.size() < kHeaderSize + 4 || profile.size() > kMaxIccProfileBytes) return false;
   const uint32_t colourSpace = Read32(profile, kOffsetColourSpace);
   const uint32_t connectionSpace = Read32(profile, kOffsetConnectionSpace);
@@ -64,10 +66,8 @@ bool WellFormed(std::span<const uint8_t> profile) {
          profileClass != kAbstractClass && profileClass != kDeviceLinkClass && TagsInside(profile);
 }
 
-}  // namespace
-
 void KeepIccProfile(CxImage& image, std::span<const uint8_t> profile) {
-  if (!WellFormed(profile)) return;
+  if (!IccProfileWellFormed(profile)) return;
   try {
     image.SetIccProfile(std::vector<uint8_t>(profile.begin(), profile.end()));
   } catch (const std::bad_alloc&) {

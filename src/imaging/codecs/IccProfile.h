@@ -13,6 +13,10 @@ namespace codecs {
 // most that libpng takes into a PNG file).
 inline constexpr size_t kMaxIccProfileBytes = 8000000;
 
+// True when the profile is well formed: header, size, signature, tag table inside the
+// profile, a device profile with an XYZ or Lab connection space, RGB or grey data.
+bool IccProfileWellFormed(std::span<const uint8_t> profile);
+
 // Gives `image` the profile when it is well formed (header, size, signature, tag table
 // inside the profile, a device profile with an XYZ or Lab connection space) and
 // describes RGB or grey data; anything else, or a profile that does not fit in memory,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace codecs {
 namespace {
@@ -254,24 +255,49 @@ void WriteBlock(std::span<const uint8_t> block, bool last, BitWriter& out) {
 
 }  // namespace
 
-void DeflateLiterals(std::span<const uint8_t> input, DeflateSink& sink) {
-  BitWriter out(sink);
-  out.Put(0x78, 8);  // deflate with a 32 KB window
-  out.Put(0x01, 8);  // no dictionary, the fastest kind of coding; a multiple of 31
-  size_t at = 0;
-  do {
-    const size_t count = std::min(kBlockBytes, input.size() - at);
-    WriteBlock(input.subspan(at, count), at + count == input.size(), out);
-    at += count;
-  } while (at < input.size());
-  out.AlignToByte();
+struct LiteralDeflater::Coder {
+  explicit Coder(DeflateSink& sink) : out(sink) { block.reserve(kBlockBytes); }
+  BitWriter out;
+  std::vector<uint8_t> block;
   uLong adler = adler32(0, nullptr, 0);
+};
+
+LiteralDeflater::LiteralDeflater(DeflateSink& sink) : coder_(std::make_unique<Coder>(sink)) {
+  coder_->out.Put(0x78, 8);  // deflate with a 32 KB window
+  coder_->out.Put(0x01, 8);  // no dictionary, the fastest kind of coding; a multiple of 31
+}
+
+LiteralDeflater::~LiteralDeflater() = default;
+
+void LiteralDeflater::Write(std::span<const uint8_t> input) {
   for (size_t piece = 0; piece < input.size(); piece += kMaxAdlerPiece) {
     const size_t count = std::min(kMaxAdlerPiece, input.size() - piece);
-    adler = adler32(adler, input.data() + piece, static_cast<uInt>(count));
+    coder_->adler = adler32(coder_->adler, input.data() + piece, static_cast<uInt>(count));
   }
-  for (int shift = 24; shift >= 0; shift -= 8) out.Put(static_cast<uint32_t>(adler >> shift) & 0xFF, 8);
-  out.Finish();
+  std::vector<uint8_t>& block = coder_->block;
+  while (!input.empty()) {
+    // A full block is coded only once more input shows that it is not the last.
+    if (block.size() == kBlockBytes) {
+      WriteBlock(block, false, coder_->out);
+      block.clear();
+    }
+    const size_t count = std::min(kBlockBytes - block.size(), input.size());
+    block.insert(block.end(), input.begin(), input.begin() + static_cast<ptrdiff_t>(count));
+    input = input.subspan(count);
+  }
+}
+
+void LiteralDeflater::Finish() {
+  WriteBlock(coder_->block, true, coder_->out);
+  coder_->out.AlignToByte();
+  for (int shift = 24; shift >= 0; shift -= 8) coder_->out.Put(static_cast<uint32_t>(coder_->adler >> shift) & 0xFF, 8);
+  coder_->out.Finish();
+}
+
+void DeflateLiterals(std::span<const uint8_t> input, DeflateSink& sink) {
+  LiteralDeflater deflater(sink);
+  deflater.Write(input);
+  deflater.Finish();
 }
 
 }  // namespace codecs

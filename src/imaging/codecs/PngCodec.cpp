@@ -1,6 +1,5 @@
-// PNG through libpng: every colour type in; palette, greyscale, RGB and RGBA files out,
-// with the palette reduced without loss before it is written, and the filtered rows
-// deflated by PngDeflate.
+// PNG read through libpng: every colour type, depth and interlacing. The writer is
+// PngWriter.cpp.
 #include <png.h>
 
 #include <algorithm>
@@ -8,15 +7,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "imaging/PixelRows.h"
 #include "imaging/Resolution.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
 #include "imaging/codecs/IccProfile.h"
-#include "imaging/codecs/PngDeflate.h"
-#include "imaging/codecs/PngIdatStream.h"
 
 namespace codecs {
 namespace {
@@ -42,8 +38,6 @@ constexpr png_uint_32 kMaxSide = 1u << 24;
 // libpng inflates compressed text and colour profile chunks without a limit of its own;
 // the largest colour profiles and EXIF blocks stay far below this.
 constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{16} << 20;
-// libpng's buffer for the stored image data: the size of its IDAT chunks.
-constexpr png_size_t kStoredBufferBytes = 1 << 16;
 
 // --- Reading -------------------------------------------------------------------------
 
@@ -239,262 +233,6 @@ void StorePairs(const uint8_t* source, CxImage& image, uint32_t row) {
   for (uint32_t x = 0; x < image.GetWidth(); ++x) imaging::WriteIndex(target, x, 4, source[x]);
 }
 
-// --- Writing -------------------------------------------------------------------------
-
-// Everything the file will hold, worked out before libpng is called.
-struct PngPlan {
-  png_uint_32 width = 0;
-  png_uint_32 height = 0;
-  int colourType = PNG_COLOR_TYPE_RGB;
-  int bitDepth = 8;
-  std::vector<png_color> palette;
-  std::vector<png_byte> paletteAlpha;
-  bool transparentGrey = false;
-  png_color_16 transparentColour{};
-  png_color_16 background{};
-  png_uint_32 xPixelsPerMetre = 0;
-  png_uint_32 yPixelsPerMetre = 0;
-  std::span<const uint8_t> iccProfile;
-  size_t rowBytes = 0;
-  // The rows from the top, after `height` bytes of room: libpng's filtered rows, one
-  // byte longer each, come back into the same buffer from its start, and so never reach
-  // a row that libpng has still to read.
-  std::vector<uint8_t> pixels;
-
-  void AllocateRows() { pixels.resize(height + rowBytes * height); }
-  uint8_t* Row(uint32_t y) { return pixels.data() + height + y * rowBytes; }
-};
-
-png_uint_32 PixelsPerMetre(int32_t dpi) {
-  return dpi <= 0 ? 0 : static_cast<png_uint_32>(imaging::PixelsPerMetre(dpi));
-}
-
-void PlanTrueColour(const CxImage& image, PngPlan& plan) {
-  const bool transparentColour = image.GetTransIndex() >= 0;
-  const bool alpha = image.AlphaIsValid() || transparentColour;
-  const RgbQuad transparent = image.GetTransColor();
-  const uint32_t channels = alpha ? 4 : 3;
-  plan.colourType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
-  plan.rowBytes = size_t{plan.width} * channels;
-  plan.AllocateRows();
-  plan.background.red = plan.background.green = plan.background.blue = 255;
-  if (transparentColour) {
-    plan.background.red = transparent.red;
-    plan.background.green = transparent.green;
-    plan.background.blue = transparent.blue;
-  }
-  for (uint32_t y = 0; y < plan.height; ++y) {
-    const uint32_t row = plan.height - 1 - y;
-    const uint8_t* source = image.GetBits(row);
-    const uint8_t* alphaRow = image.AlphaGetPointer(0, row);
-    uint8_t* target = plan.Row(y);
-    for (uint32_t x = 0; x < plan.width; ++x, source += 3, target += channels) {
-      target[0] = source[2];
-      target[1] = source[1];
-      target[2] = source[0];
-      if (!alpha) continue;
-      uint8_t value = alphaRow != nullptr ? static_cast<uint8_t>(alphaRow[x] * image.AlphaGetMax() / 255) : 255;
-      if (transparentColour && source[0] == transparent.blue && source[1] == transparent.green &&
-          source[2] == transparent.red) {
-        value = 0;
-      }
-      target[3] = value;
-    }
-  }
-}
-
-// Packs one value per pixel (rows from the top) into rows of `bitDepth` bits.
-void PackRows(const std::vector<uint8_t>& values, PngPlan& plan) {
-  plan.rowBytes = (size_t{plan.width} * plan.bitDepth + 7) / 8;
-  plan.AllocateRows();
-  const uint32_t perByte = 8 / plan.bitDepth;
-  for (uint32_t y = 0; y < plan.height; ++y) {
-    const uint8_t* source = values.data() + size_t{y} * plan.width;
-    uint8_t* target = plan.Row(y);
-    for (uint32_t x = 0; x < plan.width; ++x) {
-      const uint32_t shift = 8 - plan.bitDepth * (x % perByte + 1);
-      target[x / perByte] |= static_cast<uint8_t>(source[x] << shift);
-    }
-  }
-}
-
-// The greyscale form can mark one grey level fully transparent: it fits when every
-// used entry with alpha is fully transparent, all of them share one level, and no
-// opaque used entry has that level.
-bool GreyTransparencyFits(const PngPlan& plan, const std::array<bool, 256>& used, int& transparentLevel) {
-  transparentLevel = -1;
-  for (size_t i = 0; i < plan.palette.size(); ++i) {
-    if (!used[i] || i >= plan.paletteAlpha.size() || plan.paletteAlpha[i] == 255) continue;
-    if (plan.paletteAlpha[i] != 0) return false;
-    if (transparentLevel >= 0 && transparentLevel != plan.palette[i].red) return false;
-    transparentLevel = plan.palette[i].red;
-  }
-  if (transparentLevel < 0) return true;
-  for (size_t i = 0; i < plan.palette.size(); ++i) {
-    const bool opaque = i >= plan.paletteAlpha.size() || plan.paletteAlpha[i] == 255;
-    if (used[i] && opaque && plan.palette[i].red == transparentLevel) return false;
-  }
-  return true;
-}
-
-void PlanPalette(const CxImage& image, PngPlan& plan) {
-  std::vector<RgbQuad> entries(image.GetPalette(), image.GetPalette() + image.GetNumColors());
-  std::vector<uint8_t> indices(size_t{plan.width} * plan.height);
-  for (uint32_t y = 0; y < plan.height; ++y) {
-    const uint8_t* row = image.GetBits(plan.height - 1 - y);
-    for (uint32_t x = 0; x < plan.width; ++x) indices[size_t{y} * plan.width + x] = imaging::ReadIndex(row, x, image.GetBpp());
-  }
-
-  // The transparent entry moves to index 0, where a one-entry transparency chunk marks it.
-  const int32_t transparent = image.GetTransIndex();
-  const bool hasTransparent = transparent >= 0 && static_cast<uint32_t>(transparent) < entries.size();
-  if (hasTransparent && transparent != 0) {
-    std::swap(entries[0], entries[transparent]);
-    for (uint8_t& index : indices) {
-      if (index == 0) {
-        index = static_cast<uint8_t>(transparent);
-      } else if (index == transparent) {
-        index = 0;
-      }
-    }
-  }
-
-  // Entry 0 is the background, so it always counts as used.
-  std::array<bool, 256> used{};
-  used[0] = true;
-  for (uint8_t index : indices) used[index] = true;
-  size_t count = 1;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (used[i]) count = i + 1;
-  }
-  entries.resize(count);
-
-  // A palette-alpha flag left on over a palette without alpha would hide every pixel.
-  if (image.AlphaPaletteIsEnabled() && image.AlphaPaletteIsValid()) {
-    for (const RgbQuad& entry : entries) plan.paletteAlpha.push_back(entry.reserved);
-    if (hasTransparent) plan.paletteAlpha[0] = 0;
-  } else if (hasTransparent) {
-    plan.paletteAlpha.push_back(0);
-  }
-  for (const RgbQuad& entry : entries) plan.palette.push_back(png_color{entry.red, entry.green, entry.blue});
-
-  plan.colourType = PNG_COLOR_TYPE_PALETTE;
-  plan.bitDepth = image.GetBpp();
-  if (count <= 16) plan.bitDepth = std::min(plan.bitDepth, count <= 2 ? 1 : count <= 4 ? 2 : 4);
-  plan.background.index = 0;
-
-  bool allGrey = true;
-  for (size_t i = 0; i < plan.palette.size(); ++i) {
-    const png_color& colour = plan.palette[i];
-    if (used[i] && (colour.red != colour.green || colour.green != colour.blue)) allGrey = false;
-  }
-  int transparentLevel = -1;
-  if (plan.bitDepth == 8 && allGrey && GreyTransparencyFits(plan, used, transparentLevel)) {
-    plan.colourType = PNG_COLOR_TYPE_GRAY;
-    for (uint8_t& index : indices) index = plan.palette[index].red;
-    plan.transparentGrey = transparentLevel >= 0;
-    plan.transparentColour.gray = static_cast<png_uint_16>(std::max(transparentLevel, 0));
-    plan.palette.clear();
-    plan.paletteAlpha.clear();
-  }
-  PackRows(indices, plan);
-}
-
-// The picture's colour profile goes along when it describes the pixels written: RGB for
-// colour and palette files, grey for greyscale ones.
-void PlanIccProfile(const CxImage& image, PngPlan& plan) {
-  const bool colour = (plan.colourType & PNG_COLOR_MASK_COLOR) != 0;
-  if (IccProfileFits(image.GetIccProfile(), colour)) plan.iccProfile = image.GetIccProfile();
-}
-
-void WriteCallback(png_structp png, png_bytep data, png_size_t length) {
-  auto* splitter = static_cast<StoredIdatSplitter*>(png_get_io_ptr(png));
-  bool written = false;
-  try {
-    written = splitter->Write({data, length});
-  } catch (const std::bad_alloc&) {
-  }
-  if (!written) png_error(png, "Out of memory while saving PNG file");
-}
-
-void FlushCallback(png_structp) {}
-
-struct PngWriteHandles {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  PngErrors errors;
-
-  explicit PngWriteHandles(StoredIdatSplitter& splitter) {
-    png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, ErrorCallback, WarningCallback);
-    if (png != nullptr) info = png_create_info_struct(png);
-    if (info != nullptr) png_set_write_fn(png, &splitter, WriteCallback, FlushCallback);
-  }
-  ~PngWriteHandles() { png_destroy_write_struct(&png, &info); }
-  PngWriteHandles(const PngWriteHandles&) = delete;
-  PngWriteHandles& operator=(const PngWriteHandles&) = delete;
-};
-
-// libpng lays out the file and filters the rows; its image data is stored, not
-// deflated, for the deflate step to take the filtered rows from it.
-bool WritePng(PngWriteHandles& handles, PngPlan& plan, png_bytepp rows) {
-  png_structp png = handles.png;
-  png_infop info = handles.info;
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_compression_level(png, 0);
-  png_set_compression_buffer_size(png, kStoredBufferBytes);
-  png_set_IHDR(png, info, plan.width, plan.height, plan.bitDepth, plan.colourType, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!plan.iccProfile.empty()) {
-    // libpng refuses some profiles (a known faulty sRGB one among them): such a profile is
-    // left out with a warning instead of failing the whole picture.
-    png_set_benign_errors(png, 1);
-    png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, plan.iccProfile.data(),
-                 static_cast<png_uint_32>(plan.iccProfile.size()));
-  }
-  if (!plan.palette.empty()) png_set_PLTE(png, info, plan.palette.data(), static_cast<int>(plan.palette.size()));
-  if (!plan.paletteAlpha.empty()) {
-    png_set_tRNS(png, info, plan.paletteAlpha.data(), static_cast<int>(plan.paletteAlpha.size()), nullptr);
-  } else if (plan.transparentGrey) {
-    png_set_tRNS(png, info, nullptr, 0, &plan.transparentColour);
-  }
-  png_set_bKGD(png, info, &plan.background);
-  if (plan.xPixelsPerMetre > 0 && plan.yPixelsPerMetre > 0) {
-    png_set_pHYs(png, info, plan.xPixelsPerMetre, plan.yPixelsPerMetre, PNG_RESOLUTION_METER);
-  }
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, info);
-  return true;
-}
-
-// libpng writes the file with the rows filtered and stored; the deflate step then puts
-// its own stream where the stored one was.
-bool WritePlannedFile(PngPlan& plan, OutputBytes& out, std::string& error) {
-  std::vector<png_bytep> rows(plan.height);
-  for (png_uint_32 y = 0; y < plan.height; ++y) rows[y] = plan.Row(y);
-  const size_t rowStride = plan.rowBytes + 1;  // the filter byte, then the samples
-  StoredIdatSplitter splitter(out, plan.pixels);
-  {
-    PngWriteHandles handles(splitter);
-    if (handles.info == nullptr || !WritePng(handles, plan, rows.data())) {
-      error = handles.info == nullptr ? "Error saving PNG file" : handles.errors.message;
-      return false;
-    }
-  }
-  if (!splitter.Complete()) {
-    error = "Error saving PNG file";
-    return false;
-  }
-  bool deflated = false;
-  try {
-    IdatChunkSink sink(out, splitter.IdatOffset(), splitter.Rows().size());
-    deflated = DeflatePngRows(splitter.Rows(), rowStride, sink);
-  } catch (const std::bad_alloc&) {
-  }
-  if (!deflated) error = "Out of memory while saving PNG file";
-  return deflated;
-}
-
 }  // namespace
 
 bool IsPngFile(FileBytes file) {
@@ -552,25 +290,6 @@ bool DecodePng(FileBytes file, CxImage& image) {
     }
   }
   return true;
-}
-
-bool EncodePng(const CxImage& image, OutputBytes& out, std::string& error) {
-  if (!RequirePicture(image, error)) return false;
-  PngPlan plan;
-  plan.width = image.GetWidth();
-  plan.height = image.GetHeight();
-  plan.xPixelsPerMetre = PixelsPerMetre(image.GetXDPI());
-  plan.yPixelsPerMetre = PixelsPerMetre(image.GetYDPI());
-  if (image.GetBpp() == 24) {
-    PlanTrueColour(image, plan);
-  } else {
-    PlanPalette(image, plan);
-  }
-  PlanIccProfile(image, plan);
-  const size_t start = out.size();
-  if (WritePlannedFile(plan, out, error)) return true;
-  out.resize(start);
-  return false;
 }
 
 }  // namespace codecs

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "imaging/codecs/LiteralDeflate.h"
@@ -26,12 +27,17 @@ constexpr int kNiceLength = 258;
 constexpr int kMaxChain = 768;
 
 // Rows up to this many bytes are deflated both ways and the smaller stream is kept;
-// larger ones are judged by bands of rows spread over the picture.
-constexpr size_t kTrialBothLimit = size_t{1} << 19;
+// larger ones are judged by bands spread over the rows. A band is as many whole rows as
+// fit in its size, or that many bytes of one row where a row is longer, so that a
+// picture of a few very long rows is judged as quickly as any other.
+constexpr uint64_t kTrialBothLimit = uint64_t{1} << 19;
 constexpr size_t kSampleBands = 8;
 constexpr size_t kSampleBandBytes = size_t{1} << 15;
 
-// zlib counts bytes in 32-bit units; longer input is fed in pieces.
+// The filtered rows go to the coder in pieces of this size.
+constexpr size_t kPieceBytes = size_t{1} << 16;
+
+// zlib counts bytes in 32-bit units; longer input and output are handled in pieces.
 constexpr size_t kMaxPiece = size_t{1} << 30;
 
 class Matcher {
@@ -43,41 +49,89 @@ class Matcher {
   Matcher(const Matcher&) = delete;
   Matcher& operator=(const Matcher&) = delete;
 
-  // Deflates all of `input` as one stream into `sink`.
-  bool Run(std::span<const uint8_t> input, DeflateSink& sink) {
+  // Starts a new stream into `sink`.
+  bool Begin(DeflateSink& sink) {
     // A reset puts the search back to the level's own; the matcher's is set again.
     if (!ready_ || deflateReset(&stream_) != Z_OK ||
         deflateTune(&stream_, kGoodLength, kMaxLazy, kNiceLength, kMaxChain) != Z_OK) {
       return false;
     }
-    std::span<uint8_t> room = Aim(sink.Room(0));
+    sink_ = &sink;
+    Aim(sink.Room(0));
+    return !room_.empty();
+  }
+
+  bool Write(std::span<const uint8_t> input) { return Feed(input, false); }
+  bool Finish() { return Feed({}, true); }
+
+ private:
+  bool Feed(std::span<const uint8_t> input, bool finish) {
     for (;;) {
-      if (room.empty()) return false;
       const size_t piece = std::min(input.size(), kMaxPiece);
       stream_.next_in = const_cast<Bytef*>(input.data());
       stream_.avail_in = static_cast<uInt>(piece);
-      const int result = deflate(&stream_, piece == input.size() ? Z_FINISH : Z_NO_FLUSH);
+      const int result = deflate(&stream_, finish && piece == input.size() ? Z_FINISH : Z_NO_FLUSH);
       input = input.subspan(piece - stream_.avail_in);
-      const size_t used = room.size() - stream_.avail_out;
       if (result == Z_STREAM_END) {
-        sink.End(used);
+        sink_->End(room_.size() - stream_.avail_out);
         return true;
       }
       if (result != Z_OK && result != Z_BUF_ERROR) return false;
-      if (stream_.avail_out == 0) room = Aim(sink.Room(used));
+      if (stream_.avail_out == 0) {
+        Aim(sink_->Room(room_.size()));
+        if (room_.empty()) return false;
+      } else if (input.empty() && !finish) {
+        return true;
+      }
     }
   }
 
- private:
-  std::span<uint8_t> Aim(std::span<uint8_t> room) {
-    room = room.first(std::min(room.size(), kMaxPiece));
-    stream_.next_out = room.data();
-    stream_.avail_out = static_cast<uInt>(room.size());
-    return room;
+  void Aim(std::span<uint8_t> room) {
+    room_ = room.first(std::min(room.size(), kMaxPiece));
+    stream_.next_out = room_.data();
+    stream_.avail_out = static_cast<uInt>(room_.size());
   }
 
   z_stream stream_{};
   bool ready_ = false;
+  DeflateSink* sink_ = nullptr;
+  std::span<uint8_t> room_;
+};
+
+// One stream in the coding given, fed piece by piece.
+class CodedStream {
+ public:
+  CodedStream(PngRowCoding coding, DeflateSink& sink, Matcher& matcher) {
+    if (coding == PngRowCoding::kMatching) {
+      matcher_ = &matcher;
+      ok_ = matcher.Begin(sink);
+    } else {
+      literals_.emplace(sink);
+    }
+  }
+
+  bool Write(std::span<const uint8_t> input) {
+    if (literals_) {
+      literals_->Write(input);
+    } else if (ok_) {
+      ok_ = matcher_->Write(input);
+    }
+    return ok_;
+  }
+
+  bool Finish() {
+    if (literals_) {
+      literals_->Finish();
+    } else if (ok_) {
+      ok_ = matcher_->Finish();
+    }
+    return ok_;
+  }
+
+ private:
+  Matcher* matcher_ = nullptr;
+  std::optional<LiteralDeflater> literals_;
+  bool ok_ = true;
 };
 
 // Counts a stream's bytes and drops them.
@@ -124,57 +178,91 @@ void Emit(std::span<const uint8_t> bytes, DeflateSink& sink) {
   sink.End(used);
 }
 
-bool Deflate(PngRowCoding coding, std::span<const uint8_t> input, DeflateSink& sink, Matcher& matcher) {
-  if (coding == PngRowCoding::kHuffmanOnly) {
-    DeflateLiterals(input, sink);
-    return true;
-  }
-  return matcher.Run(input, sink);
+bool Deflate(PngRowCoding coding, std::span<const uint8_t> bytes, DeflateSink& sink, Matcher& matcher) {
+  CodedStream stream(coding, sink, matcher);
+  return stream.Write(bytes) && stream.Finish();
 }
 
-// Bytes the bands of rows deflate to, each band a stream of its own; 0 on failure.
-uint64_t SampleSize(PngRowCoding coding, std::span<const uint8_t> rows, size_t rowStride, Matcher& matcher) {
-  CountingSink counter;
-  const size_t rowCount = rows.size() / rowStride;
-  const size_t bandRows = std::clamp<size_t>(kSampleBandBytes / rowStride, 1, rowCount);
-  for (size_t band = 0; band < kSampleBands; ++band) {
-    const size_t first = std::min(rowCount - bandRows, rowCount * band / kSampleBands);
-    if (!Deflate(coding, rows.subspan(first * rowStride, bandRows * rowStride), counter, matcher)) return 0;
+uint64_t TotalBytes(const FilteredRows& rows) { return uint64_t{rows.RowCount()} * rows.RowStride(); }
+
+// Bytes [offset, offset + out.size()) of the rows one after another.
+void ReadBytes(FilteredRows& rows, uint64_t offset, std::span<uint8_t> out) {
+  const size_t stride = rows.RowStride();
+  while (!out.empty()) {
+    const auto row = static_cast<uint32_t>(offset / stride);
+    const size_t first = static_cast<size_t>(offset % stride);
+    const size_t count = std::min(out.size(), stride - first);
+    rows.Read(row, first, out.first(count));
+    out = out.subspan(count);
+    offset += count;
   }
-  return counter.Total();
 }
 
-PngRowCoding Choose(std::span<const uint8_t> rows, size_t rowStride, Matcher& matcher) {
-  if (rowStride == 0 || rows.size() < rowStride) return PngRowCoding::kMatching;
-  const uint64_t huffman = SampleSize(PngRowCoding::kHuffmanOnly, rows, rowStride, matcher);
-  const uint64_t matching = SampleSize(PngRowCoding::kMatching, rows, rowStride, matcher);
-  return matching == 0 || huffman <= matching ? PngRowCoding::kHuffmanOnly : PngRowCoding::kMatching;
+// All the rows through one stream, a piece at a time.
+bool DeflateInPieces(FilteredRows& rows, CodedStream& stream) {
+  const uint64_t total = TotalBytes(rows);
+  std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(total, kPieceBytes)));
+  for (uint64_t offset = 0; offset < total; offset += piece.size()) {
+    const auto count = static_cast<size_t>(std::min<uint64_t>(piece.size(), total - offset));
+    ReadBytes(rows, offset, std::span<uint8_t>(piece).first(count));
+    if (!stream.Write(std::span<const uint8_t>(piece).first(count))) return false;
+  }
+  return stream.Finish();
+}
+
+PngRowCoding Choose(FilteredRows& rows, Matcher& matcher) {
+  const size_t stride = rows.RowStride();
+  const uint32_t rowCount = rows.RowCount();
+  if (stride == 0 || rowCount == 0) return PngRowCoding::kMatching;
+  const uint64_t total = TotalBytes(rows);
+  const bool wholeRows = stride <= kSampleBandBytes;
+  const size_t bandRows = wholeRows ? std::min<size_t>(kSampleBandBytes / stride, rowCount) : 0;
+  const auto bandBytes = static_cast<size_t>(wholeRows ? bandRows * stride : kSampleBandBytes);
+  std::vector<uint8_t> band(bandBytes);
+  CountingSink huffman;
+  CountingSink matching;
+  bool matched = true;
+  for (size_t i = 0; i < kSampleBands; ++i) {
+    const uint64_t start = wholeRows
+                               ? std::min<uint64_t>(rowCount - bandRows, uint64_t{rowCount} * i / kSampleBands) * stride
+                               : std::min<uint64_t>(total - bandBytes, total * i / kSampleBands);
+    ReadBytes(rows, start, band);
+    Deflate(PngRowCoding::kHuffmanOnly, band, huffman, matcher);
+    matched = matched && Deflate(PngRowCoding::kMatching, band, matching, matcher);
+  }
+  return !matched || huffman.Total() <= matching.Total() ? PngRowCoding::kHuffmanOnly : PngRowCoding::kMatching;
 }
 
 }  // namespace
 
-PngRowCoding ChoosePngRowCoding(std::span<const uint8_t> rows, size_t rowStride) {
+PngRowCoding ChoosePngRowCoding(FilteredRows& rows) {
   Matcher matcher;
-  return Choose(rows, rowStride, matcher);
+  return Choose(rows, matcher);
 }
 
-bool DeflatePngRowsWith(PngRowCoding coding, std::span<const uint8_t> rows, DeflateSink& sink) {
+bool DeflatePngRowsWith(PngRowCoding coding, std::span<const uint8_t> bytes, DeflateSink& sink) {
   try {
     Matcher matcher;
-    return Deflate(coding, rows, sink, matcher);
+    return Deflate(coding, bytes, sink, matcher);
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
-bool DeflatePngRows(std::span<const uint8_t> rows, size_t rowStride, DeflateSink& sink) {
+bool DeflatePngRows(FilteredRows& rows, DeflateSink& sink) {
   try {
     Matcher matcher;
-    if (rows.size() > kTrialBothLimit) return Deflate(Choose(rows, rowStride, matcher), rows, sink, matcher);
+    const uint64_t total = TotalBytes(rows);
+    if (total > kTrialBothLimit) {
+      CodedStream stream(Choose(rows, matcher), sink, matcher);
+      return DeflateInPieces(rows, stream);
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(total));
+    ReadBytes(rows, 0, bytes);
     VectorSink huffman;
     VectorSink matched;
-    if (!Deflate(PngRowCoding::kHuffmanOnly, rows, huffman, matcher) ||
-        !Deflate(PngRowCoding::kMatching, rows, matched, matcher)) {
+    if (!Deflate(PngRowCoding::kHuffmanOnly, bytes, huffman, matcher) ||
+        !Deflate(PngRowCoding::kMatching, bytes, matched, matcher)) {
       return false;
     }
     Emit(matched.Bytes().size() < huffman.Bytes().size() ? matched.Bytes() : huffman.Bytes(), sink);

@@ -17,15 +17,29 @@ enum class PngRowCoding {
   kMatching,     // literals and matches found by a deep search
 };
 
-// Deflates `rows` into one complete zlib stream (header and checksum included) with the
-// coding the rows call for. False when memory runs out.
-bool DeflatePngRows(std::span<const uint8_t> rows, size_t rowStride, DeflateSink& sink);
+// The filtered rows of a picture, made on demand: every row is RowStride() bytes, its
+// filter's type byte and its filtered bytes.
+class FilteredRows {
+ public:
+  virtual uint32_t RowCount() const = 0;
+  virtual size_t RowStride() const = 0;
+  // Row `row`'s bytes [first, first + out.size()), within the row.
+  virtual void Read(uint32_t row, size_t first, std::span<uint8_t> out) = 0;
 
-// The same with the coding given.
-bool DeflatePngRowsWith(PngRowCoding coding, std::span<const uint8_t> rows, DeflateSink& sink);
+ protected:
+  ~FilteredRows() = default;
+};
 
-// The coding DeflatePngRows takes for rows too large to be deflated both ways: the one
-// that makes bands of rows spread over the picture smaller.
-PngRowCoding ChoosePngRowCoding(std::span<const uint8_t> rows, size_t rowStride);
+// Deflates the rows into one complete zlib stream (header and checksum included) with
+// the coding they call for: rows of up to 512 KB are deflated both ways and the smaller
+// stream kept; larger ones take the coding that makes sample bands spread over the
+// rows smaller. False when memory runs out.
+bool DeflatePngRows(FilteredRows& rows, DeflateSink& sink);
+
+// The coding DeflatePngRows takes for rows too large to be deflated both ways.
+PngRowCoding ChoosePngRowCoding(FilteredRows& rows);
+
+// Deflates `bytes` with the coding given.
+bool DeflatePngRowsWith(PngRowCoding coding, std::span<const uint8_t> bytes, DeflateSink& sink);
 
 }  // namespace codecs
