@@ -50,6 +50,14 @@ CxImage Grey8(uint32_t width, uint32_t height) {
   return image;
 }
 
+std::vector<RgbQuad> ColourfulPalette(uint32_t count) {
+  std::vector<RgbQuad> palette;
+  for (uint32_t i = 0; i < count; ++i) {
+    palette.push_back(RgbQuad{static_cast<uint8_t>(i * 37), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 11), 0});
+  }
+  return palette;
+}
+
 CxImage PalettePicture(uint32_t width, uint32_t height, uint32_t bits, const std::vector<RgbQuad>& palette,
                        uint32_t used) {
   CxImage image;

@@ -15,6 +15,8 @@ CxImage Gradient24(uint32_t width, uint32_t height);
 CxImage Noise24(uint32_t width, uint32_t height);
 // 8 bits with the identity grey ramp; pixel (x, y) is (x * 7 + y * 13) % 256.
 CxImage Grey8(uint32_t width, uint32_t height);
+// `count` palette entries, every one a different colour and none grey.
+std::vector<RgbQuad> ColourfulPalette(uint32_t count);
 // A palette picture of `bits` whose pixels cycle through the first `used` entries.
 CxImage PalettePicture(uint32_t width, uint32_t height, uint32_t bits, const std::vector<RgbQuad>& palette,
                        uint32_t used);

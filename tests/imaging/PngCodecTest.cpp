@@ -14,6 +14,7 @@
 namespace {
 
 using codecs::OutputBytes;
+using codectest::ColourfulPalette;
 using codectest::Decode;
 using codectest::Encode;
 
@@ -91,14 +92,6 @@ TEST(PngCodec, TransparentColourOfATrueColourPictureBecomesAlpha) {
   }
 }
 
-std::vector<RgbQuad> Colourful(uint32_t count) {
-  std::vector<RgbQuad> palette;
-  for (uint32_t i = 0; i < count; ++i) {
-    palette.push_back(RgbQuad{static_cast<uint8_t>(i * 37), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 11), 0});
-  }
-  return palette;
-}
-
 // Palette pictures are cut to the entries used and written at the lowest depth that holds
 // them; 8-bit grey pictures become greyscale files. Every colour comes back.
 TEST(PngCodec, PalettePicturesAreReducedWithoutLoss) {
@@ -109,13 +102,13 @@ TEST(PngCodec, PalettePicturesAreReducedWithoutLoss) {
   };
   const Case cases[] = {
       {codectest::Grey8(40, 30), 8, 0, 0, 8},
-      {codectest::PalettePicture(40, 30, 8, Colourful(256), 2), 1, 3, 2, 1},
-      {codectest::PalettePicture(40, 30, 8, Colourful(256), 4), 2, 3, 4, 4},
-      {codectest::PalettePicture(40, 30, 8, Colourful(256), 3), 2, 3, 3, 4},
-      {codectest::PalettePicture(40, 30, 8, Colourful(256), 10), 4, 3, 10, 4},
-      {codectest::PalettePicture(40, 30, 8, Colourful(256), 100), 8, 3, 100, 8},
-      {codectest::PalettePicture(40, 30, 4, Colourful(16), 16), 4, 3, 16, 4},
-      {codectest::PalettePicture(40, 30, 1, Colourful(2), 2), 1, 3, 2, 1},
+      {codectest::PalettePicture(40, 30, 8, ColourfulPalette(256), 2), 1, 3, 2, 1},
+      {codectest::PalettePicture(40, 30, 8, ColourfulPalette(256), 4), 2, 3, 4, 4},
+      {codectest::PalettePicture(40, 30, 8, ColourfulPalette(256), 3), 2, 3, 3, 4},
+      {codectest::PalettePicture(40, 30, 8, ColourfulPalette(256), 10), 4, 3, 10, 4},
+      {codectest::PalettePicture(40, 30, 8, ColourfulPalette(256), 100), 8, 3, 100, 8},
+      {codectest::PalettePicture(40, 30, 4, ColourfulPalette(16), 16), 4, 3, 16, 4},
+      {codectest::PalettePicture(40, 30, 1, ColourfulPalette(2), 2), 1, 3, 2, 1},
   };
   for (const Case& c : cases) {
     const OutputBytes bytes = Encode(codecs::EncodePng, c.picture);
@@ -132,7 +125,7 @@ TEST(PngCodec, PalettePicturesAreReducedWithoutLoss) {
 }
 
 TEST(PngCodec, TransparentIndexMovesToEntryZero) {
-  const std::vector<RgbQuad> palette = Colourful(16);
+  const std::vector<RgbQuad> palette = ColourfulPalette(16);
   const CxImage original = codectest::PalettePicture(9, 7, 8, palette, 5);
   CxImage picture = original;
   picture.SetTransIndex(3);
@@ -150,7 +143,7 @@ TEST(PngCodec, TransparentIndexMovesToEntryZero) {
 }
 
 TEST(PngCodec, PaletteAlphaIsWrittenOnlyWhenThereIsSome) {
-  std::vector<RgbQuad> palette = Colourful(16);
+  std::vector<RgbQuad> palette = ColourfulPalette(16);
   const uint8_t alpha[] = {255, 0, 128, 255, 64};
   for (size_t i = 0; i < 5; ++i) palette[i].reserved = alpha[i];
   CxImage picture = codectest::PalettePicture(8, 8, 8, palette, 5);
@@ -163,7 +156,7 @@ TEST(PngCodec, PaletteAlphaIsWrittenOnlyWhenThereIsSome) {
   EXPECT_EQ(decoded.GetPaletteColor(3), palette[3]);  // opaque entries keep their colour
 
   // The flag left on over a palette without alpha would make every pixel invisible.
-  CxImage opaque = codectest::PalettePicture(8, 8, 8, Colourful(16), 5);
+  CxImage opaque = codectest::PalettePicture(8, 8, 8, ColourfulPalette(16), 5);
   opaque.AlphaPaletteEnable(true);
   EXPECT_FALSE(ChunkData(Encode(codecs::EncodePng, opaque), "tRNS").has_value());
 }
