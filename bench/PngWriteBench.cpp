@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     const bool measureMemory = run == 0 && ResetPeakMemory();
     const long before = StatusKb("VmRSS");
     const double start = CpuSeconds();
-    if (!codecs::EncodePng(picture, out, error)) {
+    if (!codecs::EncodePng(picture, {}, out, error)) {
       std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
       return 1;
     }

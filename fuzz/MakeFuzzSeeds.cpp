@@ -11,7 +11,7 @@
 
 namespace {
 
-using Encoder = bool (*)(const CxImage&, codecs::OutputBytes&, std::string&);
+using Encoder = bool (*)(const CxImage&, const EncodeExtras&, codecs::OutputBytes&, std::string&);
 
 CxImage Picture(uint32_t width, uint32_t height, uint32_t bpp, bool alpha, bool grey) {
   CxImage picture;
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     for (const Sample& sample : samples) {
       codecs::OutputBytes bytes;
       std::string error;
-      if (!format.encode(sample.picture, bytes, error)) continue;
+      if (!format.encode(sample.picture, {}, bytes, error)) continue;
       const std::string contents(bytes.begin(), bytes.end());
       if (!platform::WriteWholeFileAtomically(platform::FromUtf8(folder + "/" + sample.name), contents)) return 1;
     }

@@ -10,6 +10,8 @@
 
 #include "imaging/ImageTypes.h"
 #include "imaging/NearestColour.h"
+#include "imaging/PictureMetadata.h"
+#include "imaging/SaveOptions.h"
 
 class CxImage {
  public:
@@ -57,6 +59,11 @@ class CxImage {
   // one; empty when there is none. Pixels are never converted through it.
   const std::vector<uint8_t>& GetIccProfile() const { return iccProfile_; }
   void SetIccProfile(std::vector<uint8_t> profile) { iccProfile_ = std::move(profile); }
+
+  // The EXIF, XMP and IPTC blocks the source file carried, written into outputs that can
+  // hold them as the save options allow.
+  const PictureMetadata& GetMetadata() const { return metadata_; }
+  void SetMetadata(PictureMetadata metadata) { metadata_ = std::move(metadata); }
 
   // The EXIF orientation (1-8) a reader found in its file; 1 is upright. Load turns the
   // picture upright and sets it back to 1, so later steps never see another value.
@@ -158,8 +165,9 @@ class CxImage {
   // could not be opened.
   bool LoadRecognisedFormat() const { return recognisedFormat_; }
   // Writes the picture as `type`, complete or not at all: a failed save leaves no file
-  // behind and an existing file unchanged.
-  bool Save(const std::wstring& path, uint32_t type);
+  // behind and an existing file unchanged. The colour profile and metadata go along as
+  // far as the format holds them and `options` allow.
+  bool Save(const std::wstring& path, uint32_t type, const SaveOptions& options = {});
 
   static constexpr uint32_t kHeaderSize = 40;  // BITMAPINFOHEADER
 
@@ -186,6 +194,7 @@ class CxImage {
   uint8_t jpegQuality_ = 90;
   uint8_t exifOrientation_ = 1;
   std::vector<uint8_t> iccProfile_;
+  PictureMetadata metadata_;
   int32_t transIndex_ = -1;
   RgbQuad transColor_{};
   bool alphaPaletteEnabled_ = false;

@@ -48,7 +48,8 @@ const std::vector<ImageFormat>& Table() {
        .write = codecs::EncodeJpeg,
        .writableDepths = {8, 24},  // 8 bits with the grey ramp only
        .depthRule = DepthRule::Always24,
-       .lossy = true},
+       .lossy = true,
+       .carriesProfile = true},
       {.typeCode = kImageIco,
        .name = "ICO",
        .listPosition = 5,
@@ -85,7 +86,8 @@ const std::vector<ImageFormat>& Table() {
        .probeSize = codecs::ProbePngSize,
        .read = codecs::DecodePng,
        .write = codecs::EncodePng,
-       .writableDepths = {1, 4, 8, 24}},
+       .writableDepths = {1, 4, 8, 24},
+       .carriesProfile = true},
       {.typeCode = kImageTif,
        .name = "TIFF",
        .listPosition = 6,
@@ -97,7 +99,8 @@ const std::vector<ImageFormat>& Table() {
        .read = codecs::DecodeTiff,
        .write = codecs::EncodeTiff,
        .writableDepths = {1, 4, 8, 24},
-       .lossy = true},  // JPEG compression for 24 bits
+       .lossy = true,  // JPEG compression for 24 bits
+       .carriesProfile = true},
       {.typeCode = kImageTga,
        .name = "TGA",
        .listPosition = 7,
@@ -218,7 +221,8 @@ const std::vector<ImageFormat>& Table() {
        .write = codecs::EncodeWebp,
        .writableDepths = {1, 4, 8, 24},
        .largestSide = kWebpSide,
-       .lossy = true},
+       .lossy = true,
+       .carriesProfile = true},
       // Read only, and not offered in the list.
       {.typeCode = kImageHeif,
        .name = "HEIF",

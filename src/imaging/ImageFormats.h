@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "imaging/EncodeExtras.h"
 #include "imaging/ImageTypes.h"
+#include "imaging/PictureMetadata.h"
 
 class CxImage;
 
@@ -53,7 +55,7 @@ struct ImageFormat {
   // the reader recognises but cannot decode keeps the reader's reason.
   using Signature = bool (*)(FileBytes file);
   using Reader = bool (*)(FileBytes file, CxImage& image);
-  using Writer = bool (*)(const CxImage& image, OutputBytes& out, std::string& error);
+  using Writer = bool (*)(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
 
   static constexpr int32_t kNotListed = -1;
 
@@ -80,6 +82,8 @@ struct ImageFormat {
   DepthRule depthRule = DepthRule::Requested;
   int32_t largestSide = 0;            // the largest width and height a file holds; 0: no limit
   bool lossy = false;                 // writes some depths with loss, at the picture's JPEG quality
+  bool carriesProfile = false;        // the file can hold an ICC colour profile
+  MetadataKinds carriesMetadata;      // the metadata blocks the file can hold
 
   // The type to save with, given the type the picture was loaded in: the format's own
   // type, or, for "Remain original format", the loaded one.

@@ -1,9 +1,11 @@
 // CxImage::Load: reads the whole file and offers it to the readers of the format table
-// in detection order.
+// in detection order, then applies what every format shares: the profile rule and the
+// orientation.
 #include <new>
 #include <string>
 
 #include "imaging/CxImage.h"
+#include "imaging/IccProfile.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/Orientation.h"
 #include "platform/Files.h"
@@ -67,6 +69,9 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
     SetLastError(reason.empty() ? kUnknownFormatReason : reason);
     return false;
   }
+  // Readers hand over any profile their file holds; only one that can describe these
+  // pixels travels on.
+  if (!imaging::IccProfileUsable(decoded.GetIccProfile())) decoded.SetIccProfile({});
   // Everything after reading (naming included) sees the picture upright.
   if (!imaging::TurnUpright(decoded, decoded.GetExifOrientation())) {
     SetLastError("Not enough memory to turn the picture upright");

@@ -1,5 +1,6 @@
-// CxImage::Save: encodes into memory, then writes a temporary file beside the target and
-// renames it over the target only once it is complete.
+// CxImage::Save: decides what the file carries besides the pixels, encodes into memory,
+// then writes a temporary file beside the target and renames it over the target only
+// once it is complete.
 #include <new>
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@
 
 namespace {
 
-bool Encode(const CxImage& image, uint32_t type, codecs::OutputBytes& bytes, std::string& error) {
+bool Encode(const CxImage& image, uint32_t type, const SaveOptions& options, codecs::OutputBytes& bytes,
+            std::string& error) {
   if (!image.IsValid()) {
     error = "null image!!!";
     return false;
@@ -22,7 +24,7 @@ bool Encode(const CxImage& image, uint32_t type, codecs::OutputBytes& bytes, std
     return false;
   }
   try {
-    return format.write(image, bytes, error);
+    return format.write(image, ExtrasFor(image, format, options), bytes, error);
   } catch (const std::bad_alloc&) {
     error = "Out of memory";
     return false;
@@ -31,10 +33,10 @@ bool Encode(const CxImage& image, uint32_t type, codecs::OutputBytes& bytes, std
 
 }  // namespace
 
-bool CxImage::Save(const std::wstring& path, uint32_t type) {
+bool CxImage::Save(const std::wstring& path, uint32_t type, const SaveOptions& options) {
   codecs::OutputBytes bytes;
   std::string error;
-  if (!Encode(*this, type, bytes, error)) {
+  if (!Encode(*this, type, options, bytes, error)) {
     SetLastError(error);
     return false;
   }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "TestData.h"
+#include "imaging/IccProfile.h"
 #include "platform/Files.h"
 #include "platform/Strings.h"
 
@@ -105,10 +106,16 @@ bool SameIndices(const CxImage& a, const CxImage& b) {
   return true;
 }
 
-codecs::OutputBytes Encode(bool (*encoder)(const CxImage&, codecs::OutputBytes&, std::string&), const CxImage& image) {
+EncodeExtras AllExtrasOf(const CxImage& image) {
+  const std::vector<uint8_t>& profile = image.GetIccProfile();
+  return {.iccProfile = imaging::IccProfileUsable(profile) ? profile : std::span<const uint8_t>{},
+          .metadata = image.GetMetadata()};
+}
+
+codecs::OutputBytes Encode(Encoder encoder, const CxImage& image) {
   codecs::OutputBytes bytes;
   std::string error;
-  EXPECT_TRUE(encoder(image, bytes, error)) << error;
+  EXPECT_TRUE(encoder(image, AllExtrasOf(image), bytes, error)) << error;
   return bytes;
 }
 

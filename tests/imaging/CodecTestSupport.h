@@ -30,7 +30,11 @@ int MaxAlphaDifference(const CxImage& a, const CxImage& b);
 // Same size and every pixel index equal (palette pictures of the same depth).
 bool SameIndices(const CxImage& a, const CxImage& b);
 
-codecs::OutputBytes Encode(bool (*encoder)(const CxImage&, codecs::OutputBytes&, std::string&), const CxImage& image);
+// What Save would hand a writer that holds everything: the picture's usable profile and
+// all its metadata blocks.
+EncodeExtras AllExtrasOf(const CxImage& image);
+using Encoder = bool (*)(const CxImage&, const EncodeExtras&, codecs::OutputBytes&, std::string&);
+codecs::OutputBytes Encode(Encoder encoder, const CxImage& image);
 CxImage Decode(bool (*decoder)(codecs::FileBytes, CxImage&), const codecs::OutputBytes& bytes);
 
 // A file of tests/data/imaging.

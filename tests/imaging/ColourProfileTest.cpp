@@ -10,7 +10,7 @@
 #include "TempFolder.h"
 #include "imaging/CxImage.h"
 #include "imaging/codecs/Codecs.h"
-#include "imaging/codecs/IccProfile.h"
+#include "imaging/IccProfile.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -120,6 +120,8 @@ TEST(ColourProfile, GoesOnlyWhereItDescribesThePixels) {
       {"grey TIFF, grey profile", codectest::Grey8(8, 8), &grey, kImageTif, true},
       {"palette TIFF, RGB profile", codectest::PalettePicture(8, 8, 4, colours, 3), &rgb, kImageTif, true},
       {"colour TIFF, grey profile", codectest::Gradient24(8, 8), &grey, kImageTif, false},
+      {"grey WebP (RGB data), grey profile", codectest::Grey8(8, 8), &grey, kImageWebp, false},
+      {"grey WebP (RGB data), RGB profile", codectest::Grey8(8, 8), &rgb, kImageWebp, true},
       {"BMP holds none", codectest::Gradient24(8, 8), &rgb, kImageBmp, false},
   };
   TempFolder folder;
@@ -166,10 +168,19 @@ TEST(ColourProfile, DamagedOrForeignProfilesAreDropped) {
       {"cut short", Profile(sound.begin(), sound.begin() + 131), false},
       {"empty", {}, false},
   };
-  for (const Case& c : cases) {
-    CxImage picture = codectest::Gradient24(4, 4);
-    codecs::KeepIccProfile(picture, c.profile);
-    EXPECT_EQ(picture.GetIccProfile(), c.kept ? c.profile : Profile{}) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(imaging::IccProfileUsable(c.profile), c.kept) << c.name;
+}
+
+// Load applies the profile rule after every reader: a damaged profile in a format whose
+// reader hands over whatever its file holds is dropped all the same.
+TEST(ColourProfile, DamagedProfileOfAnyFormatIsDroppedOnLoad) {
+  CxImage picture = codectest::Gradient24(8, 8);
+  picture.SetIccProfile(WithField(AdobeLike(), 36, "xxxx"));
+  TempFolder folder;
+  for (const codectest::Encoder encoder : {codecs::EncodeWebp, codecs::EncodePng, codecs::EncodeTiff}) {
+    const std::wstring path = folder / L"damaged-profile";
+    ASSERT_TRUE(codectest::WriteBytes(path, codectest::Encode(encoder, picture)));
+    EXPECT_TRUE(Load(path).GetIccProfile().empty());
   }
 }
 

@@ -64,7 +64,7 @@ TEST(ImageLoad, RefusesWhatNoReaderTakes) {
 // when weaker signatures further on claim it too; only a file that no reader recognises
 // is of unknown format.
 TEST(ImageLoad, DamagedFileFailsWithItsReadersReason) {
-  using Encoder = bool (*)(const CxImage&, codecs::OutputBytes&, std::string&);
+  using codectest::Encoder;
   struct Case {
     const wchar_t* name;
     Encoder encode;

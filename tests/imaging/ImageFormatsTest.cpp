@@ -120,7 +120,7 @@ TEST(ImageFormats, EveryReaderRecognisesWhatItDecodes) {
                                                                  : blackAndWhite;
     codecs::OutputBytes bytes;
     std::string error;
-    ASSERT_TRUE(writer.write(picture, bytes, error)) << writer.name << ": " << error;
+    ASSERT_TRUE(writer.write(picture, {}, bytes, error)) << writer.name << ": " << error;
     bool ownReaderDecodes = false;
     for (const ImageFormat& reader : ImageFormats()) {
       if (reader.read == nullptr) continue;

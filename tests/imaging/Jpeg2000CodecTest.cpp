@@ -15,7 +15,7 @@ using codectest::Encode;
 
 struct Container {
   const char* name;
-  bool (*encode)(const CxImage&, OutputBytes&, std::string&);
+  codectest::Encoder encode;
   bool (*decode)(codecs::FileBytes, CxImage&);
   uint32_t type;
 };
@@ -68,9 +68,9 @@ TEST(Jpeg2000Codec, OnlyTrueColourAndGreyPicturesAreWritten) {
   for (const Container& container : kContainers) {
     OutputBytes bytes;
     std::string error;
-    EXPECT_FALSE(container.encode(codectest::PalettePicture(4, 4, 1, blackWhite, 2), bytes, error));
+    EXPECT_FALSE(container.encode(codectest::PalettePicture(4, 4, 1, blackWhite, 2), {}, bytes, error));
     EXPECT_EQ(error, "JasPer can save only RGB or GrayScale images");
-    EXPECT_TRUE(container.encode(codectest::PalettePicture(4, 4, 1, identity, 2), bytes, error)) << error;
+    EXPECT_TRUE(container.encode(codectest::PalettePicture(4, 4, 1, identity, 2), {}, bytes, error)) << error;
   }
 }
 

@@ -57,7 +57,7 @@ TEST(JpegCodec, OnlyTrueColourAndGreyPicturesAreWritten) {
                                  codectest::PalettePicture(4, 4, 4, blackWhite, 2), almostGrey}) {
     OutputBytes bytes;
     std::string error;
-    EXPECT_FALSE(codecs::EncodeJpeg(picture, bytes, error)) << picture.GetBpp();
+    EXPECT_FALSE(codecs::EncodeJpeg(picture, {}, bytes, error)) << picture.GetBpp();
     EXPECT_EQ(error, "JPEG can save only RGB or GreyScale images");
   }
 }

@@ -184,7 +184,7 @@ TEST(LibraryReaderLimits, ClaimsTheDataCanHoldStillLoad) {
   // A flat picture compresses as well as its format allows: the bounds must let it through.
   struct Case {
     const char* what;
-    bool (*encode)(const CxImage&, OutputBytes&, std::string&);
+    codectest::Encoder encode;
     Decoder decode;
   };
   const Case cases[] = {

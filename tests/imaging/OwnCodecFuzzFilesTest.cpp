@@ -12,7 +12,7 @@
 
 namespace {
 
-using Encoder = bool (*)(const CxImage&, codecs::OutputBytes&, std::string&);
+using Encoder = bool (*)(const CxImage&, const EncodeExtras&, codecs::OutputBytes&, std::string&);
 using Decoder = bool (*)(codecs::FileBytes, CxImage&);
 
 std::wstring FuzzFolder(const std::wstring& format) {
@@ -52,7 +52,7 @@ TEST(OwnCodecFuzzFiles, LoadWithoutCrashing) {
       }
       codecs::OutputBytes written;
       std::string error;
-      if (!format.encode(image, written, error)) continue;
+      if (!format.encode(image, {}, written, error)) continue;
       CxImage again;
       EXPECT_TRUE(format.decode(written, again)) << again.GetLastError();
       EXPECT_EQ(again.GetWidth(), image.GetWidth());

@@ -11,13 +11,13 @@ namespace {
 
 using namespace codec_test;
 using codecs::ByteWriter;
-using Encoder = bool (*)(const CxImage&, codecs::OutputBytes&, std::string&);
+using Encoder = bool (*)(const CxImage&, const EncodeExtras&, codecs::OutputBytes&, std::string&);
 using Decoder = bool (*)(codecs::FileBytes, CxImage&);
 
 std::string Refusal(Encoder encode, const CxImage& picture) {
   codecs::OutputBytes bytes;
   std::string error;
-  if (encode(picture, bytes, error)) return "written";
+  if (encode(picture, {}, bytes, error)) return "written";
   return error;
 }
 

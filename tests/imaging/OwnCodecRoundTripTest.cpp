@@ -7,7 +7,7 @@
 namespace {
 
 using namespace codec_test;
-using Encoder = bool (*)(const CxImage&, codecs::OutputBytes&, std::string&);
+using Encoder = bool (*)(const CxImage&, const EncodeExtras&, codecs::OutputBytes&, std::string&);
 using Decoder = bool (*)(codecs::FileBytes, CxImage&);
 
 struct Format {

@@ -108,9 +108,9 @@ TEST(WebpCodec, PicturesLargerThanTheFormatHoldsAreRefused) {
   ASSERT_TRUE(wide.Create(16384, 1, 8));
   OutputBytes bytes;
   std::string error;
-  EXPECT_FALSE(codecs::EncodeWebp(wide, bytes, error));
+  EXPECT_FALSE(codecs::EncodeWebp(wide, {}, bytes, error));
   EXPECT_EQ(error, "WebP can save only pictures up to 16383 x 16383");
-  EXPECT_FALSE(codecs::EncodeWebp(CxImage(), bytes, error));
+  EXPECT_FALSE(codecs::EncodeWebp(CxImage(), {}, bytes, error));
   EXPECT_EQ(error, "null image!!!");
 }
 

@@ -356,7 +356,7 @@ bool DecodeBmp(FileBytes file, CxImage& image) {
   return DecodeDib(source, image);
 }
 
-bool EncodeBmp(const CxImage& image, OutputBytes& out, std::string& error) {
+bool EncodeBmp(const CxImage& image, const EncodeExtras&, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
   // The picture's block already is a bitmap: 40-byte header, whole palette, padded
   // bottom-up rows, pixels per metre from the resolution.

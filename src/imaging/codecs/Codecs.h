@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "imaging/CxImage.h"
+#include "imaging/EncodeExtras.h"
 
 namespace codecs {
 
@@ -65,21 +66,21 @@ bool DecodeAvif(FileBytes file, CxImage& image);  // AVIF: the primary image
 // Encoders append the file's bytes to `out`; false with a reason in `error` when the
 // picture cannot be written in this format. Writers that must renumber palette entries
 // or add a temporary alpha plane do so on a copy: the picture itself never changes.
-bool EncodeBmp(const CxImage& image, OutputBytes& out, std::string& error);
-bool EncodeJpeg(const CxImage& image, OutputBytes& out, std::string& error);
-bool EncodeIco(const CxImage& image, OutputBytes& out, std::string& error);
-bool EncodeGif(const CxImage& image, OutputBytes& out, std::string& error);
-bool EncodePng(const CxImage& image, OutputBytes& out, std::string& error);
-bool EncodeTiff(const CxImage& image, OutputBytes& out, std::string& error);
-bool EncodeTga(const CxImage& image, OutputBytes& out, std::string& error);
-bool EncodePcx(const CxImage& image, OutputBytes& out, std::string& error);
-bool EncodeWbmp(const CxImage& image, OutputBytes& out, std::string& error);
-bool EncodeJp2(const CxImage& image, OutputBytes& out, std::string& error);
-bool EncodeJpc(const CxImage& image, OutputBytes& out, std::string& error);
-bool EncodePgx(const CxImage& image, OutputBytes& out, std::string& error);
-bool EncodePnm(const CxImage& image, OutputBytes& out, std::string& error);
-bool EncodeRas(const CxImage& image, OutputBytes& out, std::string& error);
+bool EncodeBmp(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeJpeg(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeIco(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeGif(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodePng(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeTiff(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeTga(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodePcx(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeWbmp(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeJp2(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeJpc(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodePgx(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodePnm(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeRas(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
 // Lossless for pictures of 8 bits or fewer, lossy at the JPEG quality for 24 bits.
-bool EncodeWebp(const CxImage& image, OutputBytes& out, std::string& error);
+bool EncodeWebp(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
 
 }  // namespace codecs

@@ -478,7 +478,7 @@ bool IsGifFile(FileBytes file) {
 
 bool DecodeGif(FileBytes file, CxImage& image) { return GifReader(file, image).Read(); }
 
-bool EncodeGif(const CxImage& image, OutputBytes& out, std::string& error) {
+bool EncodeGif(const CxImage& image, const EncodeExtras&, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
   if (image.GetWidth() > kMaxSide || image.GetHeight() > kMaxSide) {
     error = "GIF: picture too large for a GIF file";

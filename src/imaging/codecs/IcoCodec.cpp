@@ -75,7 +75,7 @@ bool DecodeIco(FileBytes file, CxImage& image) {
   return DecodeDib(source, image);
 }
 
-bool EncodeIco(const CxImage& image, OutputBytes& out, std::string& error) {
+bool EncodeIco(const CxImage& image, const EncodeExtras&, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
   const uint32_t width = image.GetWidth();
   const uint32_t height = image.GetHeight();

@@ -327,11 +327,11 @@ bool DecodeJpc(FileBytes file, CxImage& image) {
   return Decode(file, OPJ_CODEC_J2K, kImageJpc, image);
 }
 
-bool EncodeJp2(const CxImage& image, OutputBytes& out, std::string& error) {
+bool EncodeJp2(const CxImage& image, const EncodeExtras&, OutputBytes& out, std::string& error) {
   return Encode(image, OPJ_CODEC_JP2, out, error);
 }
 
-bool EncodeJpc(const CxImage& image, OutputBytes& out, std::string& error) {
+bool EncodeJpc(const CxImage& image, const EncodeExtras&, OutputBytes& out, std::string& error) {
   return Encode(image, OPJ_CODEC_J2K, out, error);
 }
 

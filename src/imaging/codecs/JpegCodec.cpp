@@ -14,7 +14,6 @@
 #include "imaging/codecs/DecodeLimits.h"
 #include "imaging/codecs/ExifOrientation.h"
 #include "imaging/codecs/ExifResolution.h"
-#include "imaging/codecs/IccProfile.h"
 
 namespace codecs {
 namespace {
@@ -113,7 +112,7 @@ void ApplyIccProfile(jpeg_decompress_struct& cinfo, CxImage& image) {
   unsigned int length = 0;
   if (!jpeg_read_icc_profile(&cinfo, &data, &length)) return;
   const std::unique_ptr<JOCTET, void (*)(void*)> owned(data, std::free);
-  KeepIccProfile(image, {data, length});
+  image.SetIccProfile(std::vector<uint8_t>(data, data + length));
 }
 
 // Four-channel files hold inverted CMYK as Adobe writes it; the stored values combine
@@ -239,13 +238,13 @@ void TermDestination(j_compress_ptr cinfo) {
 
 // The picture's colour profile in APP2 chunks, split by libjpeg as the ICC specification
 // for JPEG asks; only a profile of the kind of pixels written.
-void WriteIccProfile(jpeg_compress_struct& cinfo, const CxImage& image) {
-  const std::vector<uint8_t>& profile = image.GetIccProfile();
-  if (!IccProfileFits(profile, cinfo.input_components == 3)) return;
+void WriteIccProfile(jpeg_compress_struct& cinfo, const EncodeExtras& extras) {
+  const std::span<const uint8_t> profile = extras.ProfileFor(cinfo.input_components == 3);
+  if (profile.empty()) return;
   jpeg_write_icc_profile(&cinfo, profile.data(), static_cast<unsigned int>(profile.size()));
 }
 
-bool WriteJpeg(const CxImage& image, jpeg_compress_struct& cinfo, JpegErrors& errors,
+bool WriteJpeg(const CxImage& image, const EncodeExtras& extras, jpeg_compress_struct& cinfo, JpegErrors& errors,
                VectorDestination& destination, std::string& error) {
   if (setjmp(errors.jump)) {
     jpeg_destroy_compress(&cinfo);
@@ -270,7 +269,7 @@ bool WriteJpeg(const CxImage& image, jpeg_compress_struct& cinfo, JpegErrors& er
   cinfo.Y_density = static_cast<UINT16>(std::clamp(image.GetYDPI(), 1, 65535));
 
   jpeg_start_compress(&cinfo, TRUE);
-  WriteIccProfile(cinfo, image);
+  WriteIccProfile(cinfo, extras);
   const uint32_t height = image.GetHeight();
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(image.GetBits(height - 1 - cinfo.next_scanline));
@@ -296,7 +295,7 @@ bool DecodeJpeg(FileBytes file, CxImage& image) {
   return ReadJpeg(file, cinfo, errors, image);
 }
 
-bool EncodeJpeg(const CxImage& image, OutputBytes& out, std::string& error) {
+bool EncodeJpeg(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
   if (image.GetBpp() != 24 && !(image.GetBpp() == 8 && image.IsGrayScale())) {
     error = "JPEG can save only RGB or GreyScale images";
@@ -309,7 +308,7 @@ bool EncodeJpeg(const CxImage& image, OutputBytes& out, std::string& error) {
   const size_t start = out.size();
   VectorDestination destination;
   destination.out = &out;
-  if (WriteJpeg(image, cinfo, errors, destination, error)) return true;
+  if (WriteJpeg(image, extras, cinfo, errors, destination, error)) return true;
   out.resize(start);
   return false;
 }

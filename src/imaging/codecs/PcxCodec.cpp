@@ -229,7 +229,7 @@ bool DecodePcx(FileBytes file, CxImage& image) {
   return true;
 }
 
-bool EncodePcx(const CxImage& image, OutputBytes& out, std::string& error) {
+bool EncodePcx(const CxImage& image, const EncodeExtras&, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
   const uint32_t width = image.GetWidth();
   const uint32_t height = image.GetHeight();

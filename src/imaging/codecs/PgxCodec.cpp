@@ -68,7 +68,7 @@ bool DecodePgx(FileBytes file, CxImage& image) {
   return true;
 }
 
-bool EncodePgx(const CxImage& image, OutputBytes& out, std::string& error) {
+bool EncodePgx(const CxImage& image, const EncodeExtras&, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error) || !CheckRgbOrGrey(image, error)) return false;
   if (image.GetBpp() == 24) {
     error = "PGX can save only GrayScale images";

@@ -12,7 +12,6 @@
 #include "imaging/Resolution.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
-#include "imaging/codecs/IccProfile.h"
 
 namespace codecs {
 namespace {
@@ -216,7 +215,7 @@ void ApplyIccProfile(png_structp png, png_infop info, CxImage& image) {
   png_bytep profile = nullptr;
   png_uint_32 length = 0;
   if (png_get_iCCP(png, info, &name, &compression, &profile, &length) == 0 || profile == nullptr) return;
-  KeepIccProfile(image, {profile, length});
+  image.SetIccProfile(std::vector<uint8_t>(profile, profile + length));
 }
 
 void StoreBgra(const uint8_t* source, CxImage& image, uint32_t row) {

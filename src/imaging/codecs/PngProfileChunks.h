@@ -12,7 +12,7 @@
 
 namespace codecs {
 
-// Appends the chunks for `profile`, which must be well formed (IccProfileWellFormed).
+// Appends the chunks for `profile`, which must be well formed (imaging::IccProfileUsable).
 void AppendPngProfileChunks(std::span<const uint8_t> profile, std::vector<PngChunk>& chunks);
 
 }  // namespace codecs

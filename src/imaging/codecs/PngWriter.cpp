@@ -13,7 +13,6 @@
 #include "imaging/codecs/ByteWriter.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
-#include "imaging/codecs/IccProfile.h"
 #include "imaging/codecs/PngChunks.h"
 #include "imaging/codecs/PngDeflate.h"
 #include "imaging/codecs/PngProfileChunks.h"
@@ -210,12 +209,10 @@ PngChunk HeaderChunk(const PngPlan& plan) {
 // The chunks between the header and the image data, in libpng's order. The colour
 // profile goes along when it describes the pixels written: RGB for colour and palette
 // files, grey for greyscale ones.
-std::vector<PngChunk> ChunksBeforeImageData(const CxImage& image, const PngPlan& plan) {
+std::vector<PngChunk> ChunksBeforeImageData(const EncodeExtras& extras, const PngPlan& plan) {
   std::vector<PngChunk> chunks;
-  const std::vector<uint8_t>& profile = image.GetIccProfile();
-  if (IccProfileFits(profile, (plan.colourType & kColourMask) != 0) && IccProfileWellFormed(profile)) {
-    AppendPngProfileChunks(profile, chunks);
-  }
+  const std::span<const uint8_t> profile = extras.ProfileFor((plan.colourType & kColourMask) != 0);
+  if (!profile.empty()) AppendPngProfileChunks(profile, chunks);
   if (!plan.palette.empty()) {
     PngChunk palette = Chunk("PLTE");
     for (const RgbQuad& entry : plan.palette) {
@@ -254,8 +251,8 @@ std::vector<PngChunk> ChunksBeforeImageData(const CxImage& image, const PngPlan&
   return chunks;
 }
 
-bool WriteFile(const CxImage& image, const PngPlan& plan, OutputBytes& out) {
-  const std::vector<PngChunk> chunks = ChunksBeforeImageData(image, plan);
+bool WriteFile(const CxImage& image, const EncodeExtras& extras, const PngPlan& plan, OutputBytes& out) {
+  const std::vector<PngChunk> chunks = ChunksBeforeImageData(extras, plan);
   // Room for the image data as large as the filtered rows and a little more: deflate
   // rarely makes data larger, never by much, and `out` is then never copied to grow.
   const uint64_t filteredBytes = uint64_t{plan.height} * (plan.RowBytes() + 1);
@@ -284,11 +281,11 @@ bool WriteFile(const CxImage& image, const PngPlan& plan, OutputBytes& out) {
 
 }  // namespace
 
-bool EncodePng(const CxImage& image, OutputBytes& out, std::string& error) {
+bool EncodePng(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
   const size_t start = out.size();
   try {
-    if (WriteFile(image, Plan(image), out)) return true;
+    if (WriteFile(image, extras, Plan(image), out)) return true;
   } catch (const std::bad_alloc&) {
   }
   out.resize(start);

@@ -135,7 +135,7 @@ bool DecodePnm(FileBytes file, CxImage& image) {
   return true;
 }
 
-bool EncodePnm(const CxImage& image, OutputBytes& out, std::string& error) {
+bool EncodePnm(const CxImage& image, const EncodeExtras&, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error) || !CheckRgbOrGrey(image, error)) return false;
   const uint32_t width = image.GetWidth();
   const uint32_t height = image.GetHeight();

@@ -141,7 +141,7 @@ bool DecodeRas(FileBytes file, CxImage& image) {
   return true;
 }
 
-bool EncodeRas(const CxImage& image, OutputBytes& out, std::string& error) {
+bool EncodeRas(const CxImage& image, const EncodeExtras&, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error) || !CheckRgbOrGrey(image, error)) return false;
   const uint32_t width = image.GetWidth();
   const uint32_t height = image.GetHeight();

@@ -181,7 +181,7 @@ bool DecodeTga(FileBytes file, CxImage& image) {
   return true;
 }
 
-bool EncodeTga(const CxImage& image, OutputBytes& out, std::string& error) {
+bool EncodeTga(const CxImage& image, const EncodeExtras&, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
   if (image.GetBpp() < 8) {
     error = "Bit depth must be 8 or 24";

@@ -11,7 +11,6 @@
 #include "imaging/PixelRows.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
-#include "imaging/codecs/IccProfile.h"
 #include "imaging/codecs/MemoryFile.h"
 
 namespace codecs {
@@ -401,7 +400,8 @@ void ApplyIccProfile(TIFF* tiff, CxImage& image) {
   uint32_t length = 0;
   void* profile = nullptr;
   if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &profile) == 0 || profile == nullptr) return;
-  KeepIccProfile(image, {static_cast<const uint8_t*>(profile), length});
+  const auto* bytes = static_cast<const uint8_t*>(profile);
+  image.SetIccProfile(std::vector<uint8_t>(bytes, bytes + length));
 }
 
 // --- Writing -------------------------------------------------------------------------
@@ -469,7 +469,7 @@ void FillScanline(const CxImage& image, const TiffLayout& layout, uint32_t row, 
   }
 }
 
-bool WriteTags(TIFF* tiff, const CxImage& image, const TiffLayout& layout) {
+bool WriteTags(TIFF* tiff, const CxImage& image, const EncodeExtras& extras, const TiffLayout& layout) {
   bool ok = TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, 0) && TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.GetWidth()) &&
             TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.GetHeight()) &&
             TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bitsPerSample) &&
@@ -487,9 +487,9 @@ bool WriteTags(TIFF* tiff, const CxImage& image, const TiffLayout& layout) {
   }
   // The colour profile goes along when it describes the pixels written: RGB for colour and
   // palette pages, grey for the others.
-  const std::vector<uint8_t>& profile = image.GetIccProfile();
   const bool colour = layout.photometric == PHOTOMETRIC_RGB || layout.photometric == PHOTOMETRIC_PALETTE;
-  if (IccProfileFits(profile, colour)) {
+  const std::span<const uint8_t> profile = extras.ProfileFor(colour);
+  if (!profile.empty()) {
     ok = ok && TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.size()), profile.data());
   }
   if (layout.compression == COMPRESSION_LZW && layout.bitsPerSample == 8) {
@@ -542,14 +542,14 @@ bool DecodeTiff(FileBytes file, CxImage& image) {
   return true;
 }
 
-bool EncodeTiff(const CxImage& image, OutputBytes& out, std::string& error) {
+bool EncodeTiff(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
   const TiffLayout layout = PlanLayout(image);
   OutputBytes written;
   MemoryFile memory(written);
   {
     TiffFile tiff(memory, "w");
-    bool ok = !tiff.Failed() && WriteTags(tiff.get(), image, layout);
+    bool ok = !tiff.Failed() && WriteTags(tiff.get(), image, extras, layout);
     std::vector<uint8_t> line(ok ? TIFFScanlineSize64(tiff.get()) : 0);
     for (uint32_t y = 0; ok && y < image.GetHeight(); ++y) {
       FillScanline(image, layout, image.GetHeight() - 1 - y, line);

@@ -62,7 +62,7 @@ bool DecodeWbmp(FileBytes file, CxImage& image) {
   return true;
 }
 
-bool EncodeWbmp(const CxImage& image, OutputBytes& out, std::string& error) {
+bool EncodeWbmp(const CxImage& image, const EncodeExtras&, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
   const uint32_t width = image.GetWidth();
   const uint32_t height = image.GetHeight();

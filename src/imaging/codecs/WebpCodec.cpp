@@ -159,9 +159,10 @@ std::string EncodingErrorText(WebPEncodingError error) {
   }
 }
 
-// The encoded bitstream, wrapped with the colour profile when the picture has one.
-bool AssembleFile(const WebPMemoryWriter& encoded, const CxImage& image, OutputBytes& out, std::string& error) {
-  const std::vector<uint8_t>& profile = image.GetIccProfile();
+// The encoded bitstream, wrapped with the colour profile when there is one to carry. The
+// file always holds RGB data, whatever the picture's depth.
+bool AssembleFile(const WebPMemoryWriter& encoded, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
+  const std::span<const uint8_t> profile = extras.ProfileFor(true);
   if (profile.empty()) {
     out.insert(out.end(), encoded.mem, encoded.mem + encoded.size);
     return true;
@@ -218,7 +219,7 @@ bool DecodeWebp(FileBytes file, CxImage& image) {
   return true;
 }
 
-bool EncodeWebp(const CxImage& image, OutputBytes& out, std::string& error) {
+bool EncodeWebp(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
   if (image.GetWidth() > kMaxSide || image.GetHeight() > kMaxSide) {
     error = "WebP can save only pictures up to 16383 x 16383";
@@ -255,7 +256,7 @@ bool EncodeWebp(const CxImage& image, OutputBytes& out, std::string& error) {
   bool ok = imported != 0 && WebPEncode(&config, &picture) != 0;
   if (!ok) error = imported == 0 ? "WebP: out of memory" : EncodingErrorText(picture.error_code);
   WebPPictureFree(&picture);
-  ok = ok && AssembleFile(writer, image, out, error);
+  ok = ok && AssembleFile(writer, extras, out, error);
   WebPMemoryWriterClear(&writer);
   return ok;
 }

@@ -1,12 +1,11 @@
-#include "imaging/codecs/IccProfile.h"
-
-#include <new>
-#include <vector>
+#include "imaging/IccProfile.h"
 
 #include "imaging/codecs/ByteReader.h"
 
-namespace codecs {
+namespace imaging {
 namespace {
+
+using codecs::ByteReader;
 
 // Header fields (ICC.1): all big-endian.
 constexpr size_t kOffsetSize = 0;
@@ -53,7 +52,7 @@ bool TagsInside(std::span<const uint8_t> profile) {
 
 }  // namespace
 
-bool IccProfileWellFormed(std::span<const uint8_t> profile) {
+bool IccProfileUsable(std::span<const uint8_t> profile) {
   if (profile.size() < kHeaderSize + 4 || profile.size() > kMaxIccProfileBytes) return false;
   const uint32_t colourSpace = Read32(profile, kOffsetColourSpace);
   const uint32_t connectionSpace = Read32(profile, kOffsetConnectionSpace);
@@ -66,18 +65,9 @@ bool IccProfileWellFormed(std::span<const uint8_t> profile) {
          profileClass != kAbstractClass && profileClass != kDeviceLinkClass && TagsInside(profile);
 }
 
-void KeepIccProfile(CxImage& image, std::span<const uint8_t> profile) {
-  if (!IccProfileWellFormed(profile)) return;
-  try {
-    image.SetIccProfile(std::vector<uint8_t>(profile.begin(), profile.end()));
-  } catch (const std::bad_alloc&) {
-    image.SetIccProfile({});
-  }
-}
-
 bool IccProfileFits(std::span<const uint8_t> profile, bool colourPixels) {
   if (profile.size() < kHeaderSize || profile.size() > kMaxIccProfileBytes) return false;
   return Read32(profile, kOffsetColourSpace) == (colourPixels ? kRgb : kGrey);
 }
 
-}  // namespace codecs
+}  // namespace imaging
