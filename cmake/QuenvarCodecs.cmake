@@ -22,23 +22,46 @@ if(WIN32)
   target_compile_definitions(quenvar_codec_libs INTERFACE OPJ_STATIC)
 endif()
 
-# WebP (with its container and animation parts) and HEIF/AVIF through pkg-config: Debian's
-# packages natively; for Windows the cross-built ones (PKG_CONFIG_LIBDIR is the cache's),
-# linked statically with their private dependencies (libheif's libde265 and dav1d).
+# The libraries found through pkg-config, each as an imported target Quenvar::<name> to link:
+#   Quenvar::webp   WebP with its container and animation parts
+#   Quenvar::heif   HEIF and AVIF (decoding HEVC and AV1; natively also encoding AV1 with libaom)
+#   Quenvar::jxl    JPEG XL with its thread pool runner
+#   Quenvar::lcms2  Little CMS colour management
+# Natively these are Debian's shared libraries; for Windows the static ones cross-built into
+# the cache (PKG_CONFIG_LIBDIR is the cache's), with all their private dependencies. A
+# Windows set built without libjxl and Little CMS leaves out those two targets.
 find_package(PkgConfig REQUIRED)
 if(WIN32)
   set(ENV{PKG_CONFIG_LIBDIR} ${QUENVAR_WIN_DEPS}/lib/pkgconfig)
   set(ENV{PKG_CONFIG_PATH} "")
-  pkg_check_modules(QUENVAR_WEBP REQUIRED libwebpmux libwebpdemux libwebp)
-  pkg_check_modules(QUENVAR_HEIF REQUIRED libheif)
-  target_include_directories(quenvar_codec_libs SYSTEM INTERFACE ${QUENVAR_WEBP_STATIC_INCLUDE_DIRS}
-                                                                 ${QUENVAR_HEIF_STATIC_INCLUDE_DIRS})
-  target_link_directories(quenvar_codec_libs INTERFACE ${QUENVAR_WEBP_STATIC_LIBRARY_DIRS}
-                                                       ${QUENVAR_HEIF_STATIC_LIBRARY_DIRS})
-  target_link_libraries(quenvar_codec_libs INTERFACE ${QUENVAR_HEIF_STATIC_LIBRARIES} ${QUENVAR_WEBP_STATIC_LIBRARIES})
-  target_compile_definitions(quenvar_codec_libs INTERFACE LIBHEIF_STATIC_BUILD)
+  set(quenvar_newer_codecs QUIET)
 else()
-  pkg_check_modules(QUENVAR_WEBP REQUIRED IMPORTED_TARGET libwebpmux libwebpdemux libwebp)
-  pkg_check_modules(QUENVAR_HEIF REQUIRED IMPORTED_TARGET libheif)
-  target_link_libraries(quenvar_codec_libs INTERFACE PkgConfig::QUENVAR_HEIF PkgConfig::QUENVAR_WEBP)
+  set(quenvar_newer_codecs REQUIRED)
+endif()
+
+# quenvar_pkg_config_target(<name> REQUIRED|QUIET <module>...)
+function(quenvar_pkg_config_target name)
+  pkg_check_modules(quenvar_${name} ${ARGN})
+  if(NOT quenvar_${name}_FOUND)
+    return()
+  endif()
+  # pkg-config's --static answers for Windows: private libraries and definitions included.
+  set(found quenvar_${name}_)
+  if(WIN32)
+    set(found quenvar_${name}_STATIC_)
+  endif()
+  add_library(Quenvar::${name} INTERFACE IMPORTED GLOBAL)
+  target_include_directories(Quenvar::${name} INTERFACE ${${found}INCLUDE_DIRS})
+  target_compile_options(Quenvar::${name} INTERFACE ${${found}CFLAGS_OTHER})
+  target_link_directories(Quenvar::${name} INTERFACE ${${found}LIBRARY_DIRS})
+  target_link_libraries(Quenvar::${name} INTERFACE ${${found}LIBRARIES} ${${found}LDFLAGS_OTHER})
+  target_link_libraries(quenvar_codec_libs INTERFACE Quenvar::${name})
+endfunction()
+
+quenvar_pkg_config_target(heif REQUIRED libheif)
+quenvar_pkg_config_target(webp REQUIRED libwebpmux libwebpdemux libwebp)
+quenvar_pkg_config_target(jxl ${quenvar_newer_codecs} libjxl libjxl_threads)
+quenvar_pkg_config_target(lcms2 ${quenvar_newer_codecs} lcms2)
+if(WIN32)
+  target_compile_definitions(Quenvar::heif INTERFACE LIBHEIF_STATIC_BUILD)
 endif()
