@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Cross-builds the static Windows x86_64 libraries the Windows build links: libjpeg-turbo,
-# libpng, libtiff, OpenJPEG, libdeflate, libwebp, and libheif with its decoders libde265
-# (HEVC) and dav1d (AV1) from Debian's source packages, and GoogleTest from
-# /usr/src/googletest (zlib is Debian's libz-mingw-w64-dev). They go into a cache outside
-# the checkout, keyed by the source versions, the toolchain and this script's revision; a
-# run that finds a complete cache for its key reuses it.
+# libpng, libtiff, OpenJPEG, libdeflate, libwebp, Little CMS, libheif with its decoders
+# libde265 (HEVC) and dav1d (AV1) and its AV1 encoder libaom, and libjxl with highway and
+# brotli, from Debian's source packages, and GoogleTest from /usr/src/googletest (zlib is
+# Debian's libz-mingw-w64-dev). They go into a cache outside the checkout, keyed by the
+# source versions, the toolchain and this script's revision; a run that finds a complete
+# cache for its key reuses it, and one that finds an unfinished one goes on from the
+# libraries it holds.
 #
 #   QUENVAR_CACHE   cache folder (default /var/cache/quenvar)
 #
@@ -14,11 +16,12 @@ set -euo pipefail
 
 # Raise when a change here, in cmake/mingw-w64.cmake or in cmake/mingw-w64-meson.ini
 # changes what gets built.
-readonly script_revision=2
+readonly script_revision=3
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cache_root=${QUENVAR_CACHE:-/var/cache/quenvar}
-source_packages=(libjpeg-turbo libpng1.6 tiff openjpeg2 libdeflate libwebp libde265 dav1d libheif)
+source_packages=(libjpeg-turbo libpng1.6 tiff openjpeg2 libdeflate libwebp lcms2 libde265 dav1d aom libheif
+                 highway brotli jpeg-xl)
 toolchain_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
                     libz-mingw-w64-dev googletest nasm cmake meson ninja-build)
 deb_src_list=/etc/apt/sources.list.d/quenvar-deb-src
@@ -92,7 +95,7 @@ fetch_source() {
   local package=$1 dest=$2 log=$3 downloads=$work/downloads/$1 version orig
   mkdir -p "$downloads" "$(dirname "$dest")"
   for version in $(source_versions "$package"); do
-    (cd "$downloads" && apt-get source --download-only -qq "$package=$version") >>"$log" 2>&1 || true
+    (cd "$downloads" && apt-get source --only-source --download-only -qq "$package=$version") >>"$log" 2>&1 || true
     if [ -f "$downloads/${package}_${version#*:}.dsc" ] \
       && dpkg-source -x "$downloads/${package}_${version#*:}.dsc" "$dest" >>"$log" 2>&1; then
       echo "$package $version with Debian's patches"
@@ -107,12 +110,17 @@ fetch_source() {
   echo "$package $(basename "$orig") without Debian's patches"
 }
 
-cmake_build() {
+cmake_configure() {
   local name=$1 source=$2 log=$3
   shift 3
   cmake -S "$source" -B "$work/build/$name" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" -DQUENVAR_WIN_DEPS="$prefix" \
-      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >>"$log" 2>&1 \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >>"$log" 2>&1
+}
+
+cmake_build() {
+  local name=$1 log=$3
+  cmake_configure "$@" \
     && cmake --build "$work/build/$name" -j2 >>"$log" 2>&1 \
     && cmake --install "$work/build/$name" >>"$log" 2>&1
 }
@@ -140,15 +148,54 @@ make_libdeflate() {
          -e "s|@VERSION@|$version|" "$source/libdeflate.pc.in" >"$prefix/lib/pkgconfig/libdeflate.pc"
 }
 
-# Builds a source package with the step named first: cmake_build, meson_build or make_libdeflate.
+# Little CMS with its own configure script, the library alone: its Meson build marks every
+# function for export from a DLL on Windows, which the programs and the extension linking
+# it would then export too.
+make_lcms2() {
+  local name=$1 source=$2 log=$3 build=$work/build/$1
+  mkdir -p "$build"
+  (cd "$build" && "$source/configure" --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
+      --prefix="$prefix" --enable-static --disable-shared --without-jpeg --without-tiff --without-zlib) >>"$log" 2>&1 \
+    && make -C "$build/src" -j2 install >>"$log" 2>&1 \
+    && make -C "$build/include" install >>"$log" 2>&1 \
+    && make -C "$build" install-pkgconfigDATA >>"$log" 2>&1 \
+    && rm -f "$prefix/lib/liblcms2.la"
+}
+
+# Brotli's CMake build always adds its shared libraries and command-line tool, and names
+# the static archives lib<name>-static.a. Only the static archives are built; they are
+# installed under the names its pkg-config files give.
+make_brotli() {
+  local name=$1 source=$2 log=$3 part
+  cmake_configure "$@" -DBROTLI_DISABLE_TESTS=ON \
+    && cmake --build "$work/build/$name" -j2 --target brotlicommon-static brotlidec-static brotlienc-static \
+         >>"$log" 2>&1 \
+    && for part in common dec enc; do
+         install -D -m644 "$work/build/$name/libbrotli$part-static.a" "$prefix/lib/libbrotli$part.a" \
+           && install -D -m644 "$work/build/$name/libbrotli$part.pc" "$prefix/lib/pkgconfig/libbrotli$part.pc" \
+           || return 1
+       done \
+    && mkdir -p "$prefix/include" && cp -R "$source/c/include/brotli" "$prefix/include/"
+}
+
+# Builds a source package with the step named first: cmake_build, meson_build, make_libdeflate,
+# make_lcms2 or make_brotli. A package an earlier, interrupted run for the same key finished
+# is kept (its stamp is in $prefix/built).
 build_source_package() {
-  local how=$1 package=$2 log=$logs/$2.log used
+  local how=$1 package=$2 log=$logs/$2.log stamp=$prefix/built/$2 used
   shift 2
+  if [ -f "$stamp" ]; then
+    say "keeping $(cat "$stamp") from an earlier run"
+    return 0
+  fi
+  rm -rf "$work/src/$package" "$work/build/$package"
   used=$(fetch_source "$package" "$work/src/$package" "$log") \
     || fail "downloading the source of $package failed (log: $log)"
-  echo "$used" >>"$prefix/sources.txt"
   say "building $used"
   "$how" "$package" "$work/src/$package" "$log" "$@" || fail "building $package failed (log: $log)"
+  echo "$used" >>"$prefix/sources.txt"
+  mkdir -p "$prefix/built"
+  echo "$used" >"$stamp"
 }
 
 # libtiff drops a codec without a word when it misses its library: check the result.
@@ -160,10 +207,11 @@ check_tiff_codecs() {
   done
 }
 
-# libheif, too, leaves out a decoder it cannot find: check that both are built in.
-check_heif_decoders() {
+# libheif, too, leaves out a codec it cannot find: check that its two decoders and its
+# encoder are built in.
+check_heif_codecs() {
   local library
-  for library in libde265 dav1d; do
+  for library in libde265 dav1d aom; do
     grep -q "^Requires.private:.*$library" "$prefix/lib/pkgconfig/libheif.pc" \
       || fail "building libheif failed: built without $library (log: $logs/libheif.log)"
   done
@@ -194,7 +242,6 @@ fi
 started=$SECONDS
 # pkg-config sees only the libraries built here, never the machine's own.
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
-rm -rf "$prefix" "$work"
 mkdir -p "$logs" "$work"
 printf '%s\n' "$key_description" >"$prefix/key.txt"
 say "building into $prefix (logs in $logs)"
@@ -211,15 +258,30 @@ build_source_package make_libdeflate libdeflate
 build_source_package cmake_build libwebp -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF \
   -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF \
   -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF -DWEBP_BUILD_LIBWEBPMUX=ON
+build_source_package make_lcms2 lcms2
 build_source_package cmake_build libde265 -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF
 build_source_package meson_build dav1d -Denable_tools=false -Denable_tests=false -Denable_examples=false \
   -Denable_docs=false
-# After its two decoders, built into it; every encoder and optional library off.
+# The AV1 encoder alone: dav1d decodes.
+build_source_package cmake_build aom -DCONFIG_AV1_DECODER=0 -DENABLE_NASM=ON -DENABLE_DOCS=OFF -DENABLE_EXAMPLES=OFF \
+  -DENABLE_TESTS=OFF -DENABLE_TESTDATA=OFF -DENABLE_TOOLS=OFF -DCONFIG_LIBYUV=0 -DCONFIG_WEBM_IO=0
+# After its two decoders and its encoder, built into it; every other encoder and optional library off.
 build_source_package cmake_build libheif -DWITH_LIBDE265=ON -DWITH_LIBDE265_PLUGIN=OFF -DWITH_DAV1D=ON \
-  -DWITH_DAV1D_PLUGIN=OFF -DWITH_X265=OFF -DWITH_AOM_ENCODER=OFF -DWITH_AOM_DECODER=OFF -DWITH_SvtEnc=OFF \
+  -DWITH_DAV1D_PLUGIN=OFF -DWITH_X265=OFF -DWITH_AOM_ENCODER=ON -DWITH_AOM_ENCODER_PLUGIN=OFF \
+  -DWITH_AOM_DECODER=OFF -DWITH_SvtEnc=OFF \
   -DWITH_RAV1E=OFF -DWITH_EXAMPLES=OFF -DENABLE_PLUGIN_LOADING=OFF -DWITH_DEFLATE_HEADER_COMPRESSION=OFF \
   -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_JPEG=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON
-check_heif_decoders
+check_heif_codecs
+build_source_package cmake_build highway -DHWY_ENABLE_CONTRIB=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_TESTS=OFF \
+  -DBUILD_TESTING=OFF
+build_source_package make_brotli brotli
+# After highway, brotli and Little CMS, which it must use (its bundled copies are not in
+# Debian's source); with JPEG reconstruction, without its tools, extras and other options.
+build_source_package cmake_build jpeg-xl -DBUILD_TESTING=OFF -DJPEGXL_ENABLE_TOOLS=OFF -DJPEGXL_ENABLE_DOXYGEN=OFF \
+  -DJPEGXL_ENABLE_MANPAGES=OFF -DJPEGXL_ENABLE_BENCHMARK=OFF -DJPEGXL_ENABLE_EXAMPLES=OFF -DJPEGXL_ENABLE_JNI=OFF \
+  -DJPEGXL_ENABLE_SJPEG=OFF -DJPEGXL_ENABLE_OPENEXR=OFF -DJPEGXL_ENABLE_SKCMS=OFF -DJPEGXL_ENABLE_TCMALLOC=OFF \
+  -DJPEGXL_ENABLE_FUZZERS=OFF -DJPEGXL_ENABLE_PLUGINS=OFF -DJPEGXL_ENABLE_TRANSCODE_JPEG=ON \
+  -DJPEGXL_FORCE_SYSTEM_BROTLI=ON -DJPEGXL_FORCE_SYSTEM_HWY=ON -DJPEGXL_FORCE_SYSTEM_LCMS2=ON
 
 say "building googletest"
 cmake_build googletest /usr/src/googletest "$logs/googletest.log" -DBUILD_GMOCK=ON \
