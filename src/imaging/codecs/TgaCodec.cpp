@@ -18,6 +18,7 @@ constexpr uint8_t kTrueColour = 2;
 constexpr uint8_t kGrey = 3;
 constexpr uint8_t kRightToLeft = 0x10;
 constexpr uint8_t kTopToBottom = 0x20;
+constexpr uint8_t kAttributeBits = 0x0F;
 
 struct TgaHeader {
   uint8_t idLength = 0;
@@ -45,7 +46,7 @@ bool IsReadableLayout(const TgaHeader& header) {
     case kTrueColour:
       return IsColourDepth(header.depth);
     case kGrey:
-      return header.depth == 8;
+      return header.depth == 8 || header.depth == 16;  // 16: grey, then 8 attribute (alpha) bits
     default:
       return false;
   }
@@ -101,11 +102,18 @@ bool ExpandRunLength(ByteReader& in, uint32_t pixelBytes, std::vector<uint8_t>& 
   return true;
 }
 
+// Whether the pixels carry alpha: 32-bit colour always has its fourth byte, 16-bit grey
+// only when the descriptor gives its second byte as 8 attribute bits.
+bool HasAlphaChannel(const TgaHeader& header) {
+  if ((header.imageType & ~kRunLengthFlag) == kGrey) return header.depth == 16 && (header.descriptor & kAttributeBits) == 8;
+  return header.depth == 32;
+}
+
 void StorePixels(const TgaHeader& header, const std::vector<uint8_t>& pixels, CxImage& image) {
   const uint32_t width = header.width;
   const uint32_t height = header.height;
   const uint32_t pixelBytes = (header.depth + 7) / 8;
-  const bool alpha = header.depth == 32 && image.AlphaCreate();
+  const bool alpha = HasAlphaChannel(header) && image.AlphaCreate();
   bool anyTranslucent = false;
   for (uint32_t row = 0; row < height; ++row) {
     const uint32_t y = (header.descriptor & kTopToBottom) ? height - 1 - row : row;
@@ -115,6 +123,10 @@ void StorePixels(const TgaHeader& header, const std::vector<uint8_t>& pixels, Cx
       const uint8_t* source = pixels.data() + (static_cast<size_t>(row) * width + column) * pixelBytes;
       if (image.GetBpp() == 8) {
         target[x] = source[0];
+        if (alpha) {
+          *image.AlphaGetPointer(x, y) = source[1];
+          anyTranslucent |= source[1] != 255;
+        }
         continue;
       }
       const RgbQuad colour = ReadColour(source, header.depth);
@@ -132,10 +144,13 @@ void StorePixels(const TgaHeader& header, const std::vector<uint8_t>& pixels, Cx
 
 }  // namespace
 
+// Also the identification field and colour map must be there, and the picture not empty.
 bool IsTgaFile(FileBytes file) {
   ByteReader in(file);
   TgaHeader header;
-  return ReadHeader(in, header);
+  if (!ReadHeader(in, header) || header.width == 0 || header.height == 0) return false;
+  const uint64_t mapBytes = header.colourMapType == 1 ? uint64_t{header.mapLength} * ((header.mapEntryBits + 7) / 8) : 0;
+  return header.idLength + mapBytes <= in.Remaining();
 }
 
 bool DecodeTga(FileBytes file, CxImage& image) {
