@@ -132,6 +132,10 @@ std::vector<uint8_t> Deinterlace(const std::vector<uint8_t>& stored, uint32_t wi
   return rows;
 }
 
+// Writers use 2 to 8; other readers also decode 9 to 11, whose first codes still fit in
+// the 12 bits LZW allows.
+constexpr uint8_t kMaxReadCodeSize = 11;
+
 // Reads the image's LZW data and decodes its indices; false with a reason.
 bool ReadImageData(ByteReader& in, ImageBlock& block, std::string& reason) {
   const uint8_t minimumCodeSize = in.U8();
@@ -140,7 +144,7 @@ bool ReadImageData(ByteReader& in, ImageBlock& block, std::string& reason) {
     reason = "GIF: file is truncated";
     return false;
   }
-  if (minimumCodeSize < 2 || minimumCodeSize > 8) {
+  if (minimumCodeSize < 2 || minimumCodeSize > kMaxReadCodeSize) {
     reason = "GIF: invalid LZW code size " + std::to_string(minimumCodeSize);
     return false;
   }

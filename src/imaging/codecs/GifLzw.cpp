@@ -110,6 +110,8 @@ LzwResult DecodeGifLzw(std::span<const uint8_t> data, int minimumCodeSize, std::
   std::array<uint8_t, kTableSize> suffix;
   std::array<uint8_t, kTableSize> firstIndex;
   std::array<uint8_t, kTableSize + 1> stack;
+  // Code sizes above 8 give literal codes beyond a byte; like other readers we keep
+  // their low byte as the index.
   for (uint32_t i = 0; i < clearCode; ++i) {
     suffix[i] = static_cast<uint8_t>(i);
     firstIndex[i] = static_cast<uint8_t>(i);

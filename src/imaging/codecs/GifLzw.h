@@ -14,7 +14,7 @@ enum class LzwResult {
 };
 
 // Decodes `data` (the image's sub-blocks joined) into exactly pixels.size() indices.
-// `minimumCodeSize` must be 2 to 8. Work is bounded by the size of data and pixels.
+// `minimumCodeSize` must be 2 to 11, so that the first codes fit in 12 bits. Work is bounded by the size of data and pixels.
 LzwResult DecodeGifLzw(std::span<const uint8_t> data, int minimumCodeSize, std::span<uint8_t> pixels);
 
 // Appends the LZW data for `indices` (each below 2^minimumCodeSize), without framing.
