@@ -109,13 +109,15 @@ struct PngLayout {
 
 // Transparency is blended onto the file's own background, else onto grey 192 (black
 // for greyscale files). Palette files get their palette blended and keep their indices.
-void BlendOntoBackground(png_structp png, png_infop info, bool greyscale, int bitDepth) {
+void BlendOntoBackground(png_structp png, png_infop info, bool greyscale) {
   png_color_16p fileBackground = nullptr;
   if (png_get_bKGD(png, info, &fileBackground) != 0) {
     png_set_background(png, fileBackground, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
     return;
   }
-  const png_uint_16 level = greyscale ? 0 : (bitDepth == 16 ? 192 * 257 : 192);
+  // A background given for the screen is in the depth of the rows libpng delivers,
+  // which are 8 bits also for 16-bit files.
+  const png_uint_16 level = greyscale ? 0 : 192;
   png_color_16 background{};
   background.red = background.green = background.blue = level;
   background.gray = 0;
@@ -145,7 +147,7 @@ bool ReadPngHeader(PngReadHandles& handles, PngLayout& layout) {
   if (alpha) {
     if (!colour) png_set_gray_to_rgb(png);
   } else if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) {
-    BlendOntoBackground(png, info, !colour, layout.bitDepth);
+    BlendOntoBackground(png, info, !colour);
   }
   png_set_strip_16(png);
   if (colour) png_set_bgr(png);
