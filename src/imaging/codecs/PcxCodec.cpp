@@ -164,8 +164,14 @@ void PlaneLine(const CxImage& image, uint32_t y, uint32_t plane, std::vector<uin
 
 }  // namespace
 
+// Beyond its first byte PCX has no signature: the sample depth and plane count must also
+// be ones the format defines (a header cut before them is left to the decoder's reason).
 bool IsPcxFile(FileBytes file) {
-  return file.size() >= 3 && file[0] == kManufacturer && IsKnownVersion(file[1]) && file[2] <= 1;
+  constexpr size_t kPlanesAt = 65;
+  if (file.size() < 4 || file[0] != kManufacturer || !IsKnownVersion(file[1]) || file[2] > 1) return false;
+  const uint8_t bitsPerPixel = file[3];
+  const bool knownPlanes = file.size() <= kPlanesAt || (file[kPlanesAt] >= 1 && file[kPlanesAt] <= 4);
+  return (bitsPerPixel == 1 || bitsPerPixel == 2 || bitsPerPixel == 4 || bitsPerPixel == 8) && knownPlanes;
 }
 
 bool DecodePcx(FileBytes file, CxImage& image) {

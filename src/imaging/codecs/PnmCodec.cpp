@@ -117,7 +117,10 @@ bool ReadPixels(ByteReader& in, const PnmHeader& header, CxImage& image) {
 
 }  // namespace
 
-bool IsPnmFile(FileBytes file) { return file.size() >= 2 && file[0] == 'P' && file[1] >= '1' && file[1] <= '6'; }
+// "P1" to "P6" and the whitespace (or comment) that must follow the magic number.
+bool IsPnmFile(FileBytes file) {
+  return file.size() >= 3 && file[0] == 'P' && file[1] >= '1' && file[1] <= '6' && (IsTextSpace(file[2]) || file[2] == '#');
+}
 
 bool DecodePnm(FileBytes file, CxImage& image) {
   ByteReader in(file);

@@ -35,13 +35,18 @@ bool ReadHeader(ByteReader& in, uint32_t& width, uint32_t& height) {
          width != 0 && height != 0;
 }
 
+// Bytes of the rows the header lays out.
+uint64_t RowsBytes(uint32_t width, uint32_t height) { return (uint64_t{width} + 7) / 8 * height; }
+
 }  // namespace
 
+// WBMP has no signature and a header that most short binary data passes, so a file is
+// taken for one only when it is exactly the header and its rows.
 bool IsWbmpFile(FileBytes file) {
   ByteReader in(file);
   uint32_t width = 0;
   uint32_t height = 0;
-  return ReadHeader(in, width, height);
+  return ReadHeader(in, width, height) && RowsBytes(width, height) == in.Remaining();
 }
 
 bool DecodeWbmp(FileBytes file, CxImage& image) {
@@ -51,7 +56,8 @@ bool DecodeWbmp(FileBytes file, CxImage& image) {
   if (!ReadHeader(in, width, height)) return DecodeFailure(image, "WBMP: not a WBMP file");
   if (!CheckPictureSize(image, "WBMP", width, height)) return false;
   const uint64_t rowBytes = (static_cast<uint64_t>(width) + 7) / 8;
-  if (rowBytes * height > in.Remaining()) return Truncated(image, "WBMP");
+  if (RowsBytes(width, height) > in.Remaining()) return Truncated(image, "WBMP");
+  if (RowsBytes(width, height) < in.Remaining()) return DecodeFailure(image, "WBMP: data follows the rows");
   if (!CreateDecodedPicture(image, "WBMP", width, height, 1, kImageWbmp)) return false;
   image.SetPaletteColor(0, RgbQuad{0, 0, 0, 0});
   image.SetPaletteColor(1, RgbQuad{255, 255, 255, 0});
