@@ -12,6 +12,7 @@
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
 #include "imaging/codecs/MemoryFile.h"
+#include "imaging/codecs/TiffSamples.h"
 
 namespace codecs {
 namespace {
@@ -330,12 +331,69 @@ bool ReadScanlines(TiffFile& tiff, const TiffPage& page, PageKind kind, CxImage&
   return true;
 }
 
-// libtiff's RGBA reader hands alpha out premultiplied.
+// The colour of CMYK inks as libtiff's RGBA reader gives it for 8-bit samples.
+void StoreCmyk(const uint8_t* inks, uint8_t* target) {
+  const uint32_t white = 255u - inks[3];
+  target[0] = static_cast<uint8_t>(white * (255u - inks[2]) / 255u);
+  target[1] = static_cast<uint8_t>(white * (255u - inks[1]) / 255u);
+  target[2] = static_cast<uint8_t>(white * (255u - inks[0]) / 255u);
+}
+
+// Pages the RGBA reader refuses (odd depths, 16-bit CMYK, floating point), from their
+// samples scaled to 8 bits: grey becomes an 8-bit grey picture, RGB and CMYK 24 bits;
+// an alpha sample right after the colour becomes the alpha plane.
+bool ReadThroughSamples(TiffFile& tiff, const TiffPage& page, CxImage& image) {
+  uint16_t inkSet = INKSET_CMYK;
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_INKSET, &inkSet);
+  const bool grey = page.photometric == PHOTOMETRIC_MINISBLACK || page.photometric == PHOTOMETRIC_MINISWHITE;
+  const bool cmyk = page.photometric == PHOTOMETRIC_SEPARATED && inkSet == INKSET_CMYK;
+  const uint32_t colours = grey ? 1 : page.photometric == PHOTOMETRIC_RGB ? 3 : cmyk ? 4 : 0;
+  if (colours == 0 || page.samplesPerPixel < colours) {
+    return DecodeFailure(image, "TIFF: cannot read pages of photometric interpretation " +
+                                    std::to_string(page.photometric) + " with " +
+                                    std::to_string(page.samplesPerPixel) + " samples of " +
+                                    std::to_string(page.bitsPerSample) + " bits");
+  }
+  TiffSamples samples;
+  std::string reason;
+  if (!ReadTiffSamples(tiff.get(), samples, reason) || tiff.Failed()) {
+    return DecodeFailure(image, tiff.Message(reason.c_str()));
+  }
+  const bool alpha = page.samplesPerPixel == colours + 1 && HasAlphaSample(page);
+  const bool premultiplied = alpha && page.firstExtraType == EXTRASAMPLE_ASSOCALPHA;
+  if (!CreateDecodedPicture(image, "TIFF", page.width, page.height, grey ? 8 : 24, kImageTif) ||
+      (alpha && !image.AlphaCreate())) {
+    return DecodeFailure(image, "TIFF: out of memory");
+  }
+  if (grey) image.SetGrayPalette();
+  for (uint32_t y = 0; y < page.height; ++y) {
+    const uint32_t row = page.height - 1 - y;
+    uint8_t* target = image.GetBits(row);
+    uint8_t* alphaRow = alpha ? image.AlphaGetPointer(0, row) : nullptr;
+    for (uint32_t x = 0; x < page.width; ++x) {
+      const uint8_t* pixel = samples.Pixel(x, y);
+      const uint8_t a = alpha ? pixel[colours] : 255;
+      if (alphaRow != nullptr) alphaRow[x] = a;
+      if (grey) {
+        const uint8_t level = page.photometric == PHOTOMETRIC_MINISWHITE ? static_cast<uint8_t>(255 - pixel[0]) : pixel[0];
+        target[x] = premultiplied ? Unpremultiply(level, a) : level;
+      } else if (cmyk) {
+        StoreCmyk(pixel, target + 3 * x);
+      } else {
+        for (uint32_t c = 0; c < 3; ++c) target[3 * x + c] = premultiplied ? Unpremultiply(pixel[2 - c], a) : pixel[2 - c];
+      }
+    }
+  }
+  return true;
+}
+
+// libtiff's RGBA reader hands alpha out premultiplied. Layouts it refuses are read from
+// their samples.
 bool ReadThroughRgba(TiffFile& tiff, const TiffPage& page, CxImage& image) {
   char message[1024] = "";
   TIFFRGBAImage reader;
   if (TIFFRGBAImageOK(tiff.get(), message) == 0 || TIFFRGBAImageBegin(&reader, tiff.get(), 1, message) == 0) {
-    return DecodeFailure(image, std::string("TIFF: ") + message);
+    return ReadThroughSamples(tiff, page, image);
   }
   const bool alpha = reader.alpha != 0;
   bool ok = CreateDecodedPicture(image, "TIFF", page.width, page.height, 24, kImageTif) &&
