@@ -153,7 +153,6 @@ TEST(LibraryReaderLimits, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeAll
   const OutputBytes progressive = codectest::ReadBytes(codectest::DataFile(L"progressive.jpg"));
   const OutputBytes png = codectest::Encode(codecs::EncodePng, codectest::Noise24(16, 16));
   const OutputBytes tiff = codectest::Encode(codecs::EncodeTiff, codectest::Grey8(16, 16));
-  const OutputBytes jpc = codectest::Encode(codecs::EncodeJpc, codectest::Grey8(8, 8));
   struct Case {
     const char* what;
     Decoder decode;
@@ -170,13 +169,64 @@ TEST(LibraryReaderLimits, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeAll
       {"PNG text chunk", codecs::DecodePng, PngWithTextChunkClaiming(png, 1u << 30), "PNG file is truncated"},
       {"TIFF", codecs::DecodeTiff, TiffClaiming(tiff, 40000, 6000),
        "TIFF: picture size 40000 x 6000 does not fit the file's "},
-      {"JPEG 2000", codecs::DecodeJpc, CodeStreamClaiming(jpc, 16000, 16000),
-       "JPEG 2000: picture size 16000 x 16000 does not fit the file's "},
   };
   for (const Case& c : cases) {
     const Outcome outcome = DecodeWithLittleMemory(c.decode, c.bytes);
     EXPECT_FALSE(outcome.decoded) << c.what;
     EXPECT_EQ(outcome.message.substr(0, std::strlen(c.reason)), c.reason) << c.what << ": " << outcome.message;
+  }
+}
+
+// A flat picture takes a JPEG 2000 code stream of a few hundred bytes at any size, so the
+// stream's size says nothing of the picture's; its structure does. A header that lays out
+// more tiles than the stream can hold, or a tile part that runs past the end of the file,
+// is refused before OpenJPEG allocates anything.
+TEST(LibraryReaderLimits, JpegTwoThousandStreamsThatCannotHoldTheirPictureAreRefused) {
+  OutputBytes manyTiles = CodeStreamClaiming(codectest::Encode(codecs::EncodeJpc, codectest::Grey8(8, 8)), 16000, 16000);
+  constexpr size_t kTileSize = 24;  // in the size header
+  PutBig32(manyTiles, kTileSize, 8);
+  PutBig32(manyTiles, kTileSize + 4, 8);
+  OutputBytes cut = codectest::Encode(codecs::EncodeJpc, codectest::Noise24(64, 64));
+  cut.resize(cut.size() / 2);
+  OutputBytes cutJp2 = codectest::Encode(codecs::EncodeJp2, codectest::Noise24(64, 64));
+  cutJp2.resize(cutJp2.size() / 2);
+  struct Case {
+    const char* what;
+    Decoder decode;
+    OutputBytes bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"4 million tiles", codecs::DecodeJpc, manyTiles, "JPEG 2000: more tiles than the code stream can hold"},
+      {"code stream cut in half", codecs::DecodeJpc, cut, "JPEG 2000: a tile part runs past the end of the file"},
+      {"JP2 file cut in half", codecs::DecodeJp2, cutJp2, "JPEG 2000: "},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = DecodeWithLittleMemory(c.decode, c.bytes);
+    EXPECT_FALSE(outcome.decoded) << c.what;
+    EXPECT_EQ(outcome.message.substr(0, std::strlen(c.reason)), c.reason) << c.what << ": " << outcome.message;
+  }
+}
+
+// Our own flat JPEG 2000 files hold more pixels per byte than any bound on the file's size
+// could allow, and read back.
+TEST(LibraryReaderLimits, FlatJpegTwoThousandOfAnySizeLoads) {
+  constexpr uint32_t kWidth = 8000;
+  constexpr uint32_t kHeight = 4000;
+  CxImage flat;
+  ASSERT_TRUE(flat.Create(kWidth, kHeight, 8));
+  flat.SetGrayPalette();
+  for (uint32_t y = 0; y < kHeight; ++y) std::memset(flat.GetBits(y), 77, kWidth);
+  struct Format {
+    codectest::Encoder encode;
+    Decoder decode;
+  };
+  for (const Format& format : {Format{codecs::EncodeJpc, codecs::DecodeJpc}, Format{codecs::EncodeJp2, codecs::DecodeJp2}}) {
+    const OutputBytes bytes = codectest::Encode(format.encode, flat);
+    EXPECT_LT(bytes.size(), kWidth * kHeight / 65536u);  // 2^16 pixels per byte and more
+    CxImage image;
+    ASSERT_TRUE(format.decode(bytes, image)) << image.GetLastError();
+    EXPECT_EQ(codectest::MaxColourDifference(image, flat), 0);
   }
 }
 

@@ -40,12 +40,13 @@ inline constexpr uint64_t kMaxArithmeticJpegPixelsPerByte = kMaxPixelsPerCompres
 // LZMA, Zstandard and other TIFF codecs: a run of equal bytes costs a few bytes per block
 // of 128 KiB in Zstandard's best case; LZMA's stays below that.
 inline constexpr uint64_t kMaxModernBytesPerByte = uint64_t{1} << 15;
-// JPEG 2000, WebP, HEIF and AVIF spend bits per block, packet or run rather than per
-// pixel, and their adaptive coders make a flat area nearly free, so they have no floor
-// per pixel. The bound comes from flat pictures as their usual encoders write them:
-// 4000 x 4000 grey takes 303 bytes as JPEG 2000 (53000 pixels per byte), 398 as AVIF,
-// 680 as lossless WebP, 3949 as HEIC and 28508 as lossy WebP. A picture with content needs
-// a hundred times more data than the bound.
+// WebP, HEIF and AVIF spend bits per block, packet or run rather than per pixel, and
+// their adaptive coders make a flat area nearly free, so they have no floor per pixel.
+// The bound comes from flat pictures as their usual encoders write them: 8000 x 8000
+// takes 1310 bytes as AVIF (49000 pixels per byte) and 2506 as lossless WebP; 4000 x 4000
+// takes 3949 as HEIC and 28508 as lossy WebP. A picture with content needs a hundred
+// times more data than the bound. (JPEG 2000 codes a flat picture of any size in a few
+// hundred bytes; its reader checks the code stream's structure instead.)
 inline constexpr uint64_t kMaxBlockCodedPixelsPerByte = uint64_t{1} << 16;
 
 // Empties the picture, keeps `reason` as its last error and answers false.

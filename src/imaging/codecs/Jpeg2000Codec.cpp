@@ -16,6 +16,10 @@ namespace {
 constexpr uint8_t kJp2Signature[] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
 constexpr uint8_t kCodeStreamSignature[] = {0xFF, 0x4F, 0xFF, 0x51};
 constexpr uint32_t kMaxComponents = 64;
+// Samples of all components together: those of the largest picture with colour and
+// alpha (4 GiB as OpenJPEG stores them), a cap against absurd headers only; how many
+// pictures fit in memory at once is the caller's business.
+constexpr uint64_t kMaxSamples = 4 * kMaxPixels;
 // Fewer resolution levels for small pictures: the smallest level must stay one pixel.
 constexpr int kResolutionLevels = 6;
 
@@ -187,21 +191,30 @@ bool FillPicture(const opj_image_t& decoded, uint32_t type, CxImage& image) {
   return true;
 }
 
-// The header's canvas against what the code stream can plausibly hold (DecodeLimits.h),
-// before OpenJPEG allocates its sample buffers.
-bool CheckCanvasSize(const opj_image_t& header, FileBytes file, CxImage& image) {
+// The header's canvas within the picture limits, and the samples OpenJPEG will allocate
+// for it (four bytes each, every component) within a fixed sanity cap, before it
+// allocates them. A few hundred bytes can truly code a flat picture of any size, so the
+// canvas is not weighed against the file's size.
+bool CheckCanvasSize(const opj_image_t& header, CxImage& image) {
   if (header.x1 <= header.x0 || header.y1 <= header.y0) {
     return DecodeFailure(image, "JPEG 2000: width and height must be greater than zero");
   }
   const uint64_t width = header.x1 - header.x0;
   const uint64_t height = header.y1 - header.y0;
-  return CheckClaimedSize(image, "JPEG 2000", width, height, width * height, file.size(), kMaxBlockCodedPixelsPerByte);
+  if (!CheckPictureSize(image, "JPEG 2000", width, height)) return false;
+  uint64_t samples = 0;
+  for (uint32_t c = 0; c < header.numcomps; ++c) samples += uint64_t{header.comps[c].w} * header.comps[c].h;
+  if (samples > kMaxSamples) {
+    return DecodeFailure(image, "JPEG 2000: picture size " + std::to_string(width) + " x " + std::to_string(height) +
+                                    " with " + std::to_string(header.numcomps) + " components is too large");
+  }
+  return true;
 }
 
 bool Decode(FileBytes file, OPJ_CODEC_FORMAT format, uint32_t type, CxImage& image) {
   // OpenJPEG would leave a missing tile's area flat; its header reading also sets up every
   // tile the size header lays out, which a few hundred bytes can make tens of thousands.
-  if (!CodeStreamHasEveryTile(file)) return DecodeFailure(image, "JPEG 2000: tiles are missing");
+  if (const char* fault = CodeStreamFault(file)) return DecodeFailure(image, fault);
   MemoryFile memory(file);
   OpenJpegSession session;
   session.codec = opj_create_decompress(format);
@@ -216,7 +229,7 @@ bool Decode(FileBytes file, OPJ_CODEC_FORMAT format, uint32_t type, CxImage& ima
   const opj_image_t& header = *session.image;
   if (header.numcomps == 0) return DecodeFailure(image, "JPEG 2000: no components");
   if (header.numcomps > kMaxComponents) return DecodeFailure(image, "JPEG 2000: more than 64 components");
-  if (!CheckCanvasSize(header, file, image)) return false;
+  if (!CheckCanvasSize(header, image)) return false;
   // Strict decoding fails on a code stream cut short instead of leaving the rest flat.
   opj_decoder_set_strict_mode(session.codec, OPJ_TRUE);
   if (!opj_decode(session.codec, session.stream, session.image) ||

@@ -61,13 +61,15 @@ std::optional<uint64_t> TileCount(ByteReader& stream) {
 
 }  // namespace
 
-bool CodeStreamHasEveryTile(FileBytes file) {
+const char* CodeStreamFault(FileBytes file) {
   ByteReader stream(CodeStreamOf(file));
   const std::optional<uint64_t> tiles = TileCount(stream);
-  if (!tiles) return true;
+  if (!tiles) return nullptr;
   // Each tile needs a tile part of at least 14 bytes (its header and start of data), and
   // a stream has at most 65535 tiles.
-  if (*tiles > kMaxTiles || *tiles * kSmallestTilePart > stream.Remaining()) return false;
+  if (*tiles > kMaxTiles || *tiles * kSmallestTilePart > stream.Remaining()) {
+    return "JPEG 2000: more tiles than the code stream can hold";
+  }
   const auto tileCount = static_cast<uint32_t>(*tiles);
   std::vector<bool> seen(tileCount, false);
   uint32_t missing = tileCount;
@@ -89,9 +91,10 @@ bool CodeStreamHasEveryTile(FileBytes file) {
       --missing;
     }
     // A length of 0 marks the last tile part, which runs to the end of the stream.
-    if (partLength == 0 || !stream.Seek(start + partLength)) break;
+    if (partLength == 0) break;
+    if (!stream.Seek(start + partLength)) return "JPEG 2000: a tile part runs past the end of the file";
   }
-  return missing == 0;
+  return missing == 0 ? nullptr : "JPEG 2000: tiles are missing";
 }
 
 }  // namespace codecs
