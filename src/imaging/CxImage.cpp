@@ -37,7 +37,7 @@ uint32_t HeaderPixelsPerMetre(int32_t dpi) {
 
 CxImage::CxImage(uint32_t type) : type_(type) {}
 
-bool CxImage::Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type) {
+bool CxImage::Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type, Rows rows) {
   Destroy();
   if (width == 0 || height == 0) {
     SetLastError("CxImage::Create : width and height must be greater than zero");
@@ -55,7 +55,19 @@ bool CxImage::Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t typ
   }
   const uint64_t imageBytes = rowBytes * height;
   try {
-    dib_.assign(static_cast<size_t>(fixedBytes + imageBytes), 0);
+    dib_.clear();
+    if (rows == Rows::kZeroed) {
+      dib_.assign(static_cast<size_t>(fixedBytes + imageBytes), 0);
+    } else {
+      dib_.resize(static_cast<size_t>(fixedBytes + imageBytes));
+      std::fill_n(dib_.begin(), fixedBytes, uint8_t{0});
+      // From the byte that holds the row's last partial pixel, if any, to the row's end.
+      const uint64_t pixelBytes = static_cast<uint64_t>(width) * bits / 8;
+      for (uint64_t row = 0; row < height; ++row) {
+        std::fill(dib_.begin() + static_cast<ptrdiff_t>(fixedBytes + row * rowBytes + pixelBytes),
+                  dib_.begin() + static_cast<ptrdiff_t>(fixedBytes + (row + 1) * rowBytes), uint8_t{0});
+      }
+    }
   } catch (const std::bad_alloc&) {
     dib_.clear();
     SetLastError("CxImage::Create can't allocate memory");

@@ -10,6 +10,7 @@
 
 #include "imaging/ImageTypes.h"
 #include "imaging/NearestColour.h"
+#include "imaging/NoFillAllocator.h"
 #include "imaging/PictureMetadata.h"
 #include "imaging/SaveOptions.h"
 
@@ -28,7 +29,12 @@ class CxImage {
   // zero; any alpha plane is dropped. Width or height 0, or a size that cannot be held
   // (the whole block must stay below 4 GiB, as its 32-bit header sizes require), fails
   // with a last error and leaves the picture empty.
-  bool Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type = kImageNone);
+  // How Create leaves the pixel rows: all zero, or for a reader that writes every pixel
+  // of every row itself, with only the bytes after each row's last whole pixel zeroed
+  // (the padding, which reaches files, stays the same every time). Large pictures then
+  // skip a pass over memory that the reader's own pass overwrites.
+  enum class Rows { kZeroed, kFilledByCaller };
+  bool Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type = kImageNone, Rows rows = Rows::kZeroed);
   void Destroy();  // frees pixels, palette and alpha plane
   bool IsValid() const { return !dib_.empty(); }
 
@@ -202,7 +208,7 @@ class CxImage {
   uint8_t alphaMax_ = 255;
   std::string lastError_;
 
-  std::vector<uint8_t> dib_;    // header (40 bytes), palette, rows
+  std::vector<uint8_t, imaging::NoFillAllocator<uint8_t>> dib_;  // header (40 bytes), palette, rows
   std::vector<uint8_t> alpha_;  // width * height bytes, or empty
 
   bool nearestValid_ = false;

@@ -24,9 +24,9 @@ bool CheckPictureSize(CxImage& image, const char* format, uint64_t width, uint64
 }
 
 bool CreateDecodedPicture(CxImage& image, const char* format, uint64_t width, uint64_t height, uint32_t bpp,
-                          uint32_t type) {
+                          uint32_t type, CxImage::Rows rows) {
   if (!CheckPictureSize(image, format, width, height)) return false;
-  if (!image.Create(static_cast<uint32_t>(width), static_cast<uint32_t>(height), bpp, type)) {
+  if (!image.Create(static_cast<uint32_t>(width), static_cast<uint32_t>(height), bpp, type, rows)) {
     image.Destroy();
     return false;  // Create keeps its own reason
   }

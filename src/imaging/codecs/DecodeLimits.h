@@ -59,9 +59,10 @@ bool Truncated(CxImage& image, const char* format);
 bool CheckPictureSize(CxImage& image, const char* format, uint64_t width, uint64_t height);
 
 // Creates the decoded picture after checking its size (CheckPictureSize), with the
-// defaults a file may override: 96 dpi, no transparency.
+// defaults a file may override: 96 dpi, no transparency. Readers that write every pixel
+// pass Rows::kFilledByCaller (CxImage::Create).
 bool CreateDecodedPicture(CxImage& image, const char* format, uint64_t width, uint64_t height, uint32_t bpp,
-                          uint32_t type);
+                          uint32_t type, CxImage::Rows rows = CxImage::Rows::kZeroed);
 
 // True when `decoded` units (pixels or bytes) can come out of `streamBytes` of data that
 // gives at most `maxPerByte` units per byte; up to kCompressedAllowance always can.

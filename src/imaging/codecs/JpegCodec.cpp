@@ -179,7 +179,9 @@ bool ReadJpeg(FileBytes file, jpeg_decompress_struct& cinfo, JpegErrors& errors,
     return false;
   }
   LimitLibraryMemory(cinfo);
-  if (!CreateDecodedPicture(image, "JPEG", cinfo.output_width, cinfo.output_height, grey ? 8 : 24, kImageJpg)) {
+  // Every row is written below: libjpeg delivers each one whole, also for a stream cut short.
+  if (!CreateDecodedPicture(image, "JPEG", cinfo.output_width, cinfo.output_height, grey ? 8 : 24, kImageJpg,
+                            CxImage::Rows::kFilledByCaller)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }

@@ -8,7 +8,7 @@ namespace codecs {
 
 bool PictureFromRgbRows(CxImage& image, const char* format, uint32_t type, const uint8_t* pixels, size_t stride,
                         uint32_t width, uint32_t height, uint32_t channels, bool keepAlpha) {
-  if (!CreateDecodedPicture(image, format, width, height, 24, type)) return false;
+  if (!CreateDecodedPicture(image, format, width, height, 24, type, CxImage::Rows::kFilledByCaller)) return false;
   keepAlpha = keepAlpha && channels == 4;
   if (keepAlpha && !image.AlphaCreate()) return DecodeFailure(image, std::string(format) + ": out of memory");
   for (uint32_t y = 0; y < height; ++y) {
