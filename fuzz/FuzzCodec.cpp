@@ -1,6 +1,7 @@
 // libFuzzer entry for one codec, chosen by FUZZ_DECODE and FUZZ_ENCODE: the input is
 // decoded and, when it loads, written back in the same format and read again. A failed
-// read must leave the picture empty, and what we write we must read.
+// read must leave the picture empty, and what we write we must read. Formats without a
+// writer leave FUZZ_ENCODE undefined and are only read.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (image.IsValid()) std::abort();
     return 0;
   }
+#ifdef FUZZ_ENCODE
   codecs::OutputBytes written;
   std::string error;
   if (!FUZZ_ENCODE(image, written, error)) return 0;
@@ -21,5 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       again.GetHeight() != image.GetHeight()) {
     std::abort();
   }
+#endif
   return 0;
 }

@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-1200}
 [ $# -gt 0 ] && shift
 build=$root/build/fuzz
-targets=${*:-"load jpeg png tiff jp2 jpc bmp gif ico tga pcx wbmp pgx pnm ras"}
+targets=${*:-"load jpeg png tiff jp2 jpc webp heif avif bmp gif ico tga pcx wbmp pgx pnm ras"}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DQUENVAR_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
@@ -41,6 +41,11 @@ if command -v convert >/dev/null 2>&1; then
   cp "$seeds/magick/interlaced.png" "$seeds/png/"
   cp "$seeds/magick/"*.tif "$seeds/tiff/"
 fi
+# HEIF and AVIF have no writer of ours: their seeds are the test files.
+mkdir -p "$seeds/webp" "$seeds/heif" "$seeds/avif"
+cp "$root"/tests/data/imaging/*.webp "$seeds/webp/"
+cp "$root"/tests/data/imaging/*.heic "$seeds/heif/"
+cp "$root"/tests/data/imaging/*.avif "$seeds/avif/"
 for file in "$seeds"/*/* "$root"/tests/data/imaging/*; do
   [ -f "$file" ] || continue
   case $file in *.md|*.sh) continue ;; esac
