@@ -72,6 +72,27 @@ TEST(CxImageCreate, RefusesEmptyAndUnholdableSizes) {
   }
 }
 
+// Rows left to the caller still come with a zero palette and zero padding, whatever the
+// heap held before: the padding reaches files. The heap is first handed a block of ones
+// of the same size, which it is likely to give back.
+TEST(CxImageCreate, RowsLeftToTheCallerHaveZeroPaddingAndPalette) {
+  for (const uint32_t bpp : {1u, 4u, 8u, 24u}) {
+    SCOPED_TRACE(bpp);
+    {
+      CxImage dirty;
+      ASSERT_TRUE(dirty.Create(37, 5, bpp));
+      std::memset(dirty.GetBits(0), 0xFF, size_t{dirty.GetEffWidth()} * 5);
+    }
+    CxImage image;
+    ASSERT_TRUE(image.Create(37, 5, bpp, kImageNone, CxImage::Rows::kFilledByCaller));
+    for (uint32_t i = 0; i < image.GetNumColors(); ++i) EXPECT_EQ(image.GetPaletteColor(static_cast<uint8_t>(i)).red, 0);
+    const uint32_t usedBytes = 37 * bpp / 8;  // the byte holding a last partial pixel is zeroed too
+    for (uint32_t y = 0; y < 5; ++y) {
+      for (uint32_t x = usedBytes; x < image.GetEffWidth(); ++x) EXPECT_EQ(image.GetBits(y)[x], 0) << y << " " << x;
+    }
+  }
+}
+
 TEST(CxImageTransfer, TakesPixelsAndKeepsOwnFields) {
   CxImage target(kImageJpg);
   target.SetXDPI(72);
