@@ -3,6 +3,7 @@
 #include "imaging/CxImage.h"
 #include "imaging/IccProfile.h"
 #include "imaging/ImageFormats.h"
+#include "imaging/metadata/MetadataBlocks.h"
 
 std::span<const uint8_t> EncodeExtras::ProfileFor(bool colourPixels) const {
   if (!imaging::IccProfileFits(iccProfile, colourPixels)) return {};
@@ -13,10 +14,7 @@ EncodeExtras ExtrasFor(const CxImage& image, const ImageFormat& format, const Sa
   EncodeExtras extras;
   const std::vector<uint8_t>& profile = image.GetIccProfile();
   if (format.carriesProfile && imaging::IccProfileUsable(profile)) extras.iccProfile = profile;
-  if (options.metadata == MetadataPolicy::RemoveAll) return extras;
-  const PictureMetadata& source = image.GetMetadata();
-  if (format.carriesMetadata.exif) extras.metadata.exif = source.exif;
-  if (format.carriesMetadata.xmp) extras.metadata.xmp = source.xmp;
-  if (format.carriesMetadata.iptc) extras.metadata.iptc = source.iptc;
+  const imaging::WrittenPicture written{image.GetWidth(), image.GetHeight(), image.GetXDPI(), image.GetYDPI()};
+  extras.metadata = imaging::MetadataForOutput(image.GetMetadata(), format.carriesMetadata, written, options.metadata);
   return extras;
 }

@@ -8,6 +8,7 @@
 #include "imaging/IccProfile.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/Orientation.h"
+#include "imaging/metadata/MetadataBlocks.h"
 #include "platform/Files.h"
 
 namespace {
@@ -72,6 +73,8 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
   // Readers hand over any profile their file holds; only one that can describe these
   // pixels travels on.
   if (!imaging::IccProfileUsable(decoded.GetIccProfile())) decoded.SetIccProfile({});
+  // A damaged metadata block is dropped; the picture still loads.
+  decoded.SetMetadata(imaging::ReadableMetadata(decoded.GetMetadata()));
   // Everything after reading (naming included) sees the picture upright.
   if (!imaging::TurnUpright(decoded, decoded.GetExifOrientation())) {
     SetLastError("Not enough memory to turn the picture upright");

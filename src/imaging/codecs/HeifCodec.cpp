@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "imaging/codecs/Codecs.h"
@@ -65,6 +66,40 @@ std::vector<uint8_t> ColourProfile(const heif_image_handle* handle) {
   return profile;
 }
 
+// The first metadata item of `type` (and content type, when given) attached to the image.
+std::vector<uint8_t> MetadataItem(const heif_image_handle* handle, const char* type, const char* contentType,
+                                  size_t fileSize) {
+  const int count = heif_image_handle_get_number_of_metadata_blocks(handle, type);
+  if (count <= 0) return {};
+  std::vector<heif_item_id> ids(static_cast<size_t>(count));
+  const int listed = heif_image_handle_get_list_of_metadata_block_IDs(handle, type, ids.data(), count);
+  for (int i = 0; i < listed && i < count; ++i) {
+    const char* content = heif_image_handle_get_metadata_content_type(handle, ids[i]);
+    if (contentType != nullptr && (content == nullptr || std::string_view(content) != contentType)) continue;
+    const size_t size = heif_image_handle_get_metadata_size(handle, ids[i]);
+    if (size == 0 || size > fileSize) continue;
+    std::vector<uint8_t> bytes(size);
+    if (heif_image_handle_get_metadata(handle, ids[i], bytes.data()).code == heif_error_Ok) return bytes;
+  }
+  return {};
+}
+
+// HEIF's Exif item starts with the offset of the TIFF header behind a 4-byte field.
+std::vector<uint8_t> ExifOf(std::vector<uint8_t> item) {
+  if (item.size() < 4) return {};
+  const uint64_t skip = 4 + (uint64_t{item[0]} << 24 | uint64_t{item[1]} << 16 | uint64_t{item[2]} << 8 | item[3]);
+  if (skip >= item.size()) return {};
+  item.erase(item.begin(), item.begin() + static_cast<std::ptrdiff_t>(skip));
+  return item;
+}
+
+PictureMetadata MetadataOf(const heif_image_handle* handle, size_t fileSize) {
+  PictureMetadata metadata;
+  metadata.exif = ExifOf(MetadataItem(handle, "Exif", nullptr, fileSize));
+  metadata.xmp = MetadataItem(handle, "mime", "application/rdf+xml", fileSize);
+  return metadata;
+}
+
 // The decoded rows, interleaved RGB or RGBA from the top, into the picture.
 bool FillPicture(const heif_image* decoded, bool hasAlpha, const char* format, uint32_t type, CxImage& image) {
   const int width = heif_image_get_width(decoded, heif_channel_interleaved);
@@ -110,6 +145,9 @@ bool DecodePrimaryImage(FileBytes file, CxImage& image, bool avif) {
   if (error.code != heif_error_Ok) return HeifFailure(image, format, error);
   if (!FillPicture(decoded.get(), hasAlpha, format, avif ? kImageAvif : kImageHeif, image)) return false;
   image.SetIccProfile(ColourProfile(primary));
+  // The file's own transformations, applied by libheif, hold over any EXIF orientation,
+  // which Save sets to 1 like every other.
+  image.SetMetadata(MetadataOf(primary, file.size()));
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "imaging/codecs/DecodeLimits.h"
 #include "imaging/codecs/ExifOrientation.h"
 #include "imaging/codecs/ExifResolution.h"
+#include "imaging/codecs/JpegMetadata.h"
 
 namespace codecs {
 namespace {
@@ -166,7 +167,7 @@ bool ReadJpeg(FileBytes file, jpeg_decompress_struct& cinfo, JpegErrors& errors,
   }
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
-  jpeg_save_markers(&cinfo, kExifMarker, 0xFFFF);
+  KeepMetadataMarkers(cinfo);
   jpeg_save_markers(&cinfo, kIccMarker, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
 
@@ -189,6 +190,7 @@ bool ReadJpeg(FileBytes file, jpeg_decompress_struct& cinfo, JpegErrors& errors,
   ApplyResolution(cinfo, image);
   ApplyOrientation(cinfo, image);
   ApplyIccProfile(cinfo, image);
+  image.SetMetadata(ReadJpegMetadata(cinfo));
 
   jpeg_start_decompress(&cinfo);
   JSAMPARRAY cmykRow = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
@@ -271,7 +273,9 @@ bool WriteJpeg(const CxImage& image, const EncodeExtras& extras, jpeg_compress_s
   cinfo.Y_density = static_cast<UINT16>(std::clamp(image.GetYDPI(), 1, 65535));
 
   jpeg_start_compress(&cinfo, TRUE);
+  WriteExifAndXmp(cinfo, extras.metadata);
   WriteIccProfile(cinfo, extras);
+  WriteIptc(cinfo, extras.metadata);
   const uint32_t height = image.GetHeight();
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(image.GetBits(height - 1 - cinfo.next_scanline));

@@ -12,6 +12,7 @@
 #include "imaging/Resolution.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
+#include "imaging/codecs/PngMetadata.h"
 
 namespace codecs {
 namespace {
@@ -167,7 +168,8 @@ bool ReadPngHeader(PngReadHandles& handles, PngLayout& layout) {
 bool ReadPngRows(PngReadHandles& handles, png_bytepp rows) {
   if (setjmp(png_jmpbuf(handles.png))) return false;
   png_read_image(handles.png, rows);
-  png_read_end(handles.png, nullptr);
+  // Metadata chunks may follow the image data.
+  png_read_end(handles.png, handles.info);
   return true;
 }
 
@@ -280,6 +282,7 @@ bool DecodePng(FileBytes file, CxImage& image) {
     rows[y] = direct ? image.GetBits(layout.height - 1 - y) : buffer.data() + y * layout.rowBytes;
   }
   if (!ReadPngRows(handles, rows.data())) return DecodeFailure(image, handles.errors.message);
+  image.SetMetadata(ReadPngMetadata(handles.png, handles.info));
   if (!direct) {
     for (png_uint_32 y = 0; y < layout.height; ++y) {
       const uint32_t row = layout.height - 1 - y;

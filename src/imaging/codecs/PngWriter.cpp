@@ -15,6 +15,7 @@
 #include "imaging/codecs/DecodeLimits.h"
 #include "imaging/codecs/PngChunks.h"
 #include "imaging/codecs/PngDeflate.h"
+#include "imaging/codecs/PngMetadata.h"
 #include "imaging/codecs/PngProfileChunks.h"
 #include "imaging/codecs/PngRowFilter.h"
 
@@ -240,6 +241,7 @@ std::vector<PngChunk> ChunksBeforeImageData(const EncodeExtras& extras, const Pn
     backgroundWriter.U16Be(plan.background.blue);
   }
   chunks.push_back(std::move(background));
+  if (!extras.metadata.exif.empty()) chunks.push_back(PngExifChunk(extras.metadata.exif));
   if (plan.xPixelsPerMetre > 0 && plan.yPixelsPerMetre > 0) {
     PngChunk physical = Chunk("pHYs");
     ByteWriter writer(physical.data);
@@ -248,6 +250,7 @@ std::vector<PngChunk> ChunksBeforeImageData(const EncodeExtras& extras, const Pn
     writer.U8(1);  // the unit is the metre
     chunks.push_back(std::move(physical));
   }
+  if (!extras.metadata.xmp.empty()) chunks.push_back(PngXmpChunk(extras.metadata.xmp));
   return chunks;
 }
 

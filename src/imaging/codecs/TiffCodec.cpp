@@ -12,7 +12,9 @@
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
 #include "imaging/codecs/MemoryFile.h"
+#include "imaging/codecs/TiffMetadata.h"
 #include "imaging/codecs/TiffSamples.h"
+#include "imaging/metadata/TiffFileMetadata.h"
 
 namespace codecs {
 namespace {
@@ -597,6 +599,7 @@ bool DecodeTiff(FileBytes file, CxImage& image) {
   SetResolution(tiff.get(), image);
   SetOrientation(tiff.get(), image);
   ApplyIccProfile(tiff.get(), image);
+  image.SetMetadata(imaging::TiffFileMetadata(file));
   return true;
 }
 
@@ -607,7 +610,9 @@ bool EncodeTiff(const CxImage& image, const EncodeExtras& extras, OutputBytes& o
   MemoryFile memory(written);
   {
     TiffFile tiff(memory, "w");
-    bool ok = !tiff.Failed() && WriteTags(tiff.get(), image, extras, layout);
+    TiffMetadataLinks links;
+    bool ok = !tiff.Failed() && WriteExifDirectories(tiff.get(), extras.metadata, links) &&
+              WriteTags(tiff.get(), image, extras, layout) && SetPageMetadata(tiff.get(), extras.metadata, links);
     std::vector<uint8_t> line(ok ? TIFFScanlineSize64(tiff.get()) : 0);
     for (uint32_t y = 0; ok && y < image.GetHeight(); ++y) {
       FillScanline(image, layout, image.GetHeight() - 1 - y, line);

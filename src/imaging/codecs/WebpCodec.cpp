@@ -159,20 +159,26 @@ std::string EncodingErrorText(WebPEncodingError error) {
   }
 }
 
-// The encoded bitstream, wrapped with the colour profile when there is one to carry. The
-// file always holds RGB data, whatever the picture's depth.
+// Adds a chunk unless it would be empty.
+bool SetChunk(WebPMux* mux, const char* fourcc, std::span<const uint8_t> bytes) {
+  const WebPData data{bytes.data(), bytes.size()};
+  return bytes.empty() || WebPMuxSetChunk(mux, fourcc, &data, 0) == WEBP_MUX_OK;
+}
+
+// The encoded bitstream, wrapped with the colour profile and the metadata when there are
+// any to carry. The file always holds RGB data, whatever the picture's depth.
 bool AssembleFile(const WebPMemoryWriter& encoded, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
   const std::span<const uint8_t> profile = extras.ProfileFor(true);
-  if (profile.empty()) {
+  const PictureMetadata& metadata = extras.metadata;
+  if (profile.empty() && metadata.exif.empty() && metadata.xmp.empty()) {
     out.insert(out.end(), encoded.mem, encoded.mem + encoded.size);
     return true;
   }
   const WebPData bitstream{encoded.mem, encoded.size};
   const std::unique_ptr<WebPMux, MuxDeleter> mux(WebPMuxCreate(&bitstream, 0));
-  const WebPData iccp{profile.data(), profile.size()};
   WebPData assembled{};
-  if (mux == nullptr || WebPMuxSetChunk(mux.get(), "ICCP", &iccp, 0) != WEBP_MUX_OK ||
-      WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
+  if (mux == nullptr || !SetChunk(mux.get(), "ICCP", profile) || !SetChunk(mux.get(), "EXIF", metadata.exif) ||
+      !SetChunk(mux.get(), "XMP ", metadata.xmp) || WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
     error = "Error saving WebP file";
     return false;
   }
@@ -215,7 +221,11 @@ bool DecodeWebp(FileBytes file, CxImage& image) {
     return false;
   }
   image.SetIccProfile(ChunkBytes(demux.get(), "ICCP"));
-  image.SetExifOrientation(ExifOrientation(ChunkBytes(demux.get(), "EXIF")));
+  PictureMetadata metadata;
+  metadata.exif = ChunkBytes(demux.get(), "EXIF");
+  metadata.xmp = ChunkBytes(demux.get(), "XMP ");
+  image.SetExifOrientation(ExifOrientation(metadata.exif));
+  image.SetMetadata(std::move(metadata));
   return true;
 }
 

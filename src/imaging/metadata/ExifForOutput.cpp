@@ -1,0 +1,124 @@
+#include "imaging/metadata/ExifForOutput.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "imaging/metadata/ExifBlock.h"
+
+namespace imaging {
+namespace {
+
+constexpr uint16_t kTagOrientation = 274;
+constexpr uint16_t kTagXResolution = 282;
+constexpr uint16_t kTagYResolution = 283;
+constexpr uint16_t kTagResolutionUnit = 296;
+constexpr uint16_t kTagThumbnailOffset = 513;
+constexpr uint16_t kTagPixelXDimension = 40962;
+constexpr uint16_t kTagPixelYDimension = 40963;
+constexpr uint16_t kUnitInch = 2;
+constexpr size_t kEntrySize = 12;
+
+class Patcher {
+ public:
+  Patcher(const ExifBlock& block, std::vector<uint8_t>& bytes) : block_(block), bytes_(bytes) {}
+
+  void Short(const ExifIfd& ifd, uint16_t tag, uint16_t value) {
+    const ExifEntry* entry = ifd.Find(tag);
+    if (entry != nullptr && entry->type == kExifShort && entry->count == 1) block_.Write16(bytes_, entry->value, value);
+  }
+
+  // A SHORT that cannot hold the value becomes a LONG: both fit in the entry itself.
+  void ShortOrLong(const ExifIfd& ifd, uint16_t tag, uint32_t value) {
+    const ExifEntry* entry = ifd.Find(tag);
+    if (entry == nullptr || entry->count != 1 || (entry->type != kExifShort && entry->type != kExifLong)) return;
+    if (entry->type == kExifShort && value <= std::numeric_limits<uint16_t>::max()) {
+      block_.Write16(bytes_, entry->value, static_cast<uint16_t>(value));
+      return;
+    }
+    block_.Write16(bytes_, entry->position + 2, kExifLong);
+    block_.Write32(bytes_, entry->value, value);
+  }
+
+  void Rational(const ExifIfd& ifd, uint16_t tag, uint32_t numerator) {
+    const ExifEntry* entry = ifd.Find(tag);
+    if (entry == nullptr || entry->type != kExifRational || entry->count != 1 || entry->valueSize != 8) return;
+    block_.Write32(bytes_, entry->value, numerator);
+    block_.Write32(bytes_, entry->value + 4, 1);
+  }
+
+ private:
+  const ExifBlock& block_;
+  std::span<uint8_t> bytes_;
+};
+
+// The end of the last byte a directory or its values occupy.
+size_t EndOf(const ExifIfd& ifd) {
+  size_t end = ifd.End();
+  for (const ExifEntry& entry : ifd.entries) {
+    if (!entry.Inline()) end = std::max(end, entry.value + entry.valueSize);
+  }
+  return end;
+}
+
+// The thumbnail directory and its picture, no longer linked, often close the block; then
+// they are cut off.
+// Anything after the directories that stay (a maker note may point there) stays too.
+void CutThumbnail(const ExifBlock& block, std::vector<uint8_t>& bytes) {
+  const ExifIfd& ifd1 = *block.Ifd1();
+  size_t kept = EndOf(block.Ifd0());
+  for (const auto* ifd : {&block.Exif(), &block.Gps(), &block.Interop()}) {
+    if (*ifd) kept = std::max(kept, EndOf(**ifd));
+  }
+  size_t cut = ifd1.position;
+  if (const ExifEntry* thumbnail = ifd1.Find(kTagThumbnailOffset); thumbnail != nullptr && thumbnail->valueSize == 4) {
+    cut = std::min<size_t>(cut, block.Read32(bytes, thumbnail->value));
+  }
+  if (cut >= kept && cut < bytes.size()) bytes.resize(cut);
+}
+
+// The GPS link leaves IFD0 (later entries move up one place, the next-directory link
+// with them) and the GPS directory's bytes are cleared, so the place is not in the file.
+void RemoveGps(const ExifBlock& block, std::vector<uint8_t>& bytes) {
+  const ExifIfd& ifd0 = block.Ifd0();
+  const ExifEntry* link = ifd0.Find(kExifTagGpsIfd);
+  if (link == nullptr) return;
+  if (const auto& gps = block.Gps()) {
+    for (const ExifEntry& entry : gps->entries) {
+      if (!entry.Inline()) std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(entry.value), entry.valueSize, 0);
+    }
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(gps->position),
+              bytes.begin() + static_cast<std::ptrdiff_t>(gps->End()), 0);
+  }
+  const size_t tailStart = link->position + kEntrySize;
+  std::memmove(bytes.data() + link->position, bytes.data() + tailStart, ifd0.End() - tailStart);
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(ifd0.End() - kEntrySize), kEntrySize, 0);
+  block.Write16(bytes, ifd0.position, static_cast<uint16_t>(ifd0.entries.size() - 1));
+}
+
+uint32_t Dpi(int32_t dpi) { return static_cast<uint32_t>(std::max(dpi, 1)); }
+
+}  // namespace
+
+std::vector<uint8_t> ExifForOutput(std::span<const uint8_t> exif, const WrittenPicture& picture, bool keepLocation) {
+  const auto block = ExifBlock::Parse(exif);
+  if (!block) return {};
+  std::vector<uint8_t> bytes(exif.begin(), exif.end());
+  Patcher patch(*block, bytes);
+  patch.Short(block->Ifd0(), kTagOrientation, 1);
+  patch.Rational(block->Ifd0(), kTagXResolution, Dpi(picture.xDpi));
+  patch.Rational(block->Ifd0(), kTagYResolution, Dpi(picture.yDpi));
+  patch.Short(block->Ifd0(), kTagResolutionUnit, kUnitInch);
+  if (block->Exif()) {
+    patch.ShortOrLong(*block->Exif(), kTagPixelXDimension, picture.width);
+    patch.ShortOrLong(*block->Exif(), kTagPixelYDimension, picture.height);
+  }
+  // IFD0 no longer links to the thumbnail directory; the link moves along if the GPS
+  // entry goes, and cutting the block comes last.
+  block->Write32(bytes, block->Ifd0().nextLink, 0);
+  if (!keepLocation) RemoveGps(*block, bytes);
+  if (block->Ifd1()) CutThumbnail(*block, bytes);
+  return bytes;
+}
+
+}  // namespace imaging

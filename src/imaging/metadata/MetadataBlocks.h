@@ -1,0 +1,18 @@
+#pragma once
+// The metadata blocks on their way through the program: checked once after reading, and
+// prepared for each written file from what its format holds and what the user chose.
+#include "imaging/PictureMetadata.h"
+#include "imaging/SaveOptions.h"
+#include "imaging/metadata/ExifForOutput.h"
+
+namespace imaging {
+
+// The blocks a reader found that can be read: EXIF without its "Exif\0\0" marker; a
+// damaged block is dropped and never fails the picture.
+PictureMetadata ReadableMetadata(PictureMetadata found);
+
+// The blocks a file of a format holding `kinds` carries for `picture` under `policy`.
+PictureMetadata MetadataForOutput(const PictureMetadata& source, const MetadataKinds& kinds,
+                                  const WrittenPicture& picture, MetadataPolicy policy);
+
+}  // namespace imaging

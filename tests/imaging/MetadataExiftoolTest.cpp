@@ -1,0 +1,159 @@
+// Photos converted to JPEG, PNG, TIFF and WebP keep what exiftool reads from their source
+// (date taken, camera, lens, GPS, creator, keywords where the format holds IPTC), with
+// orientation 1, the written size, no thumbnail and the maker note unchanged; "remove
+// location" and "remove all" leave what they promise. Skipped where exiftool is missing
+// (and under Wine).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "CodecTestSupport.h"
+#include "TempFolder.h"
+#include "imaging/CxImage.h"
+#include "imaging/metadata/ExifBlock.h"
+#include "platform/Strings.h"
+
+namespace {
+
+bool ExiftoolAvailable() {
+#ifdef _WIN32
+  return false;
+#else
+  static const bool available = std::system("exiftool -ver >/dev/null 2>&1") == 0;
+  return available;
+#endif
+}
+
+// "Group:Tag" -> value, as `exiftool -args -G1 -n` prints them; lists joined by '|'.
+using Tags = std::map<std::string, std::string>;
+
+Tags ReadTags(const std::wstring& file, const TempFolder& folder) {
+  const std::wstring listing = folder / L"tags.txt";
+  const std::string command = "exiftool -args -G1 -a -n -sep '|' '" + platform::ToUtf8(file) + "' >'" +
+                              platform::ToUtf8(listing) + "' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  Tags tags;
+  std::ifstream in(platform::ToUtf8(listing));
+  for (std::string line; std::getline(in, line);) {
+    const size_t equals = line.find('=');
+    if (line.size() > 1 && equals != std::string::npos) tags[line.substr(1, equals - 1)] = line.substr(equals + 1);
+  }
+  return tags;
+}
+
+// The first tag whose name matches, or "".
+std::string FirstTag(const Tags& tags, bool (*matches)(const std::string& name)) {
+  for (const auto& [name, value] : tags) {
+    if (matches(name)) return name;
+  }
+  return {};
+}
+
+std::vector<uint8_t> MakerNote(const std::vector<uint8_t>& exif) {
+  const auto block = imaging::ExifBlock::Parse(exif);
+  if (!block || !block->Exif()) return {};
+  const imaging::ExifEntry* note = block->Exif()->Find(37500);
+  if (note == nullptr) return {};
+  return {exif.begin() + static_cast<std::ptrdiff_t>(note->value),
+          exif.begin() + static_cast<std::ptrdiff_t>(note->value + note->valueSize)};
+}
+
+struct Output {
+  uint32_t type;
+  const wchar_t* extension;
+  bool iptc;
+};
+constexpr Output kOutputs[] = {
+    {kImageJpg, L".jpg", true}, {kImagePng, L".png", false}, {kImageTif, L".tif", true}, {kImageWebp, L".webp", false}};
+
+class MetadataThroughExiftool : public testing::TestWithParam<const wchar_t*> {
+ protected:
+  void SetUp() override {
+    if (!ExiftoolAvailable()) GTEST_SKIP() << "exiftool is not installed";
+    ASSERT_TRUE(source_.Load(codectest::DataFile(std::wstring(L"metadata/") + GetParam())));
+  }
+
+  // Keywords travel in IPTC, which only the JPEG source has.
+  std::string Keywords(const Output& output) const {
+    return output.iptc && !source_.GetMetadata().iptc.empty() ? "tower|travel" : "";
+  }
+
+  Tags Converted(const Output& output, MetadataPolicy policy, CxImage* reread = nullptr) {
+    const std::wstring path = folder_ / (std::wstring(L"out") + output.extension);
+    CxImage copy = source_;
+    EXPECT_TRUE(copy.Save(path, output.type, SaveOptions{policy})) << copy.GetLastError();
+    if (reread != nullptr) EXPECT_TRUE(reread->Load(path));
+    return ReadTags(path, folder_);
+  }
+
+  TempFolder folder_;
+  CxImage source_;
+};
+
+TEST_P(MetadataThroughExiftool, KeepAllCarriesThePhotosMetadata) {
+  const std::vector<uint8_t> sourceNote = MakerNote(source_.GetMetadata().exif);
+  ASSERT_FALSE(sourceNote.empty());
+  for (const Output& output : kOutputs) {
+    SCOPED_TRACE(platform::ToUtf8(output.extension));
+    CxImage written;
+    Tags tags = Converted(output, MetadataPolicy::KeepAll, &written);
+    EXPECT_EQ(tags["ExifIFD:DateTimeOriginal"], "2024:05:17 14:03:21");
+    EXPECT_EQ(tags["IFD0:Make"], "Apple");
+    EXPECT_EQ(tags["IFD0:Model"], "iPhone 13");
+    EXPECT_EQ(tags["ExifIFD:LensModel"], "iPhone 13 back camera 5.1mm f/1.6");
+    EXPECT_EQ(tags["GPS:GPSLatitude"], "48.8584");
+    EXPECT_EQ(tags["GPS:GPSLongitude"], "2.2945");
+    EXPECT_EQ(tags["XMP-dc:Creator"], "Ada Example");
+    EXPECT_EQ(tags["IPTC:Keywords"], Keywords(output));
+    EXPECT_EQ(tags["IFD0:Orientation"], "1");
+    EXPECT_EQ(tags["ExifIFD:ExifImageWidth"], std::to_string(source_.GetWidth()));
+    EXPECT_EQ(tags["ExifIFD:ExifImageHeight"], std::to_string(source_.GetHeight()));
+    EXPECT_EQ(FirstTag(tags, [](const std::string& name) { return name.starts_with("IFD1:"); }), "");
+    EXPECT_EQ(tags["Apple:MakerNoteVersion"], "14");
+    EXPECT_EQ(MakerNote(written.GetMetadata().exif), sourceNote);
+  }
+}
+
+bool IsLocation(const std::string& name) {
+  for (const char* field : {"GPS", "City", "Sub-location", "Province-State", "Country", "Location", ":State"}) {
+    if (name.find(field) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST_P(MetadataThroughExiftool, RemoveLocationLeavesNoLocationField) {
+  for (const Output& output : kOutputs) {
+    SCOPED_TRACE(platform::ToUtf8(output.extension));
+    Tags tags = Converted(output, MetadataPolicy::RemoveLocation);
+    EXPECT_EQ(FirstTag(tags, IsLocation), "");
+    EXPECT_EQ(tags["IFD0:Make"], "Apple");
+    EXPECT_EQ(tags["XMP-dc:Creator"], "Ada Example");
+    EXPECT_EQ(tags["IPTC:Keywords"], Keywords(output));
+  }
+}
+
+// A TIFF's IFD0 also describes its pixels; the camera's tags there are metadata.
+bool IsMetadata(const std::string& name) {
+  for (const char* group : {"IFD0:Make", "IFD0:Model", "ExifIFD:", "GPS:", "IFD1:", "Apple:", "XMP", "IPTC:"}) {
+    if (name.starts_with(group)) return true;
+  }
+  return false;
+}
+
+TEST_P(MetadataThroughExiftool, RemoveAllKeepsOnlyTheProfile) {
+  for (const Output& output : kOutputs) {
+    SCOPED_TRACE(platform::ToUtf8(output.extension));
+    Tags tags = Converted(output, MetadataPolicy::RemoveAll);
+    EXPECT_EQ(FirstTag(tags, IsMetadata), "");
+    EXPECT_EQ(tags["ICC_Profile:ProfileDescription"], "sP3C");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneFiles, MetadataThroughExiftool, testing::Values(L"phone.jpg", L"phone.heic"),
+                         [](const auto& info) { return std::string(info.param == std::wstring(L"phone.jpg") ? "Jpeg" : "Heic"); });
+
+}  // namespace
