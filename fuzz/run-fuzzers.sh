@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-1200}
 [ $# -gt 0 ] && shift
 build=$root/build/fuzz
-targets=${*:-"load jpeg png tiff jp2 jpc webp heif avif bmp gif ico tga pcx wbmp pgx pnm ras"}
+targets=${*:-"load metadata jpeg png tiff jp2 jpc webp heif avif bmp gif ico tga pcx wbmp pgx pnm ras"}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DQUENVAR_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
@@ -46,6 +46,17 @@ mkdir -p "$seeds/webp" "$seeds/heif" "$seeds/avif"
 cp "$root"/tests/data/imaging/*.webp "$seeds/webp/"
 cp "$root"/tests/data/imaging/*.heic "$seeds/heif/"
 cp "$root"/tests/data/imaging/*.avif "$seeds/avif/"
+# The metadata blocks of the phone photo, each behind the byte that picks its parser.
+if command -v exiftool >/dev/null 2>&1; then
+  mkdir -p "$seeds/metadata"
+  phone=$root/tests/data/imaging/metadata/phone.jpg
+  { printf '\0'; exiftool -b -EXIF "$phone"; } >"$seeds/metadata/exif"
+  { printf '\1'; exiftool -b -XMP "$phone"; } >"$seeds/metadata/xmp"
+  { printf '\2'; exiftool -b -IPTC "$phone"; } >"$seeds/metadata/iptc"
+  convert "$phone" "$seeds/metadata/phone.tif" && exiftool -q -overwrite_original -tagsFromFile "$phone" -all:all \
+    "$seeds/metadata/phone.tif" && { printf '\3'; cat "$seeds/metadata/phone.tif"; } >"$seeds/metadata/tiff" &&
+    rm "$seeds/metadata/phone.tif"
+fi
 for file in "$seeds"/*/* "$root"/tests/data/imaging/*; do
   [ -f "$file" ] || continue
   case $file in *.md|*.sh) continue ;; esac

@@ -9,6 +9,8 @@
 
 #include "CodecTestSupport.h"
 #include "imaging/CxImage.h"
+#include "imaging/EncodeExtras.h"
+#include "imaging/ImageFormats.h"
 #include "imaging/metadata/ExifBlock.h"
 #include "imaging/metadata/ExifForOutput.h"
 #include "imaging/metadata/IptcRecords.h"
@@ -190,6 +192,21 @@ TEST(MetadataForOutput, PolicyAndFormatDecideWhichBlocksGo) {
   EXPECT_TRUE(Contains(shared.iptc, "tower"));
   EXPECT_FALSE(Contains(shared.xmp, "Paris") || Contains(shared.xmp, "GPS"));
   EXPECT_TRUE(Contains(shared.xmp, "Ada Example"));
+}
+
+TEST(MetadataForOutput, ResizeAndDepthChangesCarryTheBlocksAndTheWrittenSizeIsStated) {
+  CxImage phone;
+  ASSERT_TRUE(phone.Load(codectest::DataFile(L"metadata/phone.jpg")));
+  const PictureMetadata loaded = phone.GetMetadata();
+  ASSERT_TRUE(phone.Resample(24, 32) && phone.DecreaseBpp(8, false) && phone.IncreaseBpp(24));
+  EXPECT_EQ(phone.GetMetadata().exif, loaded.exif);
+  const Bytes exif = ExtrasFor(phone, ImageFormatOf(kImageJpg), {}).metadata.exif;
+  const auto block = ExifBlock::Parse(exif);
+  ASSERT_TRUE(block && block->Exif());
+  EXPECT_EQ(Value(*block, exif, *block->Exif(), kPixelX), 24u);
+  EXPECT_EQ(Value(*block, exif, *block->Exif(), kPixelY), 32u);
+  // Formats that hold no metadata get none.
+  EXPECT_TRUE(ExtrasFor(phone, ImageFormatOf(kImageBmp), {}).metadata.Empty());
 }
 
 TEST(ReadableMetadata, DamagedBlocksAreDroppedOthersKept) {
