@@ -5,6 +5,7 @@
 // (and under Wine).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -116,6 +117,12 @@ TEST_P(MetadataThroughExiftool, KeepAllCarriesThePhotosMetadata) {
     EXPECT_EQ(tags["Apple:MakerNoteVersion"], "14");
     EXPECT_EQ(MakerNote(written.GetMetadata().exif), sourceNote);
   }
+  // EXIF is written once, before the image data.
+  const std::vector<uint8_t> png = codectest::ReadBytes(folder_ / L"out.png");
+  const std::string chunk = "eXIf";
+  const auto first = std::search(png.begin(), png.end(), chunk.begin(), chunk.end());
+  ASSERT_NE(first, png.end());
+  EXPECT_EQ(std::search(first + 1, png.end(), chunk.begin(), chunk.end()), png.end());
 }
 
 bool IsLocation(const std::string& name) {
