@@ -84,6 +84,19 @@ bool ParseQuality(const std::wstring& text, int32_t& quality) {
   return true;
 }
 
+// The --metadata names, by stored value.
+const wchar_t* const kMetadataNames[kMetadataChoiceCount] = {L"keep", L"no-location", L"none"};
+
+bool ParseMetadata(const std::wstring& text, int32_t& metadata) {
+  for (int32_t i = 0; i < kMetadataChoiceCount; ++i) {
+    if (text == kMetadataNames[i]) {
+      metadata = i;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Options that switch one stored flag on.
 struct FlagOption {
   const wchar_t* shortName;  // nullptr when there is none
@@ -180,6 +193,14 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request
         return false;
       }
       request.quality = quality;
+    } else if (option == L"--metadata") {
+      if (!needsValue(value)) return false;
+      int32_t metadata = 0;
+      if (!ParseMetadata(value, metadata)) {
+        error = L"bad metadata choice '" + value + L"' (keep, no-location or none)";
+        return false;
+      }
+      request.metadata = metadata;
     } else if (option == L"-j" || option == L"--jobs") {
       if (!needsValue(value)) return false;
       if (!ParseFilesAtOnce(value, request.filesAtOnce)) {
@@ -266,6 +287,7 @@ void ApplyToStore(const CliRequest& request, SettingsStore& store) {
     if (request.resize->shrinkOnly) store.SetFlag(keys::ShrinkOnly, true);
   }
   if (request.quality) store.SetInteger(keys::Quality, *request.quality);
+  if (request.metadata) store.SetInteger(keys::Metadata, *request.metadata);
   if (request.renameCommand) store.SetString(keys::RenameCommand, *request.renameCommand);
 
   for (const std::wstring& key : request.flagsOn) store.SetFlag(key, true);
@@ -306,6 +328,7 @@ std::string UsageText() {
          "  -u, --uppercase       upper-case the generated names\n"
          "  -o, --overwrite       replace existing output files\n"
          "  -Q, --quality N       quality of lossy outputs such as JPEG, 1 to 100 (default 90)\n"
+         "      --metadata WHAT   keep (default), no-location or none of the sources' metadata\n"
          "      --keep-dates      give each output its source's file dates\n"
          "      --resize GEOMETRY N% percentage, WxH! exact size, W or Wx fixed width,\n"
          "                        xH fixed height, WxH best fit, none (default);\n"

@@ -28,6 +28,7 @@ struct CliRequest {
   std::optional<int32_t> bpp;     // ColourDepthTable position
   std::optional<ResizeChoice> resize;
   std::optional<int32_t> quality;   // 1..100
+  std::optional<int32_t> metadata;  // MetadataChoice
   std::optional<std::wstring> renameCommand;
   // Keys of the stored flags an option switched on (flags cannot be switched off;
   // without --saved they start off).

@@ -104,6 +104,9 @@ TEST(CommandLine, EveryOptionMapsToItsSetting) {
       {{L"--resize", L"50%>"}, {{L"ResizeType", L"1"}, {L"Percentage", L"50"}, {L"ShrinkOnly", L"true"}}},
       {{L"--resize", L"800x600!>"},
        {{L"ResizeType", L"2"}, {L"Width", L"800"}, {L"Height", L"600"}, {L"ShrinkOnly", L"true"}}},
+      {{L"--metadata", L"keep"}, {{L"Metadata", L"0"}}},
+      {{L"--metadata", L"no-location"}, {{L"Metadata", L"1"}}},
+      {{L"--metadata=none"}, {{L"Metadata", L"2"}}},
       {{L"--keep-dates"}, {{L"KeepFileDates", L"true"}}},
       {{L"-q", L"-v", L"--save", L"-j", L"3"}, {}},  // no setting of their own
   };
@@ -127,10 +130,12 @@ TEST(CommandLine, SavedSettingsKeepTheirValuesUnlessAnOptionOverridesThem) {
   store.SetFlag(keys::NavigateAfterConversion, true);
   store.SetFlag(keys::Mirror, true);
   store.SetInteger(keys::Quality, 35);
+  store.SetInteger(keys::Metadata, 2);
   store.SetFlag(keys::ShrinkOnly, true);
   store.SetFlag(keys::KeepFileDates, true);
   ApplyToStore(request, store);
   EXPECT_EQ(store.Integers(keys::Quality), 35);
+  EXPECT_EQ(store.Integers(keys::Metadata), 2);
   EXPECT_TRUE(store.Flags(keys::ShrinkOnly));
   EXPECT_TRUE(store.Flags(keys::KeepFileDates));
   EXPECT_EQ(store.Integers(keys::Format), 2);
@@ -157,6 +162,9 @@ TEST(CommandLine, UsageErrorsNameTheProblem) {
       {{L"--quality=101", L"src"}, L"bad quality '101' (1 to 100)"},
       {{L"-Q", L"high", L"src"}, L"bad quality 'high' (1 to 100)"},
       {{L"-Q", L"-5", L"src"}, L"bad quality '-5' (1 to 100)"},
+      {{L"--metadata", L"all", L"src"}, L"bad metadata choice 'all' (keep, no-location or none)"},
+      {{L"--metadata", L"None", L"src"}, L"bad metadata choice 'None' (keep, no-location or none)"},
+      {{L"src", L"--metadata"}, L"option --metadata needs a value"},
       {{L"--keep-dates=yes", L"src"}, L"option --keep-dates takes no value"},
       {{L"src", L"-f"}, L"option -f needs a value"},
       {{L"--recursive=yes", L"src"}, L"option --recursive takes no value"},
