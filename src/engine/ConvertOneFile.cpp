@@ -152,7 +152,8 @@ bool WriteOutput(const ConversionOptions& options, CxImage& picture, ConversionO
 
   // Every lossy writer takes its quality from here.
   picture.SetJpegQuality(static_cast<uint8_t>(options.quality));
-  if (!picture.Save(outcome.outputPath, outputType)) {
+  const SaveOptions saveOptions{.metadata = static_cast<MetadataPolicy>(options.metadata)};
+  if (!picture.Save(outcome.outputPath, outputType, saveOptions)) {
     outcome.result = FileOutcome::Failed;
     outcome.reason = picture.GetLastError();
     return false;

@@ -14,6 +14,7 @@
 #include "engine/EnginePaths.h"
 #include "platform/FileTimes.h"
 #include "imaging/ImageTypes.h"
+#include "imaging/metadata/ExifBlock.h"
 
 namespace {
 
@@ -404,6 +405,28 @@ TEST_F(ConvertOneFileTest, ReadOnlyCameraFormatsFailToRemainAsTheyAre) {
     EXPECT_EQ(converted.GetType(), kImageJpg);
     EXPECT_EQ(converted.GetWidth(), 48u);
     EXPECT_EQ(converted.GetHeight(), 32u);
+  }
+}
+
+// The Metadata setting reaches the writer: the phone photo's EXIF and XMP go with it,
+// without its GPS directory, or not at all.
+TEST_F(ConvertOneFileTest, TheMetadataChoiceDecidesWhatTheOutputKeeps) {
+  WriteText(source + L"/phone.jpg", FileBytes(ImagingDataFile(L"metadata/phone.jpg")));
+  struct Case {
+    MetadataChoice choice;
+    bool exif, gps, xmp;
+  };
+  options.format = kPng;
+  options.overwriteExistingFile = true;
+  for (const Case& c : {Case{kMetadataKeepAll, true, true, true}, Case{kMetadataRemoveLocation, true, false, true},
+                        Case{kMetadataRemoveAll, false, false, false}}) {
+    options.metadata = c.choice;
+    ASSERT_TRUE(Convert(L"phone.jpg")) << outcome.reason;
+    const PictureMetadata kept = LoadPicture(outcome.outputPath).GetMetadata();
+    const std::optional<imaging::ExifBlock> exif = imaging::ExifBlock::Parse(kept.exif);
+    EXPECT_EQ(exif.has_value(), c.exif) << c.choice;
+    EXPECT_EQ(exif && exif->Gps(), c.gps) << c.choice;
+    EXPECT_EQ(!kept.xmp.empty(), c.xmp) << c.choice;
   }
 }
 
