@@ -8,6 +8,7 @@
 #include "imaging/CxImage.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/Quantizer.h"
+#include "imaging/ToSrgb.h"
 #include "naming/FileNameParts.h"
 #include "platform/FileTimes.h"
 #include "platform/Files.h"
@@ -139,6 +140,9 @@ bool WriteOutput(const ConversionOptions& options, CxImage& picture, ConversionO
   const int32_t requestedBpp = RequestedDepth(options);
   const uint32_t outputType = format.OutputType(picture.GetType());
   const ImageFormat& output = ImageFormatOf(outputType);
+  // Viewers show a file without a profile as sRGB, so its colours are made sRGB before
+  // anything else works on them.
+  if (!output.carriesProfile) imaging::ConvertToSrgb(picture);
   const TargetSize target = ComputeTargetSize(options, output, static_cast<int32_t>(picture.GetWidth()),
                                               static_cast<int32_t>(picture.GetHeight()));
   // Shrinking comes first so that the effects work on the smaller picture; growing

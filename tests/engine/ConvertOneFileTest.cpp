@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <set>
 
 #include <jpeglib.h>
 
+#include "../imaging/CodecTestSupport.h"
 #include "EngineTestSupport.h"
 #include "TempFolder.h"
 #include "TestData.h"
@@ -15,6 +17,7 @@
 #include "platform/FileTimes.h"
 #include "imaging/ImageTypes.h"
 #include "imaging/metadata/ExifBlock.h"
+#include "platform/Strings.h"
 
 namespace {
 
@@ -367,6 +370,37 @@ TEST_F(ConvertOneFileTest, ColourProfileSurvivesTheConversionSteps) {
     ASSERT_TRUE(Convert(L"photo.jpg")) << c.name << ": " << outcome.reason;
     EXPECT_EQ(LoadPicture(outcome.outputPath).GetIccProfile(), c.kept ? profile : std::vector<uint8_t>{}) << c.name;
   }
+}
+
+// Formats that hold no profile are shown as sRGB: an Adobe RGB photo written as BMP or GIF
+// has the pixels ImageMagick gives it with `-profile sRGB.icc`.
+TEST_F(ConvertOneFileTest, FormatsWithoutAProfileGetSrgbPixels) {
+#ifdef _WIN32
+  GTEST_SKIP() << "ImageMagick is not available to Windows programs";
+#else
+  const std::string srgb = "/usr/share/color/icc/sRGB.icc";
+  if (std::system("convert -version >/dev/null 2>&1") != 0 || !platform::FileExists(platform::FromUtf8(srgb))) {
+    GTEST_SKIP() << "convert or Debian's sRGB profile is not installed";
+  }
+  const std::wstring photo = ImagingDataFile(L"profile/photo.jpg");
+  WriteText(source + L"/photo.jpg", FileBytes(photo));
+  const std::wstring reference = folder / L"reference.bmp";
+  const std::string command = "convert '" + platform::ToUtf8(photo) + "' -profile " + srgb + " '" +
+                              platform::ToUtf8(reference) + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const CxImage expected = LoadPicture(reference);
+  // The photo's numbers as stored are far from sRGB's: a conversion that did nothing fails.
+  ASSERT_GT(codectest::MaxColourDifference(LoadPicture(source + L"/photo.jpg"), expected), 20);
+
+  constexpr int kAgreement = 1;  // measured: 1 level at most, for both
+  for (const int format : {kBmp, kGif}) {
+    options.format = format;
+    ASSERT_TRUE(Convert(L"photo.jpg")) << outcome.reason;
+    const CxImage converted = LoadPicture(outcome.outputPath);
+    EXPECT_TRUE(converted.GetIccProfile().empty());
+    EXPECT_LE(codectest::MaxColourDifference(converted, expected), kAgreement) << format;
+  }
+#endif
 }
 
 // A portrait photo stored on its side is upright before the target size is worked out.

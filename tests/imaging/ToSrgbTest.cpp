@@ -1,0 +1,140 @@
+#include "imaging/ToSrgb.h"
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <string>
+#include <vector>
+
+#include "CodecTestSupport.h"
+#include "TestData.h"
+#include "platform/Files.h"
+
+namespace {
+
+std::vector<uint8_t> ReadProfile(const std::wstring& relative) {
+  std::string bytes;
+  EXPECT_TRUE(platform::ReadWholeFile(TestDataFile(relative), bytes));
+  return {bytes.begin(), bytes.end()};
+}
+
+std::vector<uint8_t> Serialised(cmsHPROFILE profile) {
+  cmsUInt32Number size = 0;
+  EXPECT_TRUE(cmsSaveProfileToMem(profile, nullptr, &size));
+  std::vector<uint8_t> bytes(size);
+  EXPECT_TRUE(cmsSaveProfileToMem(profile, bytes.data(), &size));
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
+std::vector<uint8_t> SrgbProfile() { return Serialised(cmsCreate_sRGBProfile()); }
+
+// Grey data in linear light: level 128 is half the light, which sRGB encodes as 188.
+std::vector<uint8_t> LinearGreyProfile() {
+  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+  std::vector<uint8_t> bytes = Serialised(cmsCreateGrayProfile(cmsD50_xyY(), linear));
+  cmsFreeToneCurve(linear);
+  return bytes;
+}
+
+std::vector<uint8_t> AdobeLikeProfile() { return ReadProfile(L"imaging/profile/adobe-like.icc"); }
+
+// Strong colours, neutral greys and the ends of the scale.
+const RgbQuad kColours[] = {{16, 32, 192, 0},  {240, 192, 16, 0}, {0, 255, 0, 0},     {128, 128, 128, 0},
+                            {0, 0, 0, 0},      {255, 255, 255, 0}, {90, 200, 30, 0},  {200, 20, 220, 0}};
+constexpr uint32_t kColourCount = sizeof kColours / sizeof kColours[0];
+
+CxImage ColourPicture(uint32_t bpp) {
+  CxImage picture;
+  EXPECT_TRUE(picture.Create(kColourCount, 3, bpp));
+  if (bpp == 8) picture.SetPalette(kColours, kColourCount);
+  for (uint32_t y = 0; y < 3; ++y) {
+    for (uint32_t x = 0; x < kColourCount; ++x) picture.SetPixelColor(x, y, kColours[x]);
+  }
+  return picture;
+}
+
+CxImage GreyRamp() {
+  CxImage picture;
+  EXPECT_TRUE(picture.Create(256, 1, 8));
+  picture.SetGrayPalette();
+  for (uint32_t x = 0; x < 256; ++x) picture.SetPixelIndex(x, 0, static_cast<uint8_t>(x));
+  return picture;
+}
+
+CxImage WithProfile(CxImage picture, std::vector<uint8_t> profile) {
+  picture.SetIccProfile(std::move(profile));
+  return picture;
+}
+
+std::vector<RgbQuad> Colours(const CxImage& picture) {
+  std::vector<RgbQuad> colours;
+  for (uint32_t y = 0; y < picture.GetHeight(); ++y) {
+    for (uint32_t x = 0; x < picture.GetWidth(); ++x) colours.push_back(picture.GetPixelColor(x, y));
+  }
+  return colours;
+}
+
+TEST(ToSrgb, LeavesPixelsThatAreSrgbOrThatTheProfileDoesNotDescribe) {
+  struct Case {
+    const char* label;
+    CxImage picture;
+  };
+  const Case cases[] = {
+      {"no profile", ColourPicture(24)},
+      {"sRGB profile, colour", WithProfile(ColourPicture(24), SrgbProfile())},
+      {"sRGB profile, palette", WithProfile(ColourPicture(8), SrgbProfile())},
+      {"grey profile on colour pixels", WithProfile(ColourPicture(24), LinearGreyProfile())},
+      {"colour profile on a grey picture", WithProfile(GreyRamp(), AdobeLikeProfile())},
+      {"damaged profile", WithProfile(ColourPicture(24), std::vector<uint8_t>(200, 7))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CxImage converted = c.picture;
+    imaging::ConvertToSrgb(converted);
+    EXPECT_TRUE(converted.GetIccProfile().empty());
+    EXPECT_TRUE(Colours(converted) == Colours(c.picture));
+  }
+}
+
+TEST(ToSrgb, PalettePicturesGetTheColoursOfConvertedPixels) {
+  CxImage truecolour = WithProfile(ColourPicture(24), AdobeLikeProfile());
+  CxImage palette = WithProfile(ColourPicture(8), AdobeLikeProfile());
+  const std::vector<RgbQuad> before = Colours(truecolour);
+  imaging::ConvertToSrgb(truecolour);
+  imaging::ConvertToSrgb(palette);
+  EXPECT_TRUE(palette.GetIccProfile().empty());
+  EXPECT_TRUE(Colours(palette) == Colours(truecolour));
+  // A strong colour of the wide gamut needs stronger numbers in sRGB; greys stay grey,
+  // black and white stay where they are.
+  const std::vector<RgbQuad> after = Colours(truecolour);
+  EXPECT_GT(after[0].red, before[0].red + 20);
+  EXPECT_LT(after[0].blue, before[0].blue);
+  EXPECT_TRUE(after[3].red == after[3].green && after[3].green == after[3].blue);
+  EXPECT_EQ(after[4], before[4]);
+  EXPECT_EQ(after[5], before[5]);
+}
+
+TEST(ToSrgb, GreyPicturesStayGreyAndTheAlphaPlaneStays) {
+  CxImage grey = WithProfile(GreyRamp(), LinearGreyProfile());
+  imaging::ConvertToSrgb(grey);
+  EXPECT_TRUE(grey.IsGrayScale());
+  EXPECT_EQ(grey.GetPixelIndex(0, 0), 0);
+  EXPECT_NEAR(grey.GetPixelIndex(128, 0), 188, 1);  // half the light in sRGB's encoding
+  EXPECT_EQ(grey.GetPixelIndex(255, 0), 255);
+  // Transparency tied to an index keeps its pixels: the palette's levels change instead.
+  CxImage transparent = WithProfile(GreyRamp(), LinearGreyProfile());
+  transparent.SetTransIndex(128);
+  imaging::ConvertToSrgb(transparent);
+  EXPECT_EQ(transparent.GetPixelIndex(128, 0), 128);
+  EXPECT_NEAR(transparent.GetPaletteColor(128).green, 188, 1);
+
+  CxImage withAlpha = WithProfile(ColourPicture(24), AdobeLikeProfile());
+  ASSERT_TRUE(withAlpha.AlphaCreate());
+  for (uint32_t x = 0; x < kColourCount; ++x) *withAlpha.AlphaGetPointer(x, 1) = static_cast<uint8_t>(x * 30);
+  const std::vector<uint8_t> alpha(withAlpha.AlphaGetPointer(), withAlpha.AlphaGetPointer() + kColourCount * 3);
+  imaging::ConvertToSrgb(withAlpha);
+  EXPECT_TRUE(std::equal(alpha.begin(), alpha.end(), withAlpha.AlphaGetPointer()));
+}
+
+}  // namespace
