@@ -137,4 +137,25 @@ TEST(ToSrgb, GreyPicturesStayGreyAndTheAlphaPlaneStays) {
   EXPECT_TRUE(std::equal(alpha.begin(), alpha.end(), withAlpha.AlphaGetPointer()));
 }
 
+// AVIF and HEIF files may state Display P3 by code numbers instead of a profile: the
+// picture then converts as the same picture with a Display P3 profile does.
+TEST(ToSrgb, ColoursStatedByCodeNumbersConvertLikeTheirProfile) {
+  CxImage withProfile;
+  CxImage withCodes;
+  CxImage srgbCodes;
+  ASSERT_TRUE(withProfile.Load(TestDataFile(L"imaging/photo.avif"))) << withProfile.GetLastError();
+  ASSERT_TRUE(withCodes.Load(TestDataFile(L"imaging/photo-nclx-p3.avif"))) << withCodes.GetLastError();
+  ASSERT_TRUE(srgbCodes.Load(TestDataFile(L"imaging/photo-nclx-srgb.avif"))) << srgbCodes.GetLastError();
+  EXPECT_FALSE(withCodes.GetIccProfile().empty());
+  EXPECT_TRUE(srgbCodes.GetIccProfile().empty());  // sRGB needs no profile
+  ASSERT_TRUE(Colours(withCodes) == Colours(withProfile));  // one picture, stated two ways
+
+  imaging::ConvertToSrgb(withProfile);
+  imaging::ConvertToSrgb(withCodes);
+  // The Display P3 profile's curve is a table of 182 points; the exact curve of the
+  // codes parts from it by up to 3 levels in the darkest values.
+  EXPECT_LE(codectest::MaxColourDifference(withCodes, withProfile), 3);
+
+}
+
 }  // namespace

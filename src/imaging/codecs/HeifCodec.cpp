@@ -1,6 +1,6 @@
 // HEIF/HEIC and AVIF through libheif (HEVC pictures decoded by libde265, AV1 ones by
 // dav1d): the primary image, turned and cropped as the file says, with its colour
-// profile. Both are read-only.
+// profile, or the profile of the colour codes it states instead. Both are read-only.
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
+#include "imaging/codecs/NclxProfile.h"
 #include "imaging/codecs/RgbRows.h"
 
 namespace codecs {
@@ -36,6 +37,9 @@ struct ImageDeleter {
 struct OptionsDeleter {
   void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
 };
+struct NclxDeleter {
+  void operator()(heif_color_profile_nclx* nclx) const { heif_nclx_color_profile_free(nclx); }
+};
 
 bool HasBrand(FileBytes file, const char* brand) {
   return heif_has_compatible_brand(file.data(), static_cast<int>(file.size()), brand) == 1;
@@ -56,8 +60,26 @@ bool HeifFailure(CxImage& image, const char* format, const heif_error& error) {
   return DecodeFailure(image, std::string(format) + ": " + message);
 }
 
+// Colours stated by code numbers: primaries other than sRGB's (BT.709's) get the
+// profile of their primaries; sRGB's need none.
+std::vector<uint8_t> ProfileOfColourCodes(const heif_image_handle* handle) {
+  heif_color_profile_nclx* codes = nullptr;
+  if (heif_image_handle_get_nclx_color_profile(handle, &codes).code != heif_error_Ok) return {};
+  const std::unique_ptr<heif_color_profile_nclx, NclxDeleter> nclx(codes);
+  if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
+      nclx->color_primaries == heif_color_primaries_unspecified) {
+    return {};
+  }
+  const Chromaticities primaries{nclx->color_primary_red_x,   nclx->color_primary_red_y,
+                                 nclx->color_primary_green_x, nclx->color_primary_green_y,
+                                 nclx->color_primary_blue_x,  nclx->color_primary_blue_y,
+                                 nclx->color_primary_white_x, nclx->color_primary_white_y};
+  return ProfileOfPrimaries(primaries, static_cast<TransferCode>(nclx->transfer_characteristics));
+}
+
 std::vector<uint8_t> ColourProfile(const heif_image_handle* handle) {
   const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+  if (type == heif_color_profile_type_nclx) return ProfileOfColourCodes(handle);
   if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return {};
   std::vector<uint8_t> profile(heif_image_handle_get_raw_color_profile_size(handle));
   if (profile.empty() || heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok) {

@@ -34,6 +34,10 @@ webpmux -set exif "$work/exif-6.bin" "$work/drawing.webp" -o turned-6.webp >/dev
 convert "$work/drawing.png" -rotate 90 -strip -depth 8 PNG24:turned-6.webp.expected.png
 heif-enc -q 60 "$work/drawing-p3.png" -o photo.heic >/dev/null
 avifenc -s 8 --min 20 --max 30 "$work/drawing-p3.png" photo.avif >/dev/null
+# The same pictures with their colours stated by code numbers (an nclx box) instead of a
+# profile: Display P3 primaries, and sRGB's.
+avifenc -s 8 --min 20 --max 30 --cicp 12/13/6 --ignore-icc "$work/drawing-p3.png" photo-nclx-p3.avif >/dev/null
+avifenc -s 8 --min 20 --max 30 --cicp 1/13/6 --ignore-icc "$work/drawing.png" photo-nclx-srgb.avif >/dev/null
 
 for file in photo-lossy.webp photo.heic; do
   convert "$file" -strip -depth 8 PNG24:"$file.expected.png"
