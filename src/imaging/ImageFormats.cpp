@@ -234,12 +234,23 @@ const std::vector<ImageFormat>& Table() {
        .signature = codecs::IsHeifFile,
        .read = codecs::DecodeHeif,
        .cannotWrite = "Save HEIF not supported"},
+      // Lossy at the JPEG quality, whatever the picture's depth.
       {.typeCode = kImageAvif,
        .name = "AVIF",
+       .listPosition = 16,
+       .description = L"AVIF files",
+       .extension = L".avif",
        .filter = L"*.avif",
+       .cliName = L"avif",
        .signature = codecs::IsAvifFile,
        .read = codecs::DecodeAvif,
-       .cannotWrite = "Save AVIF not supported"},
+       .write = codecs::EncodeAvif,
+       .writableDepths = {24},
+       .depthRule = DepthRule::Always24,
+       .largestSide = codecs::kAvifMaxSide,
+       .lossy = true,
+       .carriesProfile = true,
+       .carriesMetadata = {.exif = true, .xmp = true}},
   };
   return table;
 }

@@ -320,7 +320,7 @@ TEST_F(CliRunTest, ListFormatsShowsWhatEachFormatReadsAndWrites) {
       "15  webp  WebP files              WebP                   1, 4, 8, 24 bits\n",
       "          (not in the list)       Sun raster             8, 24 bits\n",
       "          (not in the list)       HEIF                   no\n",
-      "          (not in the list)       AVIF                   no\n",
+      "16  avif  AVIF files              AVIF                   24 bits\n",
   };
   for (const char* line : lines) EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
 }

@@ -154,7 +154,7 @@ TEST(CommandLine, UsageErrorsNameTheProblem) {
       {{L"--bogus", L"src"}, L"unknown option '--bogus' (try --help)"},
       {{L"-x", L"src"}, L"unknown option '-x' (try --help)"},
       {{L"-f", L"heic", L"src"}, L"unknown format 'heic' (see --list-formats)"},
-      {{L"-f", L"16", L"src"}, L"unknown format '16' (see --list-formats)"},
+      {{L"-f", L"99", L"src"}, L"unknown format '99' (see --list-formats)"},
       {{L"-d", L"16", L"src"}, L"bad colour depth '16' (keep, 1 to 8 or 24)"},
       {{L"--resize", L"50x50x50", L"src"},
        L"bad geometry '50x50x50' (N%, WxH!, W, Wx, xH, WxH or none, > to only shrink; sizes 1 to 10000)"},

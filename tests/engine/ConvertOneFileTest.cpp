@@ -415,15 +415,14 @@ TEST_F(ConvertOneFileTest, TurnsThePictureUprightBeforeResizing) {
   EXPECT_EQ(result.GetHeight(), 12u);
 }
 
-// HEIF and AVIF are only read: kept in their own format they fail with a reason naming
-// it and write nothing, like a metafile; any writable format converts them.
+// HEIF is only read: kept in its own format it fails with a reason naming it and writes
+// nothing, like a metafile; any writable format converts it.
 TEST_F(ConvertOneFileTest, ReadOnlyCameraFormatsFailToRemainAsTheyAre) {
   struct ReadOnlyCase {
     const wchar_t* file;
     const char* reason;
   };
-  for (const ReadOnlyCase& c : {ReadOnlyCase{L"photo.heic", "Save HEIF not supported"},
-                                ReadOnlyCase{L"photo.avif", "Save AVIF not supported"}}) {
+  for (const ReadOnlyCase& c : {ReadOnlyCase{L"photo.heic", "Save HEIF not supported"}}) {
     SCOPED_TRACE(std::wstring(c.file));
     WriteText(source + L"/" + c.file, FileBytes(ImagingDataFile(c.file)));
     options.format = kKeep;

@@ -4,21 +4,21 @@
 
 namespace {
 
-TEST(FormatTable, ListsTheSixteenFormatsInListOrder) {
+TEST(FormatTable, ListsTheSeventeenFormatsInListOrder) {
   const FormatTable table;
-  ASSERT_EQ(table.Count(), 16);
-  const uint32_t typeCodes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 9, 11, 10, 16};
+  ASSERT_EQ(table.Count(), 17);
+  const uint32_t typeCodes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 9, 11, 10, 16, 18};
   const wchar_t* descriptions[] = {
       L"Remain original format", L"BMP files",  L"GIF files",  L"JPG files", L"PNG files",     L"ICO CUR files",
       L"TIF files",              L"TGA files",  L"PCX files",  L"JPC files", L"PGX files",     L"PNM files",
-      L"WBMP files",             L"JP2 files",  L"WMF EMF files",          L"WebP files",
+      L"WBMP files",             L"JP2 files",  L"WMF EMF files",          L"WebP files",    L"AVIF files",
   };
   for (int32_t i = 0; i < table.Count(); ++i) {
     EXPECT_EQ(static_cast<uint32_t>(table.At(i)->typeCode), typeCodes[i]) << i;
     EXPECT_EQ(table.At(i)->description, descriptions[i]) << i;
   }
   EXPECT_EQ(table.At(-1), nullptr);
-  EXPECT_EQ(table.At(16), nullptr);
+  EXPECT_EQ(table.At(17), nullptr);
 }
 
 TEST(FormatTable, EntriesCarryExtensionsAndFilters) {
@@ -35,6 +35,7 @@ TEST(FormatTable, EntriesCarryExtensionsAndFilters) {
       {13, L".jp2", L"*.j2k;*.jp2", L"jp2"},
       {14, L".wmf", L"*.wmf,*.emf", L"wmf"},
       {15, L".webp", L"*.webp", L"webp"},
+      {16, L".avif", L"*.avif", L"avif"},
   };
   const FormatTable table;
   for (const Row& row : rows) {

@@ -1,4 +1,4 @@
-// Photos converted to JPEG, PNG, TIFF and WebP keep what exiftool reads from their source
+// Photos converted to JPEG, PNG, TIFF, WebP and AVIF keep what exiftool reads from their source
 // (date taken, camera, lens, GPS, creator, keywords where the format holds IPTC), with
 // orientation 1, the written size, no thumbnail and the maker note unchanged; "remove
 // location" and "remove all" leave what they promise. Skipped where exiftool is missing
@@ -69,7 +69,8 @@ struct Output {
   bool iptc;
 };
 constexpr Output kOutputs[] = {
-    {kImageJpg, L".jpg", true}, {kImagePng, L".png", false}, {kImageTif, L".tif", true}, {kImageWebp, L".webp", false}};
+    {kImageJpg, L".jpg", true},    {kImagePng, L".png", false},   {kImageTif, L".tif", true},
+    {kImageWebp, L".webp", false}, {kImageAvif, L".avif", false}};
 
 class MetadataThroughExiftool : public testing::TestWithParam<const wchar_t*> {
  protected:

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <utility>
+
 #include "QuenvarWindowTest.h"
 #include "TempFolder.h"
 #include "platform/Files.h"
@@ -39,11 +41,13 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaults) {
   EXPECT_TRUE(Enabled(Control(Destination(), IDC_DEST_PATH)));
 
   HWND format = Control(Destination(), IDC_FORMAT);
-  EXPECT_EQ(SendMessageW(format, CB_GETCOUNT, 0, 0), 16);
-  wchar_t last[32] = L"";
-  ASSERT_LT(SendMessageW(format, CB_GETLBTEXTLEN, 15, 0), LRESULT{32});
-  SendMessageW(format, CB_GETLBTEXT, 15, reinterpret_cast<LPARAM>(last));
-  EXPECT_STREQ(last, L"WebP files");
+  EXPECT_EQ(SendMessageW(format, CB_GETCOUNT, 0, 0), 17);
+  for (const auto& [index, label] : {std::pair{16, L"AVIF files"}}) {
+    wchar_t text[32] = L"";
+    ASSERT_LT(SendMessageW(format, CB_GETLBTEXTLEN, index, 0), LRESULT{32});
+    SendMessageW(format, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, label);
+  }
   EXPECT_EQ(Text(format), L"Remain original format");
   EXPECT_EQ(Text(Control(Destination(), IDC_QUALITY)), L"90");
   EXPECT_TRUE(Enabled(Control(Destination(), IDC_QUALITY)));

@@ -82,5 +82,10 @@ bool EncodePnm(const CxImage& image, const EncodeExtras& extras, OutputBytes& ou
 bool EncodeRas(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
 // Lossless for pictures of 8 bits or fewer, lossy at the JPEG quality for 24 bits.
 bool EncodeWebp(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+// Lossy at the JPEG quality, whatever the depth; alpha lossless.
+bool EncodeAvif(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+
+// The largest side of AVIF files written: what libheif and libavif read by default.
+inline constexpr uint32_t kAvifMaxSide = 32768;
 
 }  // namespace codecs

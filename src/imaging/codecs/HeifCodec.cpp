@@ -1,6 +1,7 @@
 // HEIF/HEIC and AVIF through libheif (HEVC pictures decoded by libde265, AV1 ones by
 // dav1d): the primary image, turned and cropped as the file says, with its colour
-// profile, or the profile of the colour codes it states instead. Both are read-only.
+// profile, or the profile of the colour codes it states instead. AVIF files are written
+// by AvifEncoder.cpp.
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
+#include "imaging/codecs/HeifHandles.h"
 #include "imaging/codecs/NclxProfile.h"
 #include "imaging/codecs/RgbRows.h"
 
@@ -25,15 +27,6 @@ constexpr size_t kBrandBytes = 12;
 
 enum class HeifFamily { kNone, kHeif, kAvif };
 
-struct ContextDeleter {
-  void operator()(heif_context* context) const { heif_context_free(context); }
-};
-struct HandleDeleter {
-  void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
-};
-struct ImageDeleter {
-  void operator()(heif_image* image) const { heif_image_release(image); }
-};
 struct OptionsDeleter {
   void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
 };
@@ -141,7 +134,7 @@ bool DecodePrimaryImage(FileBytes file, CxImage& image, bool avif) {
     return DecodeFailure(image, avif ? "AVIF: not an AVIF file" : "HEIF: not a HEIF file");
   }
 
-  const std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+  const HeifContextPtr context(heif_context_alloc());
   if (context == nullptr) return DecodeFailure(image, std::string(format) + ": out of memory");
   heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
   heif_error error = heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr);
@@ -149,7 +142,7 @@ bool DecodePrimaryImage(FileBytes file, CxImage& image, bool avif) {
 
   heif_image_handle* primary = nullptr;
   error = heif_context_get_primary_image_handle(context.get(), &primary);
-  const std::unique_ptr<heif_image_handle, HandleDeleter> handle(primary);
+  const HeifHandlePtr handle(primary);
   if (error.code != heif_error_Ok) return HeifFailure(image, format, error);
   const uint64_t width = static_cast<uint64_t>(std::max(heif_image_handle_get_width(primary), 0));
   const uint64_t height = static_cast<uint64_t>(std::max(heif_image_handle_get_height(primary), 0));
@@ -163,7 +156,7 @@ bool DecodePrimaryImage(FileBytes file, CxImage& image, bool avif) {
   heif_image* decodedImage = nullptr;
   error = heif_decode_image(primary, &decodedImage, heif_colorspace_RGB,
                             hasAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
-  const std::unique_ptr<heif_image, ImageDeleter> decoded(decodedImage);
+  const HeifImagePtr decoded(decodedImage);
   if (error.code != heif_error_Ok) return HeifFailure(image, format, error);
   if (!FillPicture(decoded.get(), hasAlpha, format, avif ? kImageAvif : kImageHeif, image)) return false;
   image.SetIccProfile(ColourProfile(primary));

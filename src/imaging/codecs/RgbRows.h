@@ -1,8 +1,9 @@
 #pragma once
-// Pictures from libraries that hand out interleaved red, green, blue (and alpha) rows
-// from the top, as libwebp and libheif do.
+// Pictures to and from the interleaved red, green, blue (and alpha) rows from the top that
+// libwebp and libheif hand out and take.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "imaging/CxImage.h"
 
@@ -14,5 +15,20 @@ namespace codecs {
 // reason naming `format` when the picture cannot be made.
 bool PictureFromRgbRows(CxImage& image, const char* format, uint32_t type, const uint8_t* pixels, size_t stride,
                         uint32_t width, uint32_t height, uint32_t channels, bool keepAlpha);
+
+// How a written pixel lays out its samples.
+enum class PixelLayout : uint8_t {
+  kRgb,   // red, green, blue
+  kRgba,  // red, green, blue, alpha
+  kBgra,  // blue, green, red, alpha
+};
+
+// True when some pixel is less than opaque: from the alpha plane, the palette's alpha
+// when it is in use, or the transparent index or colour (alpha 0).
+bool HasTransparency(const CxImage& image);
+
+// The picture's pixels as rows from the top in `layout`, without padding. Alpha is read
+// as HasTransparency reads it; palette pictures give the colours of their entries.
+std::vector<uint8_t> RowsFromTop(const CxImage& image, PixelLayout layout);
 
 }  // namespace codecs

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "imaging/PixelRows.h"
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
 #include "imaging/codecs/ExifOrientation.h"
@@ -99,50 +98,6 @@ bool DecodeFirstFrame(FileBytes file, uint32_t width, uint32_t height, std::vect
 }
 
 // --- Writing -------------------------------------------------------------------------
-
-// The picture as top-down BGRA rows. Alpha comes from the alpha plane, the palette's
-// alpha when it is in use, and the transparent index or colour (alpha 0).
-std::vector<uint8_t> TopDownBgra(const CxImage& image, bool& hasAlpha) {
-  const uint32_t width = image.GetWidth();
-  const uint32_t height = image.GetHeight();
-  const bool palette = image.GetBpp() <= 8;
-  const bool paletteAlpha = palette && image.AlphaPaletteIsEnabled() && image.AlphaPaletteIsValid();
-  const int32_t transIndex = image.GetTransIndex();
-  const RgbQuad transColour = image.GetTransColor();
-  std::vector<uint8_t> bgra(size_t{width} * height * kPixelBytes);
-  hasAlpha = false;
-  for (uint32_t y = 0; y < height; ++y) {
-    const uint32_t row = height - 1 - y;
-    const uint8_t* bits = image.GetBits(row);
-    const uint8_t* alphaRow = image.AlphaGetPointer(0, row);
-    uint8_t* target = bgra.data() + size_t{y} * width * kPixelBytes;
-    for (uint32_t x = 0; x < width; ++x, target += kPixelBytes) {
-      RgbQuad colour;
-      bool transparent = false;
-      uint8_t alpha = 255;
-      if (palette) {
-        const uint8_t index = imaging::ReadIndex(bits, x, image.GetBpp());
-        colour = image.GetPaletteColor(index);
-        transparent = index == transIndex;
-        if (paletteAlpha) alpha = colour.reserved;
-      } else {
-        colour = RgbQuad{bits[3 * x], bits[3 * x + 1], bits[3 * x + 2], 0};
-        transparent = transIndex >= 0 && colour.blue == transColour.blue && colour.green == transColour.green &&
-                      colour.red == transColour.red;
-      }
-      if (alphaRow != nullptr) {
-        alpha = static_cast<uint8_t>(alpha * (alphaRow[x] * image.AlphaGetMax() / 255) / 255);
-      }
-      if (transparent) alpha = 0;
-      target[0] = colour.blue;
-      target[1] = colour.green;
-      target[2] = colour.red;
-      target[3] = alpha;
-      hasAlpha = hasAlpha || alpha != 255;
-    }
-  }
-  return bgra;
-}
 
 std::string EncodingErrorText(WebPEncodingError error) {
   switch (error) {
@@ -254,8 +209,8 @@ bool EncodeWebp(const CxImage& image, const EncodeExtras& extras, OutputBytes& o
   picture.width = static_cast<int>(image.GetWidth());
   picture.height = static_cast<int>(image.GetHeight());
 
-  bool hasAlpha = false;
-  const std::vector<uint8_t> bgra = TopDownBgra(image, hasAlpha);
+  const bool hasAlpha = HasTransparency(image);
+  const std::vector<uint8_t> bgra = RowsFromTop(image, PixelLayout::kBgra);
   const int stride = picture.width * static_cast<int>(kPixelBytes);
   const int imported = hasAlpha ? WebPPictureImportBGRA(&picture, bgra.data(), stride)
                                 : WebPPictureImportBGRX(&picture, bgra.data(), stride);
