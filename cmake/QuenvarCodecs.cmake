@@ -24,27 +24,20 @@ endif()
 
 # The libraries found through pkg-config, each as an imported target Quenvar::<name> to link:
 #   Quenvar::webp   WebP with its container and animation parts
-#   Quenvar::heif   HEIF and AVIF (decoding HEVC and AV1; natively also encoding AV1 with libaom)
-#   Quenvar::jxl    JPEG XL with its thread pool runner
+#   Quenvar::heif   HEIF and AVIF (decoding HEVC and AV1, encoding AV1 with libaom)
+#   Quenvar::jxl    JPEG XL
 #   Quenvar::lcms2  Little CMS colour management
 # Natively these are Debian's shared libraries; for Windows the static ones cross-built into
-# the cache (PKG_CONFIG_LIBDIR is the cache's), with all their private dependencies. A
-# Windows set built without libjxl and Little CMS leaves out those two targets.
+# the cache (PKG_CONFIG_LIBDIR is the cache's), with all their private dependencies.
 find_package(PkgConfig REQUIRED)
 if(WIN32)
   set(ENV{PKG_CONFIG_LIBDIR} ${QUENVAR_WIN_DEPS}/lib/pkgconfig)
   set(ENV{PKG_CONFIG_PATH} "")
-  set(quenvar_newer_codecs QUIET)
-else()
-  set(quenvar_newer_codecs REQUIRED)
 endif()
 
-# quenvar_pkg_config_target(<name> REQUIRED|QUIET <module>...)
+# quenvar_pkg_config_target(<name> <module>...)
 function(quenvar_pkg_config_target name)
-  pkg_check_modules(quenvar_${name} ${ARGN})
-  if(NOT quenvar_${name}_FOUND)
-    return()
-  endif()
+  pkg_check_modules(quenvar_${name} REQUIRED ${ARGN})
   # pkg-config's --static answers for Windows: private libraries and definitions included.
   set(found quenvar_${name}_)
   if(WIN32)
@@ -58,10 +51,10 @@ function(quenvar_pkg_config_target name)
   target_link_libraries(quenvar_codec_libs INTERFACE Quenvar::${name})
 endfunction()
 
-quenvar_pkg_config_target(heif REQUIRED libheif)
-quenvar_pkg_config_target(webp REQUIRED libwebpmux libwebpdemux libwebp)
-quenvar_pkg_config_target(jxl ${quenvar_newer_codecs} libjxl libjxl_threads)
-quenvar_pkg_config_target(lcms2 REQUIRED lcms2)
+quenvar_pkg_config_target(heif libheif)
+quenvar_pkg_config_target(webp libwebpmux libwebpdemux libwebp)
+quenvar_pkg_config_target(jxl libjxl)
+quenvar_pkg_config_target(lcms2 lcms2)
 if(WIN32)
   target_compile_definitions(Quenvar::heif INTERFACE LIBHEIF_STATIC_BUILD)
 endif()

@@ -251,6 +251,21 @@ const std::vector<ImageFormat>& Table() {
        .lossy = true,
        .carriesProfile = true,
        .carriesMetadata = {.exif = true, .xmp = true}},
+      // Lossless up to 8 bits per pixel, lossy at the JPEG quality for 24.
+      {.typeCode = kImageJxl,
+       .name = "JPEG XL",
+       .listPosition = 17,
+       .description = L"JPEG XL files",
+       .extension = L".jxl",
+       .filter = L"*.jxl",
+       .cliName = L"jxl",
+       .signature = codecs::IsJxlFile,
+       .read = codecs::DecodeJxl,
+       .write = codecs::EncodeJxl,
+       .writableDepths = {1, 4, 8, 24},
+       .lossy = true,
+       .carriesProfile = true,
+       .carriesMetadata = {.exif = true, .xmp = true}},
   };
   return table;
 }

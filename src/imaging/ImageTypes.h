@@ -23,6 +23,7 @@ enum ImageType : uint32_t {
   kImageWebp = 16,
   kImageHeif = 17,  // HEIF/HEIC
   kImageAvif = 18,
+  kImageJxl = 19,  // JPEG XL
 };
 
 // One palette entry or colour, in the byte order of a Windows DIB palette.

@@ -321,6 +321,7 @@ TEST_F(CliRunTest, ListFormatsShowsWhatEachFormatReadsAndWrites) {
       "          (not in the list)       Sun raster             8, 24 bits\n",
       "          (not in the list)       HEIF                   no\n",
       "16  avif  AVIF files              AVIF                   24 bits\n",
+      "17  jxl   JPEG XL files           JPEG XL                1, 4, 8, 24 bits\n",
   };
   for (const char* line : lines) EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
 }

@@ -4,21 +4,22 @@
 
 namespace {
 
-TEST(FormatTable, ListsTheSeventeenFormatsInListOrder) {
+TEST(FormatTable, ListsTheEighteenFormatsInListOrder) {
   const FormatTable table;
-  ASSERT_EQ(table.Count(), 17);
-  const uint32_t typeCodes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 9, 11, 10, 16, 18};
+  ASSERT_EQ(table.Count(), 18);
+  const uint32_t typeCodes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 9, 11, 10, 16, 18, 19};
   const wchar_t* descriptions[] = {
       L"Remain original format", L"BMP files",  L"GIF files",  L"JPG files", L"PNG files",     L"ICO CUR files",
       L"TIF files",              L"TGA files",  L"PCX files",  L"JPC files", L"PGX files",     L"PNM files",
       L"WBMP files",             L"JP2 files",  L"WMF EMF files",          L"WebP files",    L"AVIF files",
+      L"JPEG XL files",
   };
   for (int32_t i = 0; i < table.Count(); ++i) {
     EXPECT_EQ(static_cast<uint32_t>(table.At(i)->typeCode), typeCodes[i]) << i;
     EXPECT_EQ(table.At(i)->description, descriptions[i]) << i;
   }
   EXPECT_EQ(table.At(-1), nullptr);
-  EXPECT_EQ(table.At(17), nullptr);
+  EXPECT_EQ(table.At(18), nullptr);
 }
 
 TEST(FormatTable, EntriesCarryExtensionsAndFilters) {
@@ -36,6 +37,7 @@ TEST(FormatTable, EntriesCarryExtensionsAndFilters) {
       {14, L".wmf", L"*.wmf,*.emf", L"wmf"},
       {15, L".webp", L"*.webp", L"webp"},
       {16, L".avif", L"*.avif", L"avif"},
+      {17, L".jxl", L"*.jxl", L"jxl"},
   };
   const FormatTable table;
   for (const Row& row : rows) {

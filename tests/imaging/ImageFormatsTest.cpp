@@ -95,7 +95,7 @@ TEST(ImageFormats, DepthRulesAndSizeLimits) {
       {kImageTga, 5, 5, 24, 0},   {kImagePcx, 0, 4, 24, 0},   {kImageWbmp, 1, 1, 1, 255},
       {kImageWmf, 0, 4, 24, 0},   {kImageJp2, 24, 24, 24, 0}, {kImageJpc, 24, 24, 24, 0},
       {kImagePgx, 16, 16, 16, 0}, {kImagePnm, 24, 24, 24, 0}, {kImageRas, 0, 4, 24, 0},
-      {kImageAvif, 24, 24, 24, 32768},
+      {kImageAvif, 24, 24, 24, 32768}, {kImageJxl, 0, 4, 24, 0},
   };
   for (const Row& row : rows) {
     const ImageFormat& format = ImageFormatOf(row.type);

@@ -1,4 +1,4 @@
-// Photos converted to JPEG, PNG, TIFF, WebP and AVIF keep what exiftool reads from their source
+// Photos converted to JPEG, PNG, TIFF, WebP, AVIF and JPEG XL keep what exiftool reads from their source
 // (date taken, camera, lens, GPS, creator, keywords where the format holds IPTC), with
 // orientation 1, the written size, no thumbnail and the maker note unchanged; "remove
 // location" and "remove all" leave what they promise. Skipped where exiftool is missing
@@ -67,10 +67,12 @@ struct Output {
   uint32_t type;
   const wchar_t* extension;
   bool iptc;
+  // JPEG XL keeps the profile inside its code stream, where exiftool does not look.
+  bool profileSeen = true;
 };
 constexpr Output kOutputs[] = {
     {kImageJpg, L".jpg", true},    {kImagePng, L".png", false},   {kImageTif, L".tif", true},
-    {kImageWebp, L".webp", false}, {kImageAvif, L".avif", false}};
+    {kImageWebp, L".webp", false}, {kImageAvif, L".avif", false}, {kImageJxl, L".jxl", false, false}};
 
 class MetadataThroughExiftool : public testing::TestWithParam<const wchar_t*> {
  protected:
@@ -157,7 +159,7 @@ TEST_P(MetadataThroughExiftool, RemoveAllKeepsOnlyTheProfile) {
     SCOPED_TRACE(platform::ToUtf8(output.extension));
     Tags tags = Converted(output, MetadataPolicy::RemoveAll);
     EXPECT_EQ(FirstTag(tags, IsMetadata), "");
-    EXPECT_EQ(tags["ICC_Profile:ProfileDescription"], "sP3C");
+    if (output.profileSeen) EXPECT_EQ(tags["ICC_Profile:ProfileDescription"], "sP3C");
   }
 }
 

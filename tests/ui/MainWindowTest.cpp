@@ -41,8 +41,8 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaults) {
   EXPECT_TRUE(Enabled(Control(Destination(), IDC_DEST_PATH)));
 
   HWND format = Control(Destination(), IDC_FORMAT);
-  EXPECT_EQ(SendMessageW(format, CB_GETCOUNT, 0, 0), 17);
-  for (const auto& [index, label] : {std::pair{16, L"AVIF files"}}) {
+  EXPECT_EQ(SendMessageW(format, CB_GETCOUNT, 0, 0), 18);
+  for (const auto& [index, label] : {std::pair{16, L"AVIF files"}, std::pair{17, L"JPEG XL files"}}) {
     wchar_t text[32] = L"";
     ASSERT_LT(SendMessageW(format, CB_GETLBTEXTLEN, index, 0), LRESULT{32});
     SendMessageW(format, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));

@@ -40,6 +40,7 @@ bool IsRasFile(FileBytes file);
 bool IsWebpFile(FileBytes file);  // a RIFF file of form WEBP
 bool IsHeifFile(FileBytes file);  // a HEIF file libheif recognises that does not declare AV1
 bool IsAvifFile(FileBytes file);  // a HEIF file that declares AV1
+bool IsJxlFile(FileBytes file);   // a JPEG XL code stream or container
 
 bool DecodeBmp(FileBytes file, CxImage& image);
 bool DecodeJpeg(FileBytes file, CxImage& image);
@@ -62,6 +63,7 @@ bool DecodeRas(FileBytes file, CxImage& image);
 bool DecodeWebp(FileBytes file, CxImage& image);  // the first frame of an animation
 bool DecodeHeif(FileBytes file, CxImage& image);  // HEIF/HEIC: the primary image
 bool DecodeAvif(FileBytes file, CxImage& image);  // AVIF: the primary image
+bool DecodeJxl(FileBytes file, CxImage& image);   // JPEG XL: the first frame
 
 // Encoders append the file's bytes to `out`; false with a reason in `error` when the
 // picture cannot be written in this format. Writers that must renumber palette entries
@@ -84,6 +86,13 @@ bool EncodeRas(const CxImage& image, const EncodeExtras& extras, OutputBytes& ou
 bool EncodeWebp(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
 // Lossy at the JPEG quality, whatever the depth; alpha lossless.
 bool EncodeAvif(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+// Lossless for pictures of 8 bits or fewer (and at quality 100), lossy at the JPEG
+// quality for 24 bits.
+bool EncodeJxl(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+// A JPEG file recompressed from its DCT data into JPEG XL, keeping what it takes to give
+// back the file byte for byte, its metadata included; false when libjxl cannot take the
+// file.
+bool RecompressJpegAsJxl(FileBytes jpeg, OutputBytes& out, std::string& error);
 
 // The largest side of AVIF files written: what libheif and libavif read by default.
 inline constexpr uint32_t kAvifMaxSide = 32768;

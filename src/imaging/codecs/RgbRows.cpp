@@ -58,6 +58,10 @@ uint32_t SamplesOf(PixelLayout layout) {
     case PixelLayout::kRgba:
     case PixelLayout::kBgra:
       return 4;
+    case PixelLayout::kGrey:
+      return 1;
+    case PixelLayout::kGreyAlpha:
+      return 2;
   }
   return 4;
 }
@@ -114,8 +118,13 @@ std::vector<uint8_t> RowsFromTop(const CxImage& image, PixelLayout layout) {
           target[1] = pixel.green;
           target[2] = pixel.red;
           break;
+        case PixelLayout::kGrey:
+        case PixelLayout::kGreyAlpha:
+          target[0] = pixel.red;
+          break;
       }
       if (layout == PixelLayout::kRgba || layout == PixelLayout::kBgra) target[3] = pixel.reserved;
+      if (layout == PixelLayout::kGreyAlpha) target[1] = pixel.reserved;
     }
   }
   return rows;

@@ -1,6 +1,6 @@
 #pragma once
 // Pictures to and from the interleaved red, green, blue (and alpha) rows from the top that
-// libwebp and libheif hand out and take.
+// libwebp, libheif and libjxl hand out and take.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,6 +21,8 @@ enum class PixelLayout : uint8_t {
   kRgb,   // red, green, blue
   kRgba,  // red, green, blue, alpha
   kBgra,  // blue, green, red, alpha
+  kGrey,  // one grey sample (the red of the pixel's colour: for grey pictures)
+  kGreyAlpha
 };
 
 // True when some pixel is less than opaque: from the alpha plane, the palette's alpha

@@ -1,5 +1,6 @@
-// AVIF files we write decode with the reference decoder (avifdec) to the picture, within
-// the loss the default quality allows. The reference tool is skipped where missing (and
+// AVIF and JPEG XL files we write decode with the reference decoders (avifdec, djxl) to
+// the picture, within the loss each format allows at the default quality; JPEG XL files
+// of cjxl load with djxl's pixels. The reference tools are skipped where missing (and
 // under Wine).
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ bool ToolsAvailable() {
 #ifdef _WIN32
   return false;
 #else
-  static const bool available = RunTool("avifdec --version");
+  static const bool available = RunTool("avifdec --version") && RunTool("djxl --version") && RunTool("cjxl --version");
   return available;
 #endif
 }
@@ -81,17 +82,19 @@ struct LossyFormat {
   const wchar_t* extension;
   double leastPsnr;     // at the default quality, 90
   int readerTolerance;  // libheif and libavif widen chroma differently
-  int alphaTolerance;
+  int alphaTolerance;   // libjxl codes alpha with the colours' loss; AVIF alpha is lossless
 };
 
 OutputBytes EncodeAvif(const CxImage& image) { return codectest::Encode(codecs::EncodeAvif, image); }
+OutputBytes EncodeJxl(const CxImage& image) { return codectest::Encode(codecs::EncodeJxl, image); }
 
 const LossyFormat kLossyFormats[] = {
     {"AVIF", EncodeAvif, codecs::DecodeAvif, "avifdec", L".avif", 35, 8, 0},
+    {"JPEG XL", EncodeJxl, codecs::DecodeJxl, "djxl", L".jxl", 38, 1, 3},
 };
 
-TEST(AvifWrite, PhotographsDecodeWithTheReferenceDecodersAtTheQuality) {
-  if (!ToolsAvailable()) GTEST_SKIP() << "avifdec missing";
+TEST(AvifJxlWrite, PhotographsDecodeWithTheReferenceDecodersAtTheQuality) {
+  if (!ToolsAvailable()) GTEST_SKIP() << "avifdec, djxl or cjxl missing";
   const TempFolder folder;
   for (const LossyFormat& format : kLossyFormats) {
     SCOPED_TRACE(format.name);
@@ -107,7 +110,7 @@ TEST(AvifWrite, PhotographsDecodeWithTheReferenceDecodersAtTheQuality) {
   }
 }
 
-TEST(AvifWrite, AlphaAndProfileAreKept) {
+TEST(AvifJxlWrite, AlphaAndProfileAreKept) {
   const OutputBytes profile = codectest::ReadBytes(codectest::DataFile(L"display-p3.icc"));
   CxImage picture = Photo(40, 30);
   ASSERT_TRUE(picture.AlphaCreate());
@@ -120,7 +123,56 @@ TEST(AvifWrite, AlphaAndProfileAreKept) {
     const CxImage decoded = codectest::Decode(format.decode, format.encode(picture));
     ASSERT_TRUE(decoded.AlphaIsValid());
     EXPECT_LE(codectest::MaxAlphaDifference(decoded, picture), format.alphaTolerance);
-    EXPECT_EQ(decoded.GetIccProfile(), profile);
+    // JPEG XL stores lossy pictures as XYB and gives them back as sRGB, without the profile.
+    EXPECT_EQ(decoded.GetIccProfile(), format.decode == codecs::DecodeAvif ? profile : OutputBytes{});
+  }
+}
+
+// Palette and grey pictures keep their exact colours as JPEG XL, grey ones as one channel.
+TEST(AvifJxlWrite, JpegXlOfEightBitPicturesIsExact) {
+  const std::vector<RgbQuad> colours = {{0, 0, 0, 0}, {255, 255, 255, 0}, {30, 60, 200, 0}, {200, 10, 90, 0}};
+  const CxImage pictures[] = {codectest::Grey8(37, 21), codectest::PalettePicture(29, 17, 8, colours, 4),
+                              codectest::PalettePicture(29, 17, 1, colours, 2)};
+  for (const CxImage& picture : pictures) {
+    SCOPED_TRACE(picture.GetBpp());
+    const CxImage decoded = codectest::Decode(codecs::DecodeJxl, EncodeJxl(picture));
+    EXPECT_EQ(decoded.GetType(), kImageJxl);
+    EXPECT_EQ(codectest::MaxColourDifference(decoded, picture), 0);
+    EXPECT_EQ(decoded.GetBpp(), picture.IsGrayScale() ? 8 : 24);
+  }
+}
+
+TEST(AvifJxlWrite, JpegXlFilesOfCjxlLoadWithTheReferencePixels) {
+  if (!ToolsAvailable()) GTEST_SKIP() << "avifdec, djxl or cjxl missing";
+  const TempFolder folder;
+  const std::wstring png = folder / L"source.png";
+  ASSERT_TRUE(Photo(50, 34).Save(png, kImagePng));
+  struct CjxlCase {
+    const char* options;
+    int tolerance;
+  };
+  for (const CjxlCase& c : {CjxlCase{"-d 1", 1}, CjxlCase{"-d 0", 0}}) {
+    SCOPED_TRACE(c.options);
+    const std::wstring jxl = folder / L"cjxl.jxl";
+    ASSERT_TRUE(RunTool(std::string("cjxl ") + c.options + " " + Quoted(png) + " " + Quoted(jxl)));
+    CxImage loaded;
+    ASSERT_TRUE(loaded.Load(jxl)) << loaded.GetLastError();
+    EXPECT_EQ(loaded.GetType(), kImageJxl);
+    const CxImage reference = ReferenceDecode("djxl", codectest::ReadBytes(jxl), L".jxl", folder);
+    EXPECT_LE(codectest::MaxColourDifference(loaded, reference), c.tolerance);
+  }
+}
+
+TEST(AvifJxlWrite, DamagedJpegXlFilesFailWithAReason) {
+  CxImage picture = Photo(64, 48);
+  const OutputBytes whole = EncodeJxl(picture);
+  for (const size_t keep : {whole.size() / 2, size_t{12}}) {
+    SCOPED_TRACE(keep);
+    const OutputBytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+    CxImage decoded;
+    EXPECT_FALSE(codecs::DecodeJxl(cut, decoded));
+    EXPECT_FALSE(decoded.IsValid());
+    EXPECT_EQ(std::string(decoded.GetLastError()).rfind("JPEG XL: ", 0), 0u) << decoded.GetLastError();
   }
 }
 
