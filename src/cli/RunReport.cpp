@@ -7,12 +7,24 @@
 
 namespace {
 
+std::string JpegToJxlNote(JpegToJxl how) {
+  switch (how) {
+    case JpegToJxl::NotApplicable:
+      return "";
+    case JpegToJxl::Recompressed:
+      return " (JPEG data recompressed losslessly)";
+    case JpegToJxl::PixelsEncoded:
+      return " (pixels encoded)";
+  }
+  return "";
+}
+
 std::string VerboseLine(const std::wstring& sourcePath, const ConversionOutcome& outcome) {
   const std::string source = platform::ToUtf8(sourcePath);
   const std::string output = platform::ToUtf8(outcome.outputPath);
   switch (outcome.result) {
     case FileOutcome::Converted:
-      return source + ": converted -> " + output;
+      return source + ": converted -> " + output + JpegToJxlNote(outcome.jpegToJxl);
     case FileOutcome::SkippedExisting:
       return source + ": skipped (exists) " + output;
     case FileOutcome::NotAPicture:

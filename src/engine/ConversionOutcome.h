@@ -13,11 +13,20 @@ enum class FileOutcome {
   Failed,           // a picture that could not be read, or whose result could not be saved
 };
 
+// How a JPEG source became a JPEG XL file.
+enum class JpegToJxl {
+  NotApplicable,  // not a JPEG written as JPEG XL
+  Recompressed,   // from its DCT data, losslessly: the JPEG file can be rebuilt
+  PixelsEncoded,  // its pixels changed, or its data could not pass
+};
+
 struct ConversionOutcome {
   FileOutcome result = FileOutcome::NotAPicture;
   std::wstring outputPath;  // empty when the file was never named
   std::string reason;       // the picture's last error for NotAPicture and Failed
   std::optional<platform::FileTimes> sourceTimes;  // the source's, as it was loaded
+  std::wstring sourcePath;                         // the file loaded
+  JpegToJxl jpegToJxl = JpegToJxl::NotApplicable;
 };
 
 // Receives the outcome of every file of a run, one file at a time in listing order, on

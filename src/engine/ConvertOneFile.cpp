@@ -7,8 +7,10 @@
 #include "engine/EngineTables.h"
 #include "imaging/CxImage.h"
 #include "imaging/ImageFormats.h"
+#include "imaging/JpegToJxl.h"
 #include "imaging/Quantizer.h"
 #include "imaging/ToSrgb.h"
+#include "imaging/codecs/ExifOrientation.h"
 #include "naming/FileNameParts.h"
 #include "platform/FileTimes.h"
 #include "platform/Files.h"
@@ -95,6 +97,27 @@ int32_t RequestedDepth(const ConversionOptions& options) {
   return EntryOrFirst(GetEngineTables().colourDepths, options.bpp)->bitsPerPixel;
 }
 
+// A JPEG whose every pixel would reach the JPEG XL file as decoded (no resize, effect,
+// depth change or turn upright) with all of its metadata wanted can go as its DCT data.
+bool PassesAsJpegData(const ConversionOptions& options, const CxImage& picture, const TargetSize& target,
+                      int32_t depth) {
+  const bool effects = options.normalize || options.grayScale || options.negative || options.mirror || options.flip;
+  const bool allMetadata = options.metadata == kMetadataKeepAll || picture.GetMetadata().Empty();
+  return !effects && allMetadata &&
+         target.width == static_cast<int32_t>(picture.GetWidth()) &&
+         target.height == static_cast<int32_t>(picture.GetHeight()) &&
+         (depth == 0 || depth == static_cast<int32_t>(picture.GetBpp())) &&
+         codecs::ExifOrientation(picture.GetMetadata().exif) == 1;
+}
+
+// Ends a conversion whose file is written: the source's dates when asked.
+bool Converted(const ConversionOptions& options, ConversionOutcome& outcome) {
+  // The picture is written whole; dates that cannot be set leave it as it is.
+  if (options.keepFileDates && outcome.sourceTimes) platform::SetFileTimes(outcome.outputPath, *outcome.sourceTimes);
+  outcome.result = FileOutcome::Converted;
+  return true;
+}
+
 }  // namespace
 
 bool LoadSourcePicture(const std::wstring& sourcePath, CxImage& picture, ConversionOutcome& outcome) {
@@ -107,6 +130,7 @@ bool LoadSourcePicture(const std::wstring& sourcePath, CxImage& picture, Convers
   }
   // Read now: a conversion in place replaces the source when it saves.
   outcome.sourceTimes = platform::ReadFileTimes(sourcePath);
+  outcome.sourcePath = sourcePath;
   return true;
 }
 
@@ -145,6 +169,17 @@ bool WriteOutput(const ConversionOptions& options, CxImage& picture, ConversionO
   if (!output.carriesProfile) imaging::ConvertToSrgb(picture);
   const TargetSize target = ComputeTargetSize(options, output, static_cast<int32_t>(picture.GetWidth()),
                                               static_cast<int32_t>(picture.GetHeight()));
+  // Whatever stops the JPEG data from passing (CMYK, arithmetic coding) leaves the
+  // pixels to be encoded instead.
+  if (picture.GetType() == kImageJpg && outputType == kImageJxl) {
+    std::string recompressError;
+    if (PassesAsJpegData(options, picture, target, EffectiveDepth(output.depthRule, requestedBpp)) &&
+        RecompressJpegFileAsJxl(outcome.sourcePath, outcome.outputPath, recompressError)) {
+      outcome.jpegToJxl = JpegToJxl::Recompressed;
+      return Converted(options, outcome);
+    }
+    outcome.jpegToJxl = JpegToJxl::PixelsEncoded;
+  }
   // Shrinking comes first so that the effects work on the smaller picture; growing
   // comes last for the same reason.
   const bool resizeEarly = int64_t{picture.GetWidth()} >= target.width && int64_t{picture.GetHeight()} >= target.height;
@@ -162,10 +197,7 @@ bool WriteOutput(const ConversionOptions& options, CxImage& picture, ConversionO
     outcome.reason = picture.GetLastError();
     return false;
   }
-  // The picture is written whole; dates that cannot be set leave it as it is.
-  if (options.keepFileDates && outcome.sourceTimes) platform::SetFileTimes(outcome.outputPath, *outcome.sourceTimes);
-  outcome.result = FileOutcome::Converted;
-  return true;
+  return Converted(options, outcome);
 }
 
 bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate,

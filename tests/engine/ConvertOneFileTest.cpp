@@ -24,7 +24,7 @@ namespace {
 // Positions in the format, colour depth and resize lists.
 enum Format {
   kKeep = 0, kBmp = 1, kGif = 2, kJpg = 3, kPng = 4, kIco = 5, kTif = 6, kTga = 7,
-  kJ2c = 9, kWbmp = 12, kJp2 = 13, kWmf = 14, kWebp = 15
+  kJ2c = 9, kWbmp = 12, kJp2 = 13, kWmf = 14, kWebp = 15, kAvif = 16, kJxl = 17
 };
 enum Resize { kNone = 0, kPercentage = 1, kExact = 2, kFixedWidth = 3, kFixedHeight = 4, kBestFit = 5 };
 
@@ -461,6 +461,50 @@ TEST_F(ConvertOneFileTest, TheMetadataChoiceDecidesWhatTheOutputKeeps) {
     EXPECT_EQ(exif && exif->Gps(), c.gps) << c.choice;
     EXPECT_EQ(!kept.xmp.empty(), c.xmp) << c.choice;
   }
+}
+
+// A JPEG goes into JPEG XL as its DCT data only when nothing would change its pixels or
+// drop metadata; djxl, where installed, then rebuilds the very file.
+TEST_F(ConvertOneFileTest, JpegToJpegXlIsLosslessOnlyWhenThePixelsPassUnchanged) {
+  WritePicture(source + L"/plain.jpg", MakePhoto(64, 48), kImageJpg);
+  WriteText(source + L"/turned.jpg", FileBytes(ImagingDataFile(L"metadata/phone.jpg")));
+  struct Case {
+    const char* name;
+    const wchar_t* file;
+    int resizeType;
+    bool negative;
+    MetadataChoice metadata;
+    JpegToJxl expected;
+  };
+  const Case cases[] = {
+      {"unchanged", L"plain.jpg", kNone, false, kMetadataKeepAll, JpegToJxl::Recompressed},
+      {"metadata to remove, but none there", L"plain.jpg", kNone, false, kMetadataRemoveAll, JpegToJxl::Recompressed},
+      {"resized", L"plain.jpg", kPercentage, false, kMetadataKeepAll, JpegToJxl::PixelsEncoded},
+      {"an effect", L"plain.jpg", kNone, true, kMetadataKeepAll, JpegToJxl::PixelsEncoded},
+      {"turned upright", L"turned.jpg", kNone, false, kMetadataKeepAll, JpegToJxl::PixelsEncoded},
+  };
+  options.format = kJxl;
+  options.overwriteExistingFile = true;
+  options.percentage = 50;
+  const bool djxl = std::system("djxl --version >/dev/null 2>&1") == 0;
+  for (const Case& c : cases) {
+    options.resizeType = c.resizeType;
+    options.negative = c.negative;
+    options.metadata = c.metadata;
+    ASSERT_TRUE(Convert(c.file)) << c.name << ": " << outcome.reason;
+    EXPECT_EQ(outcome.jpegToJxl, c.expected) << c.name;
+    EXPECT_EQ(LoadPicture(outcome.outputPath).GetType(), kImageJxl) << c.name;
+    if (!djxl || c.expected != JpegToJxl::Recompressed) continue;
+    const std::wstring rebuilt = folder / L"rebuilt.jpg";
+    const std::string command =
+        "djxl '" + platform::ToUtf8(outcome.outputPath) + "' '" + platform::ToUtf8(rebuilt) + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << c.name;
+    EXPECT_EQ(FileBytes(rebuilt), FileBytes(source + L"/" + c.file)) << c.name;
+  }
+  // Other conversions say nothing of it.
+  options.format = kPng;
+  ASSERT_TRUE(Convert(L"plain.jpg"));
+  EXPECT_EQ(outcome.jpegToJxl, JpegToJxl::NotApplicable);
 }
 
 }  // namespace

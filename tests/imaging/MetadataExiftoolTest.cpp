@@ -159,7 +159,9 @@ TEST_P(MetadataThroughExiftool, RemoveAllKeepsOnlyTheProfile) {
     SCOPED_TRACE(platform::ToUtf8(output.extension));
     Tags tags = Converted(output, MetadataPolicy::RemoveAll);
     EXPECT_EQ(FirstTag(tags, IsMetadata), "");
-    if (output.profileSeen) EXPECT_EQ(tags["ICC_Profile:ProfileDescription"], "sP3C");
+    if (output.profileSeen) {
+      EXPECT_EQ(tags["ICC_Profile:ProfileDescription"], "sP3C");
+    }
   }
 }
 
