@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
       {"pgx", codecs::EncodePgx}, {"pnm", codecs::EncodePnm},   {"ras", codecs::EncodeRas},
       {"jpeg", codecs::EncodeJpeg}, {"png", codecs::EncodePng}, {"tiff", codecs::EncodeTiff},
       {"jp2", codecs::EncodeJp2}, {"jpc", codecs::EncodeJpc}, {"webp", codecs::EncodeWebp},
+      {"jxl", codecs::EncodeJxl},
   };
   for (const Format& format : formats) {
     const std::string folder = std::string(argv[1]) + "/" + format.folder;

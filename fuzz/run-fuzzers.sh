@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-1200}
 [ $# -gt 0 ] && shift
 build=$root/build/fuzz
-targets=${*:-"load metadata jpeg png tiff jp2 jpc webp heif avif bmp gif ico tga pcx wbmp pgx pnm ras"}
+targets=${*:-"load metadata jpeg png tiff jp2 jpc webp jxl heif avif bmp gif ico tga pcx wbmp pgx pnm ras"}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DQUENVAR_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
