@@ -90,7 +90,9 @@ class MetadataThroughExiftool : public testing::TestWithParam<const wchar_t*> {
     const std::wstring path = folder_ / (std::wstring(L"out") + output.extension);
     CxImage copy = source_;
     EXPECT_TRUE(copy.Save(path, output.type, SaveOptions{policy})) << copy.GetLastError();
-    if (reread != nullptr) EXPECT_TRUE(reread->Load(path));
+    if (reread != nullptr) {
+      EXPECT_TRUE(reread->Load(path));
+    }
     return ReadTags(path, folder_);
   }
 
