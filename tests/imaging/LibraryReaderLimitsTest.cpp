@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "CodecTestSupport.h"
@@ -148,18 +149,28 @@ Outcome DecodeWithLittleMemory(Decoder decode, const OutputBytes& bytes) {
 #endif
 }
 
+// A file the reader must refuse, with the start of the reason it gives.
+struct Refusal {
+  const char* what;
+  Decoder decode;
+  OutputBytes bytes;
+  const char* reason;
+};
+
+void ExpectRefused(std::span<const Refusal> cases) {
+  for (const Refusal& c : cases) {
+    const Outcome outcome = DecodeWithLittleMemory(c.decode, c.bytes);
+    EXPECT_FALSE(outcome.decoded) << c.what;
+    EXPECT_EQ(outcome.message.substr(0, std::strlen(c.reason)), c.reason) << c.what << ": " << outcome.message;
+  }
+}
+
 TEST(LibraryReaderLimits, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeAllocating) {
   const OutputBytes jpeg = codectest::Encode(codecs::EncodeJpeg, codectest::Noise24(16, 16));
   const OutputBytes progressive = codectest::ReadBytes(codectest::DataFile(L"progressive.jpg"));
   const OutputBytes png = codectest::Encode(codecs::EncodePng, codectest::Noise24(16, 16));
   const OutputBytes tiff = codectest::Encode(codecs::EncodeTiff, codectest::Grey8(16, 16));
-  struct Case {
-    const char* what;
-    Decoder decode;
-    OutputBytes bytes;
-    const char* reason;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"baseline JPEG", codecs::DecodeJpeg, JpegClaiming(jpeg, 0xC0, 16000, 16000),
        "JPEG: picture size 16000 x 16000 does not fit the file's "},
       {"progressive JPEG", codecs::DecodeJpeg, JpegClaiming(progressive, 0xC2, 16000, 16000),
@@ -170,11 +181,7 @@ TEST(LibraryReaderLimits, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeAll
       {"TIFF", codecs::DecodeTiff, TiffClaiming(tiff, 40000, 6000),
        "TIFF: picture size 40000 x 6000 does not fit the file's "},
   };
-  for (const Case& c : cases) {
-    const Outcome outcome = DecodeWithLittleMemory(c.decode, c.bytes);
-    EXPECT_FALSE(outcome.decoded) << c.what;
-    EXPECT_EQ(outcome.message.substr(0, std::strlen(c.reason)), c.reason) << c.what << ": " << outcome.message;
-  }
+  ExpectRefused(cases);
 }
 
 // A flat picture takes a JPEG 2000 code stream of a few hundred bytes at any size, so the
@@ -190,43 +197,38 @@ TEST(LibraryReaderLimits, JpegTwoThousandStreamsThatCannotHoldTheirPictureAreRef
   cut.resize(cut.size() / 2);
   OutputBytes cutJp2 = codectest::Encode(codecs::EncodeJp2, codectest::Noise24(64, 64));
   cutJp2.resize(cutJp2.size() / 2);
-  struct Case {
-    const char* what;
-    Decoder decode;
-    OutputBytes bytes;
-    const char* reason;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"4 million tiles", codecs::DecodeJpc, manyTiles, "JPEG 2000: more tiles than the code stream can hold"},
       {"code stream cut in half", codecs::DecodeJpc, cut, "JPEG 2000: a tile part runs past the end of the file"},
       {"JP2 file cut in half", codecs::DecodeJp2, cutJp2, "JPEG 2000: "},
   };
-  for (const Case& c : cases) {
-    const Outcome outcome = DecodeWithLittleMemory(c.decode, c.bytes);
-    EXPECT_FALSE(outcome.decoded) << c.what;
-    EXPECT_EQ(outcome.message.substr(0, std::strlen(c.reason)), c.reason) << c.what << ": " << outcome.message;
-  }
+  ExpectRefused(cases);
 }
 
-// Our own flat JPEG 2000 files hold more pixels per byte than any bound on the file's size
-// could allow, and read back.
-TEST(LibraryReaderLimits, FlatJpegTwoThousandOfAnySizeLoads) {
-  constexpr uint32_t kWidth = 8000;
-  constexpr uint32_t kHeight = 4000;
+// Our own flat files hold more pixels per byte than any bound on the file's size could
+// allow (JPEG 2000 far more: 2^16 pixels per byte and more), and read back.
+TEST(LibraryReaderLimits, FlatPicturesOfAnySizeLoad) {
+  constexpr uint32_t kSide = 8000;
   CxImage flat;
-  ASSERT_TRUE(flat.Create(kWidth, kHeight, 8));
+  ASSERT_TRUE(flat.Create(kSide, kSide, 8));
   flat.SetGrayPalette();
-  for (uint32_t y = 0; y < kHeight; ++y) std::memset(flat.GetBits(y), 77, kWidth);
+  for (uint32_t y = 0; y < kSide; ++y) std::memset(flat.GetBits(y), 77, kSide);
   struct Format {
+    const char* name;
     codectest::Encoder encode;
     Decoder decode;
+    int tolerance;  // AVIF is lossy whatever the depth
   };
-  for (const Format& format : {Format{codecs::EncodeJpc, codecs::DecodeJpc}, Format{codecs::EncodeJp2, codecs::DecodeJp2}}) {
+  const Format formats[] = {
+      {"J2C", codecs::EncodeJpc, codecs::DecodeJpc, 0},   {"JP2", codecs::EncodeJp2, codecs::DecodeJp2, 0},
+      {"WebP", codecs::EncodeWebp, codecs::DecodeWebp, 0}, {"AVIF", codecs::EncodeAvif, codecs::DecodeAvif, 1},
+  };
+  for (const Format& format : formats) {
     const OutputBytes bytes = codectest::Encode(format.encode, flat);
-    EXPECT_LT(bytes.size(), kWidth * kHeight / 65536u);  // 2^16 pixels per byte and more
+    if (format.decode == codecs::DecodeJpc) EXPECT_LT(bytes.size(), kSide * kSide / 65536u);
     CxImage image;
-    ASSERT_TRUE(format.decode(bytes, image)) << image.GetLastError();
-    EXPECT_EQ(codectest::MaxColourDifference(image, flat), 0);
+    ASSERT_TRUE(format.decode(bytes, image)) << format.name << ": " << image.GetLastError();
+    EXPECT_LE(codectest::MaxColourDifference(image, flat), format.tolerance) << format.name;
   }
 }
 

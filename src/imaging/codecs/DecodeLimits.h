@@ -40,14 +40,19 @@ inline constexpr uint64_t kMaxArithmeticJpegPixelsPerByte = kMaxPixelsPerCompres
 // LZMA, Zstandard and other TIFF codecs: a run of equal bytes costs a few bytes per block
 // of 128 KiB in Zstandard's best case; LZMA's stays below that.
 inline constexpr uint64_t kMaxModernBytesPerByte = uint64_t{1} << 15;
-// WebP, HEIF and AVIF spend bits per block, packet or run rather than per pixel, and
+// WebP, HEIF and JPEG XL spend bits per block, packet or run rather than per pixel, and
 // their adaptive coders make a flat area nearly free, so they have no floor per pixel.
 // The bound comes from flat pictures as their usual encoders write them: 8000 x 8000
-// takes 1310 bytes as AVIF (49000 pixels per byte) and 2506 as lossless WebP; 4000 x 4000
-// takes 3949 as HEIC and 28508 as lossy WebP. A picture with content needs a hundred
-// times more data than the bound. (JPEG 2000 codes a flat picture of any size in a few
-// hundred bytes; its reader checks the code stream's structure instead.)
+// takes 2506 bytes as lossless WebP and 7964 as lossy JPEG XL; 4000 x 4000 takes 676 as
+// lossless JPEG XL (23700 pixels per byte), 3949 as HEIC and 28508 as lossy WebP. A
+// picture with content needs a hundred times more data than the bound. (JPEG 2000 codes
+// a flat picture of any size in a few hundred bytes; its reader checks the code stream's
+// structure instead.)
 inline constexpr uint64_t kMaxBlockCodedPixelsPerByte = uint64_t{1} << 16;
+// AV1 (AVIF) codes a flat superblock in a bit or less: 8000 x 8000 takes 983 bytes as our
+// own AVIF (65100 pixels per byte) and 1310 as libavif's. Four times that leaves room for
+// any encoder; kMaxPixels still bounds what a file can claim.
+inline constexpr uint64_t kMaxAv1PixelsPerByte = uint64_t{1} << 18;
 
 // Empties the picture, keeps `reason` as its last error and answers false.
 bool DecodeFailure(CxImage& image, const std::string& reason);

@@ -146,7 +146,8 @@ bool DecodePrimaryImage(FileBytes file, CxImage& image, bool avif) {
   if (error.code != heif_error_Ok) return HeifFailure(image, format, error);
   const uint64_t width = static_cast<uint64_t>(std::max(heif_image_handle_get_width(primary), 0));
   const uint64_t height = static_cast<uint64_t>(std::max(heif_image_handle_get_height(primary), 0));
-  if (!CheckClaimedSize(image, format, width, height, width * height, file.size(), kMaxBlockCodedPixelsPerByte)) {
+  if (!CheckClaimedSize(image, format, width, height, width * height, file.size(),
+                        avif ? kMaxAv1PixelsPerByte : kMaxBlockCodedPixelsPerByte)) {
     return false;
   }
 
