@@ -1,12 +1,17 @@
 // libFuzzer entry for one codec, chosen by FUZZ_DECODE and FUZZ_ENCODE: the input is
-// decoded and, when it loads, written back in the same format and read again. A failed
-// read must leave the picture empty, and what we write we must read. Formats without a
-// writer leave FUZZ_ENCODE undefined and are only read.
+// decoded and, when it loads, written back in the same format, with the profile and
+// metadata Load and Save would let through, and read again. A failed read must leave the
+// picture empty, and what we write we must read. Formats without a writer leave
+// FUZZ_ENCODE undefined and are only read.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "imaging/EncodeExtras.h"
+#include "imaging/IccProfile.h"
+#include "imaging/ImageFormats.h"
 #include "imaging/codecs/Codecs.h"
+#include "imaging/metadata/MetadataBlocks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CxImage image;
@@ -15,9 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 #ifdef FUZZ_ENCODE
+  if (!imaging::IccProfileUsable(image.GetIccProfile())) image.SetIccProfile({});
+  image.SetMetadata(imaging::ReadableMetadata(image.GetMetadata()));
+  const EncodeExtras extras = ExtrasFor(image, ImageFormatOf(image.GetType()), SaveOptions{});
   codecs::OutputBytes written;
   std::string error;
-  if (!FUZZ_ENCODE(image, written, error)) return 0;
+  if (!FUZZ_ENCODE(image, extras, written, error)) return 0;
   CxImage again;
   if (!FUZZ_DECODE(written, again) || again.GetWidth() != image.GetWidth() ||
       again.GetHeight() != image.GetHeight()) {
