@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "TestData.h"
 #include "imaging/CxImage.h"
 #include "imaging/EncodeExtras.h"
 #include "imaging/ImageFormats.h"
@@ -16,6 +17,8 @@
 #include "imaging/metadata/IptcRecords.h"
 #include "imaging/metadata/MetadataBlocks.h"
 #include "imaging/metadata/XmpForOutput.h"
+#include "platform/FolderListing.h"
+#include "platform/Strings.h"
 
 namespace {
 
@@ -97,6 +100,27 @@ Bytes Tiff(std::initializer_list<uint8_t> rest) {
   Bytes bytes{'I', 'I', 42, 0, 8, 0, 0, 0};
   bytes.insert(bytes.end(), rest);
   return bytes;
+}
+
+// EXIF blocks the fuzzer made (tests/data/fuzz/metadata, each after the byte 0 that chose
+// the EXIF parser): GPS directories inside IFD0, a broken GPS link before a working one.
+// Without location, what is written still reads, with no GPS directory left.
+TEST(ExifForOutput, DamagedLayoutsLoseTheirLocationToo) {
+  const std::wstring folder = TestDataFile(L"fuzz/metadata");
+  std::vector<platform::FolderEntry> entries;
+  ASSERT_TRUE(platform::ListFolder(folder, entries));
+  for (const platform::FolderEntry& entry : entries) {
+    if (entry.isFolder) continue;
+    SCOPED_TRACE(platform::ToUtf8(entry.name));
+    const Bytes file = codectest::ReadBytes(folder + L"/" + entry.name);
+    ASSERT_FALSE(file.empty());
+    const Bytes block(file.begin() + 1, file.end());
+    ASSERT_TRUE(ExifBlock::Parse(block));
+    const auto written = ExifBlock::Parse(imaging::ExifForOutput(block, {70000, 3, 300, 300}, false));
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(written->Gps());
+    EXPECT_FALSE(written->Ifd1());
+  }
 }
 
 TEST(ExifBlock, HostileLayoutsAreBoundedAndNeverLoop) {

@@ -77,23 +77,42 @@ void CutThumbnail(const ExifBlock& block, std::vector<uint8_t>& bytes) {
   if (cut >= kept && cut < bytes.size()) bytes.resize(cut);
 }
 
-// The GPS link leaves IFD0 (later entries move up one place, the next-directory link
-// with them) and the GPS directory's bytes are cleared, so the place is not in the file.
-void RemoveGps(const ExifBlock& block, std::vector<uint8_t>& bytes) {
-  const ExifIfd& ifd0 = block.Ifd0();
-  const ExifEntry* link = ifd0.Find(kExifTagGpsIfd);
-  if (link == nullptr) return;
-  if (const auto& gps = block.Gps()) {
-    for (const ExifEntry& entry : gps->entries) {
-      if (!entry.Inline()) std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(entry.value), entry.valueSize, 0);
-    }
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(gps->position),
-              bytes.begin() + static_cast<std::ptrdiff_t>(gps->End()), 0);
+// Bytes [start, end) that hold part of a directory other than GPS, as only a damaged
+// block lets GPS bytes do: clearing them would wreck that directory.
+bool InOtherDirectory(const ExifBlock& block, size_t start, size_t end) {
+  const auto overlaps = [start, end](const ExifIfd& ifd) { return start < ifd.End() && ifd.position < end; };
+  if (overlaps(block.Ifd0())) return true;
+  for (const auto* ifd : {&block.Exif(), &block.Interop(), &block.Ifd1()}) {
+    if (*ifd && overlaps(**ifd)) return true;
   }
-  const size_t tailStart = link->position + kEntrySize;
-  std::memmove(bytes.data() + link->position, bytes.data() + tailStart, ifd0.End() - tailStart);
-  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(ifd0.End() - kEntrySize), kEntrySize, 0);
-  block.Write16(bytes, ifd0.position, static_cast<uint16_t>(ifd0.entries.size() - 1));
+  return false;
+}
+
+void Clear(const ExifBlock& block, std::vector<uint8_t>& bytes, size_t start, size_t size) {
+  if (InOtherDirectory(block, start, start + size)) return;
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(start), size, 0);
+}
+
+// Each GPS link leaves IFD0 (later entries move up one place, the next-directory link
+// with them) and the GPS directory's bytes are cleared, so the place is not in the file.
+// A damaged block may hold more than one link, the first of them broken: the block is
+// read again after each, until none is left.
+void RemoveGps(std::vector<uint8_t>& bytes) {
+  for (auto block = ExifBlock::Parse(bytes); block; block = ExifBlock::Parse(bytes)) {
+    const ExifIfd& ifd0 = block->Ifd0();
+    const ExifEntry* link = ifd0.Find(kExifTagGpsIfd);
+    if (link == nullptr) return;
+    if (const auto& gps = block->Gps()) {
+      for (const ExifEntry& entry : gps->entries) {
+        if (!entry.Inline()) Clear(*block, bytes, entry.value, entry.valueSize);
+      }
+      Clear(*block, bytes, gps->position, gps->End() - gps->position);
+    }
+    const size_t tailStart = link->position + kEntrySize;
+    std::memmove(bytes.data() + link->position, bytes.data() + tailStart, ifd0.End() - tailStart);
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(ifd0.End() - kEntrySize), kEntrySize, 0);
+    block->Write16(bytes, ifd0.position, static_cast<uint16_t>(ifd0.entries.size() - 1));
+  }
 }
 
 uint32_t Dpi(int32_t dpi) { return static_cast<uint32_t>(std::max(dpi, 1)); }
@@ -116,7 +135,7 @@ std::vector<uint8_t> ExifForOutput(std::span<const uint8_t> exif, const WrittenP
   // IFD0 no longer links to the thumbnail directory; the link moves along if the GPS
   // entry goes, and cutting the block comes last.
   block->Write32(bytes, block->Ifd0().nextLink, 0);
-  if (!keepLocation) RemoveGps(*block, bytes);
+  if (!keepLocation) RemoveGps(bytes);
   if (block->Ifd1()) CutThumbnail(*block, bytes);
   return bytes;
 }
