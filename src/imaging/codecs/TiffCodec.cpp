@@ -185,7 +185,7 @@ CompressionBound BoundOf(TIFF* tiff, const TiffPage& page) {
     case COMPRESSION_CCITTRLEW:
     case COMPRESSION_CCITTFAX3:
     case COMPRESSION_CCITTFAX4:
-      return {page.height, page.bitsPerSample * page.samplesPerPixel == 1 ? 8u : 1u};
+      return {page.height, 8};
     default:
       return {bytes, kMaxModernBytesPerByte};
   }
@@ -205,8 +205,21 @@ uint64_t StoredPageBytes(TIFF* tiff, uint64_t fileSize) {
   return std::min(stored, fileSize);
 }
 
+bool IsFaxCompression(uint16_t compression) {
+  return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
+         compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
+}
+
 // The page's claimed size against the data its strips hold, before anything is allocated.
+// Fax codes are defined for one bit per pixel, and code a blank row in a bit or two:
+// pages that claim more samples under them are refused, or a few hundred bytes could
+// ask for hundreds of megabytes of pixels.
 bool CheckPageSize(TIFF* tiff, const TiffPage& page, uint64_t fileSize, CxImage& image) {
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  if (IsFaxCompression(compression) && page.bitsPerSample * page.samplesPerPixel != 1) {
+    return DecodeFailure(image, "TIFF: fax compression of more than one bit per pixel");
+  }
   const CompressionBound bound = BoundOf(tiff, page);
   return CheckClaimedSize(image, "TIFF", page.width, page.height, bound.decoded, StoredPageBytes(tiff, fileSize),
                           bound.maxPerByte);
