@@ -351,7 +351,7 @@ TEST(LibraryReaderLimits, FuzzFindingsConvertOrFailWithAReason) {
   const std::wstring root = codectest::DataFile(L"../fuzz");
   const TempFolder output;
   size_t files = 0;
-  for (const wchar_t* reader : {L"load", L"jpeg", L"png", L"tiff", L"jp2", L"jpc"}) {
+  for (const wchar_t* reader : {L"load", L"jpeg", L"png", L"tiff", L"jp2", L"jpc", L"avif"}) {
     std::vector<platform::FolderEntry> entries;
     platform::ListFolder(root + L"/" + reader, entries);  // a reader may have no findings
     for (const platform::FolderEntry& entry : entries) {

@@ -57,8 +57,10 @@ bool HeifFailure(CxImage& image, const char* format, const heif_error& error) {
 // profile of their primaries; sRGB's need none.
 std::vector<uint8_t> ProfileOfColourCodes(const heif_image_handle* handle) {
   heif_color_profile_nclx* codes = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(handle, &codes).code != heif_error_Ok) return {};
+  const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &codes);
+  // libheif hands out the codes it read even when it reports them unusable.
   const std::unique_ptr<heif_color_profile_nclx, NclxDeleter> nclx(codes);
+  if (error.code != heif_error_Ok || nclx == nullptr) return {};
   if (nclx->color_primaries == heif_color_primaries_ITU_R_BT_709_5 ||
       nclx->color_primaries == heif_color_primaries_unspecified) {
     return {};
