@@ -225,7 +225,9 @@ TEST(LibraryReaderLimits, FlatPicturesOfAnySizeLoad) {
   };
   for (const Format& format : formats) {
     const OutputBytes bytes = codectest::Encode(format.encode, flat);
-    if (format.decode == codecs::DecodeJpc) EXPECT_LT(bytes.size(), kSide * kSide / 65536u);
+    if (format.decode == codecs::DecodeJpc) {
+      EXPECT_LT(bytes.size(), kSide * kSide / 65536u);
+    }
     CxImage image;
     ASSERT_TRUE(format.decode(bytes, image)) << format.name << ": " << image.GetLastError();
     EXPECT_LE(codectest::MaxColourDifference(image, flat), format.tolerance) << format.name;
