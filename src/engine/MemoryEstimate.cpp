@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ConvertOneFile.h"
+#include "imaging/ImageFormats.h"
 #include "imaging/PictureSize.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
@@ -54,7 +55,8 @@ uint64_t EstimateConversionMemory(const ConversionOptions& options, const std::w
   const uint64_t written = resized ? uint64_t(target.width) * uint64_t(target.height) * kBytesPerPixel : picture;
   const uint64_t writeCopies = OutputType(options, probed.type) == kImagePng ? kPngWriteCopies : 1;
 
-  const uint64_t loading = head.size + picture;
+  const uint64_t decoding = uint64_t{probed.width} * probed.height * ImageFormatOf(probed.type).decodingBytesPerPixel;
+  const uint64_t loading = head.size + picture + decoding;
   const uint64_t resizing = resized ? picture + written : picture;
   const uint64_t writing = written * (1 + writeCopies);
   return std::max({loading, resizing, writing});

@@ -11,6 +11,7 @@ uint64_t DefaultMemoryBudget();
 
 // Bytes, from the picture size the file's header states (or, for a format without a
 // probe, a size guessed from the file's length), through the stages of the conversion:
-// the file and the picture it decodes to, the picture and its resized copy, and the
-// picture written in the chosen output format. 0 for a file that cannot be opened.
+// the file, the picture it decodes to and what the reader's library holds meanwhile;
+// the picture and its resized copy; and the picture written in the chosen output
+// format. 0 for a file that cannot be opened.
 uint64_t EstimateConversionMemory(const ConversionOptions& options, const std::wstring& sourcePath);

@@ -12,6 +12,8 @@ namespace {
 
 constexpr int32_t kSmallFormatSide = 255;  // WBMP and ICO sizes are single bytes
 constexpr int32_t kWebpSide = 16383;       // WebP sides are 14-bit numbers
+// OpenJPEG decodes into 32-bit samples per component: four for colour with alpha.
+constexpr uint32_t kOpenJpegBytesPerPixel = 16;
 
 // Formats with a clear signature first; TGA, PCX and WBMP, whose signatures are weak,
 // only after them; the JPEG 2000 family last. Formats added later go at the end.
@@ -159,6 +161,8 @@ const std::vector<ImageFormat>& Table() {
        .filter = L"*.j2k;*.jp2",
        .cliName = L"jp2",
        .signature = codecs::IsJp2File,
+       .probeSize = codecs::ProbeJp2Size,
+       .decodingBytesPerPixel = kOpenJpegBytesPerPixel,
        .read = codecs::DecodeJp2,
        .write = codecs::EncodeJp2,
        .writableDepths = {8, 24},  // 8 bits with the grey ramp only
@@ -172,6 +176,8 @@ const std::vector<ImageFormat>& Table() {
        .filter = L"*.j2c;*.jpc",
        .cliName = L"j2c",
        .signature = codecs::IsJpcFile,
+       .probeSize = codecs::ProbeJpcSize,
+       .decodingBytesPerPixel = kOpenJpegBytesPerPixel,
        .read = codecs::DecodeJpc,
        .write = codecs::EncodeJpc,
        .writableDepths = {8, 24},  // 8 bits with the grey ramp only

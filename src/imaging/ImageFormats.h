@@ -75,6 +75,8 @@ struct ImageFormat {
   // nullptr: the format has no probe.
   using SizeProbe = bool (*)(FileBytes head, uint32_t& width, uint32_t& height);
   SizeProbe probeSize = nullptr;
+  // Bytes per pixel the reader's library holds besides the picture while it decodes.
+  uint32_t decodingBytesPerPixel = 0;
   Reader read = nullptr;
   Writer write = nullptr;             // nullptr: cannot be written ...
   std::string cannotWrite;            // ... and Save answers this (default: names the format)

@@ -63,6 +63,39 @@ bool ProbeJpegSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& hei
   return false;
 }
 
+// The image header box that opens the JP2 header box; the code stream may lie far beyond
+// the first bytes, behind boxes of any length.
+bool ProbeJp2Size(std::span<const uint8_t> head, uint32_t& width, uint32_t& height) {
+  constexpr uint32_t kHeaderBox = 0x6A703268;       // "jp2h"
+  constexpr uint32_t kImageHeaderBox = 0x69686472;  // "ihdr"
+  ByteReader reader(head);
+  while (!reader.Failed() && !reader.AtEnd()) {
+    const size_t start = reader.Position();
+    const uint32_t length = reader.U32Be();
+    const uint32_t type = reader.U32Be();
+    if (type == kHeaderBox) {
+      reader.Skip(4);  // the image header box's length
+      if (reader.U32Be() != kImageHeaderBox) return false;
+      const int64_t h = reader.U32Be();
+      return Answer(reader, reader.U32Be(), h, width, height);
+    }
+    if (length < 8) return false;  // 0 and 1 (the last box, a 64-bit length) end the walk too
+    reader.Seek(start + length);
+  }
+  return false;
+}
+
+// The size header right after the start of the code stream: the canvas less its offset.
+bool ProbeJpcSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height) {
+  ByteReader reader(head);
+  reader.Seek(8);  // start of code stream, size header marker, its length and capabilities
+  const int64_t right = reader.U32Be();
+  const int64_t bottom = reader.U32Be();
+  const int64_t left = reader.U32Be();
+  const int64_t top = reader.U32Be();
+  return Answer(reader, right - left, bottom - top, width, height);
+}
+
 bool ProbePngSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height) {
   ByteReader reader(head);
   reader.Seek(16);  // signature, then the IHDR chunk's length and type
