@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzPictureSize.h"
 #include "imaging/EncodeExtras.h"
 #include "imaging/IccProfile.h"
 #include "imaging/ImageFormats.h"
@@ -14,6 +15,7 @@
 #include "imaging/metadata/MetadataBlocks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (fuzz::StatesTooLargeAPicture(data, size)) return 0;
   CxImage image;
   if (!FUZZ_DECODE(codecs::FileBytes(data, size), image)) {
     if (image.IsValid()) std::abort();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzPictureSize.h"
 #include "imaging/CxImage.h"
 #include "platform/Files.h"
 #include "platform/Strings.h"
@@ -22,6 +23,7 @@ const std::wstring& InputPath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (fuzz::StatesTooLargeAPicture(data, size)) return 0;
   FILE* file = platform::OpenFile(InputPath(), "wb");
   if (file == nullptr) std::abort();
   if (std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) std::abort();

@@ -1,0 +1,24 @@
+#pragma once
+// Inputs whose header states a picture too large to decode within the fuzzer's memory
+// limit. Such a picture is real work, not a fault: a flat JPEG 2000 picture of any size
+// takes a few hundred bytes, and decoding 2^28 pixels rightly takes gigabytes. The
+// targets pass over them, so that the memory limit keeps catching readers that allocate
+// more than the picture their file states. Formats without a size probe are never passed
+// over.
+#include <cstddef>
+#include <cstdint>
+
+#include "imaging/PictureSize.h"
+
+namespace fuzz {
+
+// 2^24 pixels: with the sanitizers' overhead and OpenJPEG's 32-bit samples, about the
+// most the 512 MB limit holds.
+inline constexpr uint64_t kMaxStatedPixels = uint64_t{1} << 24;
+
+inline bool StatesTooLargeAPicture(const uint8_t* data, size_t size) {
+  const ProbedPicture probed = ProbePicture({data, size < kPictureProbeBytes ? size : kPictureProbeBytes});
+  return uint64_t{probed.width} * probed.height > kMaxStatedPixels;
+}
+
+}  // namespace fuzz
