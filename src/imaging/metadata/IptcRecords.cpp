@@ -99,12 +99,15 @@ std::vector<uint8_t> IptcFromPhotoshopResources(std::span<const uint8_t> resourc
 }
 
 std::vector<uint8_t> PhotoshopIptcResource(std::span<const uint8_t> records) {
-  std::vector<uint8_t> resource(std::begin(kResourceSignature), std::end(kResourceSignature));
   const auto size = static_cast<uint32_t>(records.size());
-  resource.insert(resource.end(), {static_cast<uint8_t>(kIptcResource >> 8), static_cast<uint8_t>(kIptcResource & 0xFF),
-                                   0, 0,  // an empty name, padded
-                                   static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
-                                   static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)});
+  const uint8_t header[] = {static_cast<uint8_t>(kIptcResource >> 8), static_cast<uint8_t>(kIptcResource & 0xFF),
+                            0, 0,  // an empty name, padded
+                            static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
+                            static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)};
+  std::vector<uint8_t> resource;
+  resource.reserve(sizeof kResourceSignature + sizeof header + records.size() + 1);
+  resource.insert(resource.end(), std::begin(kResourceSignature), std::end(kResourceSignature));
+  resource.insert(resource.end(), std::begin(header), std::end(header));
   resource.insert(resource.end(), records.begin(), records.end());
   if (records.size() % 2 != 0) resource.push_back(0);
   return resource;
