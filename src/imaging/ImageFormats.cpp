@@ -14,6 +14,9 @@ constexpr int32_t kSmallFormatSide = 255;  // WBMP and ICO sizes are single byte
 constexpr int32_t kWebpSide = 16383;       // WebP sides are 14-bit numbers
 // OpenJPEG decodes into 32-bit samples per component: four for colour with alpha.
 constexpr uint32_t kOpenJpegBytesPerPixel = 16;
+// libheif holds the decoded planes (three bytes a pixel at 4:4:4) and the RGBA picture it
+// converts them to.
+constexpr uint32_t kLibheifBytesPerPixel = 7;
 
 // Formats with a clear signature first; TGA, PCX and WBMP, whose signatures are weak,
 // only after them; the JPEG 2000 family last. Formats added later go at the end.
@@ -238,6 +241,8 @@ const std::vector<ImageFormat>& Table() {
        .name = "HEIF",
        .filter = L"*.heic;*.heif",
        .signature = codecs::IsHeifFile,
+       .probeSize = codecs::ProbeHeifSize,
+       .decodingBytesPerPixel = kLibheifBytesPerPixel,
        .read = codecs::DecodeHeif,
        .cannotWrite = "Save HEIF not supported"},
       // Lossy at the JPEG quality, whatever the picture's depth.
@@ -249,6 +254,8 @@ const std::vector<ImageFormat>& Table() {
        .filter = L"*.avif",
        .cliName = L"avif",
        .signature = codecs::IsAvifFile,
+       .probeSize = codecs::ProbeHeifSize,
+       .decodingBytesPerPixel = kLibheifBytesPerPixel,
        .read = codecs::DecodeAvif,
        .write = codecs::EncodeAvif,
        .writableDepths = {24},

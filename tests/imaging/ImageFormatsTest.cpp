@@ -9,6 +9,7 @@
 
 #include "CodecTestSupport.h"
 #include "TempFolder.h"
+#include "TestData.h"
 #include "imaging/CxImage.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/PictureSize.h"
@@ -59,13 +60,49 @@ TEST(ImageFormats, EntriesAreComplete) {
   EXPECT_EQ(ImageFormats().front().typeCode, kImageNone);
 }
 
+// An ISO media box: its length, its type, then `contents`.
+void AppendBox(std::vector<uint8_t>& out, const char (&type)[5], const std::vector<uint8_t>& contents) {
+  const auto length = static_cast<uint32_t>(8 + contents.size());
+  out.insert(out.end(), {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
+                         static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), contents.begin(), contents.end());
+}
+
+// The boxes of a HEIF file's header whose item properties state a 160 x 120 thumbnail, a
+// 512 x 512 tile and the 4032 x 3024 grid of the picture, in that order.
+std::vector<uint8_t> HeifHeaderOfAGrid() {
+  const auto extent = [](uint32_t width, uint32_t height) {
+    std::vector<uint8_t> box;
+    AppendBox(box, "ispe", {0, 0, 0, 0, static_cast<uint8_t>(width >> 24), static_cast<uint8_t>(width >> 16),
+                            static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
+                            static_cast<uint8_t>(height >> 24), static_cast<uint8_t>(height >> 16),
+                            static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height)});
+    return box;
+  };
+  std::vector<uint8_t> properties;
+  for (const auto& box : {extent(160, 120), extent(512, 512), extent(4032, 3024)}) {
+    properties.insert(properties.end(), box.begin(), box.end());
+  }
+  std::vector<uint8_t> container, itemProperties, meta{0, 0, 0, 0}, file;
+  AppendBox(container, "ipco", properties);
+  AppendBox(itemProperties, "iprp", container);
+  AppendBox(meta, "hdlr", {0, 0, 0, 0, 0, 0, 0, 0, 'p', 'i', 'c', 't', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  meta.insert(meta.end(), itemProperties.begin(), itemProperties.end());
+  AppendBox(file, "ftyp", {'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'});
+  AppendBox(file, "meta", meta);
+  AppendBox(file, "mdat", {});
+  return file;
+}
+
 // What converting a file will take is judged from the size its header states, before
-// the file is decoded: the first kilobyte of each kind of file we write tells it.
+// the file is decoded: the first kilobyte of each kind of file we write tells it, and
+// of HEIF files (which we only read) the largest picture their items state.
 TEST(ImageFormats, ProbesTellTheSizeFromTheFirstBytes) {
   TempFolder temp;
   int probed = 0;
   for (const ImageFormat& format : ImageFormats()) {
-    if (format.probeSize == nullptr) continue;
+    if (format.probeSize == nullptr || format.write == nullptr) continue;
     ++probed;
     CxImage picture = codectest::Gradient24(300, 200);
     const std::wstring path = temp / (L"probe" + format.extension);
@@ -77,7 +114,18 @@ TEST(ImageFormats, ProbesTellTheSizeFromTheFirstBytes) {
     EXPECT_EQ(found.width, 300u) << format.name;
     EXPECT_EQ(found.height, 200u) << format.name;
   }
-  EXPECT_GE(probed, 5);
+  EXPECT_GE(probed, 8);
+
+  // The 48 x 32 photo is a grid of one 64 x 64 tile, which libheif decodes whole.
+  const ProbedPicture photo = ProbePicture(codectest::ReadBytes(TestDataFile(L"imaging/photo.heic")));
+  EXPECT_EQ(photo.type, kImageHeif);
+  EXPECT_EQ(photo.width, 64u);
+  EXPECT_EQ(photo.height, 64u);
+  const ProbedPicture grid = ProbePicture(HeifHeaderOfAGrid());
+  EXPECT_EQ(grid.type, kImageHeif);
+  EXPECT_EQ(grid.width, 4032u);
+  EXPECT_EQ(grid.height, 3024u);
+
   // Bytes of no format, or of a format without a probe, state no size.
   const uint8_t text[] = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
   EXPECT_EQ(ProbePicture(text).width, 0u);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "imaging/codecs/ByteReader.h"
+#include "imaging/codecs/IsoBoxes.h"
 
 namespace codecs {
 namespace {
@@ -24,18 +25,8 @@ FileBytes CodeStreamOf(FileBytes file) {
   boxes.Skip(4);
   if (boxes.U32Be() != kJp2Signature) return file;
   boxes.Seek(0);
-  while (!boxes.AtEnd() && !boxes.Failed()) {
-    const size_t start = boxes.Position();
-    uint64_t length = boxes.U32Be();
-    const uint32_t type = boxes.U32Be();
-    if (length == 1) length = (uint64_t{boxes.U32Be()} << 32) | boxes.U32Be();
-    const size_t header = boxes.Position() - start;
-    if (length == 0) length = file.size() - start;  // the last box runs to the end
-    if (boxes.Failed() || length < header || length > file.size() - start) return {};
-    if (type == kCodeStreamBox) return file.subspan(boxes.Position(), static_cast<size_t>(length - header));
-    boxes.Seek(static_cast<size_t>(start + length));
-  }
-  return {};
+  const size_t end = EnterBox(boxes, file.size(), kCodeStreamBox);
+  return end == 0 ? FileBytes{} : file.subspan(boxes.Position(), end - boxes.Position());
 }
 
 // Tiles of the grid in the size header right after the start of the code stream, left

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "imaging/codecs/ByteReader.h"
+#include "imaging/codecs/IsoBoxes.h"
 
 namespace codecs {
 
@@ -63,26 +64,48 @@ bool ProbeJpegSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& hei
   return false;
 }
 
+// The largest image spatial extent ("ispe") among the item properties of the file's
+// "meta" box: the size of the primary picture or of its grid, unless a tile of the grid
+// is larger still (a small picture cut from one coded tile), which libheif then decodes
+// whole. Thumbnails are smaller.
+bool ProbeHeifSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height) {
+  constexpr uint32_t kMeta = 0x6D657461, kProperties = 0x69707270, kContainer = 0x6970636F, kExtent = 0x69737065;
+  ByteReader reader(head);
+  size_t end = EnterBox(reader, head.size(), kMeta);
+  reader.Skip(4);  // the meta box's version and flags
+  end = EnterBox(reader, end, kProperties);
+  end = EnterBox(reader, end, kContainer);
+  uint64_t largest = 0;
+  uint32_t type = 0;
+  size_t boxEnd = 0;
+  while (NextBox(reader, end, type, boxEnd)) {
+    if (type == kExtent) {
+      reader.Skip(4);  // version and flags
+      const uint32_t extentWidth = reader.U32Be();
+      const uint32_t extentHeight = reader.U32Be();
+      if (!reader.Failed() && uint64_t{extentWidth} * extentHeight > largest) {
+        largest = uint64_t{extentWidth} * extentHeight;
+        width = extentWidth;
+        height = extentHeight;
+      }
+    }
+    reader.Seek(boxEnd);
+  }
+  return largest > 0;
+}
+
 // The image header box that opens the JP2 header box; the code stream may lie far beyond
 // the first bytes, behind boxes of any length.
 bool ProbeJp2Size(std::span<const uint8_t> head, uint32_t& width, uint32_t& height) {
   constexpr uint32_t kHeaderBox = 0x6A703268;       // "jp2h"
   constexpr uint32_t kImageHeaderBox = 0x69686472;  // "ihdr"
   ByteReader reader(head);
-  while (!reader.Failed() && !reader.AtEnd()) {
-    const size_t start = reader.Position();
-    const uint32_t length = reader.U32Be();
-    const uint32_t type = reader.U32Be();
-    if (type == kHeaderBox) {
-      reader.Skip(4);  // the image header box's length
-      if (reader.U32Be() != kImageHeaderBox) return false;
-      const int64_t h = reader.U32Be();
-      return Answer(reader, reader.U32Be(), h, width, height);
-    }
-    if (length < 8) return false;  // 0 and 1 (the last box, a 64-bit length) end the walk too
-    reader.Seek(start + length);
-  }
-  return false;
+  const size_t end = EnterBox(reader, head.size(), kHeaderBox);
+  uint32_t type = 0;
+  size_t boxEnd = 0;
+  if (!NextBox(reader, end, type, boxEnd) || type != kImageHeaderBox) return false;
+  const int64_t h = reader.U32Be();
+  return Answer(reader, reader.U32Be(), h, width, height);
 }
 
 // The size header right after the start of the code stream: the canvas less its offset.

@@ -9,6 +9,7 @@ namespace codecs {
 bool ProbeBmpSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height);
 bool ProbeGifSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height);
 bool ProbeJpegSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height);
+bool ProbeHeifSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height);
 bool ProbeJp2Size(std::span<const uint8_t> head, uint32_t& width, uint32_t& height);
 bool ProbeJpcSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height);
 bool ProbePngSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height);
