@@ -8,6 +8,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "CodecTestSupport.h"
 #include "TempFolder.h"
@@ -102,6 +103,17 @@ OutputBytes CodeStreamClaiming(OutputBytes bytes, uint32_t width, uint32_t heigh
   return bytes;
 }
 
+// The test HEIF photo, a grid of one tile, with its grid's output size (16-bit fields in
+// the item data box) set to `width` x `height`; the extent property still says 48 x 32.
+OutputBytes HeifGridClaiming(uint32_t width, uint32_t height) {
+  OutputBytes bytes = codectest::ReadBytes(codectest::DataFile(L"photo.heic"));
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const size_t gridData = text.find("idat") + 4;
+  PutBig16(bytes, gridData + 4, width);  // after version, flags, rows and columns
+  PutBig16(bytes, gridData + 6, height);
+  return bytes;
+}
+
 struct Outcome {
   bool decoded = false;
   std::string message;
@@ -180,6 +192,8 @@ TEST(LibraryReaderLimits, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeAll
       {"PNG text chunk", codecs::DecodePng, PngWithTextChunkClaiming(png, 1u << 30), "PNG file is truncated"},
       {"TIFF", codecs::DecodeTiff, TiffClaiming(tiff, 40000, 6000),
        "TIFF: picture size 40000 x 6000 does not fit the file's "},
+      {"HEIF grid", codecs::DecodeHeif, HeifGridClaiming(16000, 16000),
+       "HEIF: picture size 16000 x 16000 does not fit the file's "},
   };
   ExpectRefused(cases);
 }
@@ -353,7 +367,7 @@ TEST(LibraryReaderLimits, FuzzFindingsConvertOrFailWithAReason) {
   const std::wstring root = codectest::DataFile(L"../fuzz");
   const TempFolder output;
   size_t files = 0;
-  for (const wchar_t* reader : {L"load", L"jpeg", L"png", L"tiff", L"jp2", L"jpc", L"avif"}) {
+  for (const wchar_t* reader : {L"load", L"jpeg", L"png", L"tiff", L"jp2", L"jpc", L"avif", L"heif"}) {
     std::vector<platform::FolderEntry> entries;
     platform::ListFolder(root + L"/" + reader, entries);  // a reader may have no findings
     for (const platform::FolderEntry& entry : entries) {

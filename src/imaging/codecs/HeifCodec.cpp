@@ -13,6 +13,7 @@
 
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
+#include "imaging/codecs/HeifCanvas.h"
 #include "imaging/codecs/HeifHandles.h"
 #include "imaging/codecs/NclxProfile.h"
 #include "imaging/codecs/RgbRows.h"
@@ -148,8 +149,14 @@ bool DecodePrimaryImage(FileBytes file, CxImage& image, bool avif) {
   if (error.code != heif_error_Ok) return HeifFailure(image, format, error);
   const uint64_t width = static_cast<uint64_t>(std::max(heif_image_handle_get_width(primary), 0));
   const uint64_t height = static_cast<uint64_t>(std::max(heif_image_handle_get_height(primary), 0));
-  if (!CheckClaimedSize(image, format, width, height, width * height, file.size(),
-                        avif ? kMaxAv1PixelsPerByte : kMaxBlockCodedPixelsPerByte)) {
+  const uint64_t maxPerByte = avif ? kMaxAv1PixelsPerByte : kMaxBlockCodedPixelsPerByte;
+  if (!CheckClaimedSize(image, format, width, height, width * height, file.size(), maxPerByte)) return false;
+  // A grid or overlay is put together at the size its own data states.
+  uint32_t canvasWidth = 0;
+  uint32_t canvasHeight = 0;
+  if (DerivedCanvasSize(file, canvasWidth, canvasHeight) &&
+      !CheckClaimedSize(image, format, canvasWidth, canvasHeight, uint64_t{canvasWidth} * canvasHeight, file.size(),
+                        maxPerByte)) {
     return false;
   }
 
