@@ -69,7 +69,10 @@ bool ProbeJpegSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& hei
 // is larger still (a small picture cut from one coded tile), which libheif then decodes
 // whole. Thumbnails are smaller.
 bool ProbeHeifSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height) {
-  constexpr uint32_t kMeta = 0x6D657461, kProperties = 0x69707270, kContainer = 0x6970636F, kExtent = 0x69737065;
+  constexpr uint32_t kMeta = 0x6D657461;        // "meta"
+  constexpr uint32_t kProperties = 0x69707270;  // "iprp", item properties
+  constexpr uint32_t kContainer = 0x6970636F;   // "ipco", the properties themselves
+  constexpr uint32_t kExtent = 0x69737065;      // "ispe"
   ByteReader reader(head);
   size_t end = EnterBox(reader, head.size(), kMeta);
   reader.Skip(4);  // the meta box's version and flags
