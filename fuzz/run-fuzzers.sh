@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs every fuzz target for SECONDS each (default 1200) at the lowest priority, from a
-# corpus seeded with every test picture and every writer's output. A crash, leak, timeout
-# (2 s) or memory blow-up (512 MB) is kept and the target goes on.
+# corpus seeded with every test picture and every writer's output. A crash, a leak (other
+# than those fuzz/lsan-suppressions.txt names), a timeout (2 s) or a memory blow-up
+# (512 MB) is kept and the target goes on.
 #   fuzz/run-fuzzers.sh [SECONDS] [TARGET...]
 # With PARALLEL=1 the targets run at the same time instead of one after another.
 # Builds build/fuzz with clang first. Findings (crash-*, leak-*, timeout-*, oom-*) land in
@@ -62,6 +63,9 @@ for file in "$seeds"/*/* "$root"/tests/data/imaging/*; do
   case $file in *.md|*.sh) continue ;; esac
   cp "$file" "$seeds/all/$(echo "$file" | sed 's|.*/\([^/]*\)/\([^/]*\)$|\1-\2|')"
 done
+
+# Leaks of libraries we only call through others, which nothing of ours can free.
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 run_target() {
   target=$1
