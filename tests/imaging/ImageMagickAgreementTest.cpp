@@ -159,4 +159,40 @@ TEST_F(ImageMagickAgreement, AnimatedGifGivesItsFirstFrame) {
   }
 }
 
+// A first image smaller than the screen stands on the background colour the file names,
+// at each depth a GIF picture takes (1, 4 and 8 bits), and keeps its own pixels.
+TEST_F(ImageMagickAgreement, GifScreenAroundTheFirstImageTakesTheBackground) {
+  constexpr uint32_t kLeft = 5, kTop = 3, kWidth = 60, kHeight = 4;
+  constexpr size_t kBackgroundIndex = 11;  // in the logical screen descriptor
+  for (const char* colours : {"2", "16", "200"}) {
+    SCOPED_TRACE(std::string(colours) + " colours");
+    ASSERT_TRUE(Convert(std::string("-size 60x4 xc: +noise Random -colors ") + colours +
+                        " +dither -repage 80x12+5+3 small.gif"));
+    codecs::OutputBytes bytes = codectest::ReadBytes(folder_ / L"small.gif");
+    bytes[kBackgroundIndex] = 1;
+    Write("small.gif", bytes);
+    const CxImage image = Load("small.gif", codecs::DecodeGif);
+    ASSERT_EQ(image.GetWidth(), 80u);
+    ASSERT_EQ(image.GetHeight(), 12u);
+    int around = 0;
+    for (uint32_t y = 0; y < 12; ++y) {
+      for (uint32_t x = 0; x < 80; ++x) {
+        const bool inside = x >= kLeft && x < kLeft + kWidth && y >= kTop && y < kTop + kHeight;
+        if (!inside && image.GetPixelIndex(x, 11 - y) != 1) ++around;
+      }
+    }
+    EXPECT_EQ(around, 0);
+    const CxImage frame = ReadByImageMagick("small.gif", "+repage");  // the image alone, 60 x 4
+    int inside = 0;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+      for (uint32_t x = 0; x < kWidth; ++x) {
+        const auto ours = image.GetPixelColor(kLeft + x, 11 - (kTop + y));
+        const auto theirs = frame.GetPixelColor(x, kHeight - 1 - y);
+        if (ours.red != theirs.red || ours.green != theirs.green || ours.blue != theirs.blue) ++inside;
+      }
+    }
+    EXPECT_EQ(inside, 0);
+  }
+}
+
 }  // namespace

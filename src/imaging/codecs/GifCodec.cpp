@@ -168,6 +168,15 @@ uint16_t BitsForColours(uint32_t colours) {
   return 8;
 }
 
+// Every pixel of a palette picture of 1, 4 or 8 bits set to `index`, a row of packed
+// bytes at a time.
+void FillWithIndex(CxImage& image, uint8_t index) {
+  const uint32_t bpp = image.GetBpp();
+  const uint8_t packed = bpp == 8 ? index : bpp == 4 ? static_cast<uint8_t>((index & 0x0F) * 0x11)
+                                                     : static_cast<uint8_t>((index & 1) != 0 ? 0xFF : 0x00);
+  for (uint32_t y = 0; y < image.GetHeight(); ++y) std::memset(image.GetBits(y), packed, image.GetEffWidth());
+}
+
 // Writes the image's indices into the palette picture at its place on the screen.
 void DrawIndices(const ImageBlock& block, CxImage& image) {
   const uint32_t height = image.GetHeight();
@@ -259,11 +268,7 @@ class GifReader {
     } else {
       image_.SetPalette(table.entries.data(), table.count);
     }
-    if (first.width != canvasWidth_ || first.height != canvasHeight_) {
-      for (uint32_t y = 0; y < canvasHeight_; ++y) {
-        for (uint32_t x = 0; x < canvasWidth_; ++x) image_.SetPixelIndex(x, y, fill);
-      }
-    }
+    if (first.width != canvasWidth_ || first.height != canvasHeight_) FillWithIndex(image_, fill);
     DrawIndices(first, image_);
     if (first.control.transparent) {
       image_.SetTransIndex(first.control.transparentIndex);
