@@ -154,6 +154,11 @@ TiffPage ReadPage(TIFF* tiff) {
   return page;
 }
 
+bool IsFaxCompression(uint16_t compression) {
+  return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
+         compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
+}
+
 // Best case of the page's compression, in decoded units per stored byte, and the units
 // the page's size is counted in (DecodeLimits.h): CCITT fax codes need at least one bit
 // per row, JPEG at least one bit per 8 x 8 block, the byte-oriented codecs are bounded
@@ -163,9 +168,8 @@ struct CompressionBound {
   uint64_t maxPerByte;
 };
 
-CompressionBound BoundOf(TIFF* tiff, const TiffPage& page) {
-  uint16_t compression = COMPRESSION_NONE;
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+CompressionBound BoundOf(uint16_t compression, const TiffPage& page) {
+  if (IsFaxCompression(compression)) return {page.height, 8};
   const uint64_t pixels = uint64_t{page.width} * page.height;
   const uint64_t bytes = (uint64_t{page.width} * page.bitsPerSample * page.samplesPerPixel + 7) / 8 * page.height;
   switch (compression) {
@@ -181,11 +185,6 @@ CompressionBound BoundOf(TIFF* tiff, const TiffPage& page) {
     case COMPRESSION_JPEG:
     case COMPRESSION_OJPEG:
       return {pixels, kMaxJpegPixelsPerByte};
-    case COMPRESSION_CCITTRLE:
-    case COMPRESSION_CCITTRLEW:
-    case COMPRESSION_CCITTFAX3:
-    case COMPRESSION_CCITTFAX4:
-      return {page.height, 8};
     default:
       return {bytes, kMaxModernBytesPerByte};
   }
@@ -205,11 +204,6 @@ uint64_t StoredPageBytes(TIFF* tiff, uint64_t fileSize) {
   return std::min(stored, fileSize);
 }
 
-bool IsFaxCompression(uint16_t compression) {
-  return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTRLEW ||
-         compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
-}
-
 // The page's claimed size against the data its strips hold, before anything is allocated.
 // Fax codes are defined for one bit per pixel, and code a blank row in a bit or two:
 // pages that claim more samples under them are refused, or a few hundred bytes could
@@ -220,7 +214,7 @@ bool CheckPageSize(TIFF* tiff, const TiffPage& page, uint64_t fileSize, CxImage&
   if (IsFaxCompression(compression) && page.bitsPerSample * page.samplesPerPixel != 1) {
     return DecodeFailure(image, "TIFF: fax compression of more than one bit per pixel");
   }
-  const CompressionBound bound = BoundOf(tiff, page);
+  const CompressionBound bound = BoundOf(compression, page);
   return CheckClaimedSize(image, "TIFF", page.width, page.height, bound.decoded, StoredPageBytes(tiff, fileSize),
                           bound.maxPerByte);
 }
