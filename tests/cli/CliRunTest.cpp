@@ -373,8 +373,8 @@ TEST_F(CliRunTest, SaveStoresTheChoicesAndSavedStartsFromThem) {
 }
 
 #ifndef _WIN32
-// A real Ctrl+C while file 1 of 12 is reported: the files begun by then (as many as
-// are converted at once) are finished, the rest dropped, and the summary still comes.
+// A real Ctrl+C while file 1 of 12 is reported: the files begun by then (at most as many
+// as are converted at once) are finished, the rest dropped, and the summary still comes.
 // The run waits in the report of file 1 until the bar shows the cancel.
 TEST_F(CliRunTest, InterruptCancelsLikeTheCancelButton) {
   for (int i = 0; i < 12; ++i) {
@@ -411,13 +411,19 @@ TEST_F(CliRunTest, InterruptCancelsLikeTheCancelButton) {
         RunQuenvarCli({L"-v", L"-j", std::to_wstring(filesAtOnce), source, destination}, {out, err, true, true});
 
     EXPECT_EQ(code, 0);
-    const std::string summary = "converted " + std::to_string(filesAtOnce) +
-                                ", skipped 0 (already exist), not pictures 0, failed 0, in ";
-    EXPECT_NE(outBuffer.Text().find(summary), std::string::npos) << outBuffer.Text();
-    for (int i = 0; i < 12; ++i) {
-      EXPECT_EQ(platform::FileExists(destination + L"/f" + std::to_wstring(i + 10) + L".bmp"), i < filesAtOnce)
+    // How many files the other workers have begun by the time file 1 is reported depends
+    // on the scheduler: at least file 1, at most one per worker, and always the first ones.
+    int begun = 0;
+    while (begun < 12 && platform::FileExists(destination + L"/f" + std::to_wstring(begun + 10) + L".bmp")) ++begun;
+    EXPECT_GE(begun, 1) << filesAtOnce << " at once";
+    EXPECT_LE(begun, filesAtOnce);
+    for (int i = begun; i < 12; ++i) {
+      EXPECT_FALSE(platform::FileExists(destination + L"/f" + std::to_wstring(i + 10) + L".bmp"))
           << "file " << i << " with " << filesAtOnce << " at once";
     }
+    const std::string summary = "converted " + std::to_string(begun) +
+                                ", skipped 0 (already exist), not pictures 0, failed 0, in ";
+    EXPECT_NE(outBuffer.Text().find(summary), std::string::npos) << outBuffer.Text();
   }
 }
 #endif
