@@ -1,6 +1,8 @@
 #!/bin/sh
-# Runs every fuzz target for SECONDS each (default 1200) at the lowest priority, from a
-# corpus seeded with every test picture and every writer's output. A crash, a leak (other
+# Runs every fuzz target for SECONDS of its own CPU time each (default 1200) at the lowest
+# priority, from a corpus seeded with every test picture and every writer's output. CPU
+# time rather than the clock, so that a target sharing a busy machine still gets its
+# share of work; the clock still bounds each input (the timeout below). A crash, a leak (other
 # than those fuzz/lsan-suppressions.txt names), a timeout (2 s) or a memory blow-up
 # (512 MB) is kept and the target goes on.
 #   fuzz/run-fuzzers.sh [SECONDS] [TARGET...]
@@ -76,16 +78,28 @@ run_target() {
   corpus=$build/corpus/$target
   findings=$build/findings/$target
   mkdir -p "$corpus" "$findings"
-  echo "== fuzz_$target for $seconds s"
+  log=$build/fuzz_$target.log
+  : >"$log"
+  echo "== fuzz_$target for $seconds CPU seconds"
   # libFuzzer stops at a finding after writing it out; it then starts again on the grown
-  # corpus until the time is used up.
-  end=$(($(date +%s) + seconds))
-  while [ "$(date +%s)" -lt "$end" ]; do
-    nice -n 19 "$build/fuzz/fuzz_$target" -max_total_time=$((end - $(date +%s))) -rss_limit_mb=512 -timeout=2 \
-      -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seed" \
-      >>"$build/fuzz_$target.log" 2>&1 || true
+  # corpus until the target's processes have used the CPU time.
+  used=0
+  while [ "$used" -lt "$seconds" ]; do
+    nice -n 19 "$build/fuzz/fuzz_$target" -rss_limit_mb=512 -timeout=2 -max_len=65536 \
+      -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seed" >>"$log" 2>&1 &
+    pid=$!
+    cpu=0
+    while kill -0 "$pid" 2>/dev/null; do
+      sleep 5
+      now=$(ps -o times= -p "$pid" | tr -d ' ')
+      [ -n "$now" ] && cpu=$now
+      [ $((used + cpu)) -ge "$seconds" ] && kill -INT "$pid" 2>/dev/null
+    done
+    wait "$pid" || true
+    used=$((used + cpu))
   done
-  grep -E '^(stat::number_of_executed_units|SUMMARY)' "$build/fuzz_$target.log" | tail -n 3
+  executions=$(sed -n 's/^stat::number_of_executed_units: //p' "$log" | awk '{ n += $1 } END { print n + 0 }')
+  echo "fuzz_$target: $used CPU s, $executions executions, $(ls "$findings" | wc -l) findings kept in $findings"
 }
 for target in $targets; do
   if [ "${PARALLEL:-0}" = 1 ]; then run_target "$target" & else run_target "$target"; fi
