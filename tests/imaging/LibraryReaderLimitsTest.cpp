@@ -11,18 +11,10 @@
 #include <string_view>
 
 #include "CodecTestSupport.h"
+#include "LittleMemory.h"
 #include "TempFolder.h"
 #include "platform/FolderListing.h"
 #include "platform/Strings.h"
-
-#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#define QUENVAR_TEST_ADDRESS_LIMIT 1
-#endif
 
 namespace {
 
@@ -114,51 +106,17 @@ OutputBytes HeifGridClaiming(uint32_t width, uint32_t height) {
   return bytes;
 }
 
-struct Outcome {
-  bool decoded = false;
-  std::string message;
-};
-
-// Decodes in a child process whose address space may grow by only 128 MB: a reader that
-// allocates for a claim before checking it fails there with an out-of-memory message.
-// Where that cannot be set up (Windows, sanitizer builds) the decode runs here.
-Outcome DecodeWithLittleMemory(Decoder decode, const OutputBytes& bytes) {
-#ifdef QUENVAR_TEST_ADDRESS_LIMIT
-  int channel[2];
-  if (pipe(channel) != 0) return {false, "pipe failed"};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(channel[0]);
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
-    }
-    const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (rlim_t{128} << 20);
-    const rlimit addressSpace{limit, limit};
-    setrlimit(RLIMIT_AS, &addressSpace);
-    CxImage image;
-    const bool decoded = decode(bytes, image);
-    const std::string message = image.GetLastError();
-    if (write(channel[1], message.data(), message.size()) < 0) _exit(3);
-    _exit(decoded ? 1 : 0);
-  }
-  close(channel[1]);
-  Outcome outcome;
-  char buffer[512];
-  ssize_t got = 0;
-  while ((got = read(channel[0], buffer, sizeof buffer)) > 0) outcome.message.append(buffer, got);
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return {false, "reader crashed: " + outcome.message};
-  outcome.decoded = WEXITSTATUS(status) == 1;
-  return outcome;
-#else
-  CxImage image;
-  const bool decoded = decode(bytes, image);
-  return {decoded, image.GetLastError()};
-#endif
+// A reader that allocates for a claim before checking it fails in 128 MB with an
+// out-of-memory message.
+codectest::Outcome DecodeWithLittleMemory(Decoder decode, const OutputBytes& bytes) {
+  return codectest::RunWithLittleMemory(
+      [&](std::string& message) {
+        CxImage image;
+        const bool decoded = decode(bytes, image);
+        message = image.GetLastError();
+        return decoded;
+      },
+      128);
 }
 
 // A file the reader must refuse, with the start of the reason it gives.
@@ -171,8 +129,8 @@ struct Refusal {
 
 void ExpectRefused(std::span<const Refusal> cases) {
   for (const Refusal& c : cases) {
-    const Outcome outcome = DecodeWithLittleMemory(c.decode, c.bytes);
-    EXPECT_FALSE(outcome.decoded) << c.what;
+    const codectest::Outcome outcome = DecodeWithLittleMemory(c.decode, c.bytes);
+    EXPECT_FALSE(outcome.succeeded) << c.what;
     EXPECT_EQ(outcome.message.substr(0, std::strlen(c.reason)), c.reason) << c.what << ": " << outcome.message;
   }
 }
