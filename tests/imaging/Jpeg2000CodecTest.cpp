@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "LittleMemory.h"
 #include "imaging/codecs/Codecs.h"
 
 namespace {
@@ -47,6 +48,36 @@ TEST(Jpeg2000Codec, ColourAndGreyPicturesComeBackClose) {
       CxImage other;
       const auto otherDecode = container.decode == codecs::DecodeJp2 ? codecs::DecodeJpc : codecs::DecodeJp2;
       EXPECT_FALSE(otherDecode(bytes, other)) << name;
+    }
+  }
+}
+
+// OpenJPEG holds a few kilobytes for every code-block, however small: cut into the usual
+// 64 x 64 blocks, the colour strip two pixels wide took some 384 MB to write; its own
+// blocks keep it under 128 MB.
+TEST(Jpeg2000Codec, ThinStripsAreWrittenInLittleMemory) {
+  const CxImage strips[] = {codectest::Grey8(1000000, 1), codectest::Gradient24(2, 500000)};
+  for (const Container& container : kContainers) {
+    for (const CxImage& strip : strips) {
+      const std::string name = std::string(container.name) + " " + std::to_string(strip.GetWidth());
+      const codectest::Outcome outcome = codectest::RunWithLittleMemory(
+          [&](std::string& message) {
+            codecs::OutputBytes bytes;
+            if (!container.encode(strip, {}, bytes, message)) return false;
+            CxImage decoded;
+            if (!container.decode(bytes, decoded)) {
+              message = decoded.GetLastError();
+              return false;
+            }
+            if (decoded.GetWidth() != strip.GetWidth() || decoded.GetHeight() != strip.GetHeight()) {
+              message = "read back at another size";
+              return false;
+            }
+            message = "largest difference " + std::to_string(codectest::MaxColourDifference(decoded, strip));
+            return codectest::MaxColourDifference(decoded, strip) <= 2;
+          },
+          128);
+      EXPECT_TRUE(outcome.succeeded) << name << ": " << outcome.message;
     }
   }
 }

@@ -248,6 +248,25 @@ int ResolutionLevels(uint32_t width, uint32_t height) {
   return levels;
 }
 
+struct CodeBlockSize {
+  int width = 64;
+  int height = 64;
+};
+
+// OpenJPEG holds some 8 KB for every code-block, however few samples it codes. The usual
+// 64 x 64 blocks suit a picture at least 16 pixels on each side; a thinner strip would
+// be cut into blocks of a few rows, at over 100 bytes a pixel, so its blocks take the
+// strip's thickness (rounded up to a power of two) and grow along it to 4096 samples.
+CodeBlockSize CodeBlocksFor(uint32_t width, uint32_t height) {
+  constexpr uint32_t kThinStrip = 16;
+  const uint32_t thickness = std::min(width, height);
+  if (thickness >= kThinStrip) return {};
+  int across = 4;  // the smallest block side the standard allows
+  while (static_cast<uint32_t>(across) < thickness) across *= 2;
+  const int along = std::min(1024, 4096 / across);
+  return width < height ? CodeBlockSize{across, along} : CodeBlockSize{along, across};
+}
+
 opj_image_t* BuildImage(const CxImage& image) {
   const bool colour = image.GetBpp() == 24;
   const uint32_t components = colour ? 3 : 1;
@@ -312,6 +331,9 @@ bool Encode(const CxImage& image, OPJ_CODEC_FORMAT format, OutputBytes& out, std
   parameters.irreversible = 0;
   parameters.tcp_mct = image.GetBpp() == 24 ? 1 : 0;
   parameters.numresolution = ResolutionLevels(image.GetWidth(), image.GetHeight());
+  const CodeBlockSize blocks = CodeBlocksFor(image.GetWidth(), image.GetHeight());
+  parameters.cblockw_init = blocks.width;
+  parameters.cblockh_init = blocks.height;
 
   const bool ok = opj_setup_encoder(session.codec, &parameters, session.image) &&
                   opj_start_compress(session.codec, session.image, session.stream) &&
