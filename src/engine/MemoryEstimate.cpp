@@ -47,17 +47,21 @@ uint64_t EstimateConversionMemory(const ConversionOptions& options, const std::w
     const uint64_t side = static_cast<uint64_t>(std::sqrt(static_cast<double>(head.size * kGuessedPixelsPerFileByte)));
     probed.width = probed.height = static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(side, 1), INT32_MAX));
   }
-  const uint64_t picture = uint64_t{probed.width} * probed.height * kBytesPerPixel;
+  const uint64_t pixels = uint64_t{probed.width} * probed.height;
+  const uint64_t picture = pixels * kBytesPerPixel;
   const int32_t width = static_cast<int32_t>(std::min<uint32_t>(probed.width, INT32_MAX));
   const int32_t height = static_cast<int32_t>(std::min<uint32_t>(probed.height, INT32_MAX));
   const TargetSize target = OutputSize(options, probed.type, width, height);
   const bool resized = target.width > 0 && target.height > 0 && (target.width != width || target.height != height);
-  const uint64_t written = resized ? uint64_t(target.width) * uint64_t(target.height) * kBytesPerPixel : picture;
-  const uint64_t writeCopies = OutputType(options, probed.type) == kImagePng ? kPngWriteCopies : 1;
+  const uint64_t writtenPixels = resized ? uint64_t(target.width) * uint64_t(target.height) : pixels;
+  const uint64_t written = writtenPixels * kBytesPerPixel;
+  const uint32_t outputType = OutputType(options, probed.type);
+  const uint64_t writeCopies = outputType == kImagePng ? kPngWriteCopies : 1;
 
-  const uint64_t decoding = uint64_t{probed.width} * probed.height * ImageFormatOf(probed.type).decodingBytesPerPixel;
+  const uint64_t decoding = pixels * ImageFormatOf(probed.type).decodingBytesPerPixel;
+  const uint64_t encoding = writtenPixels * ImageFormatOf(outputType).encodingBytesPerPixel;
   const uint64_t loading = head.size + picture + decoding;
   const uint64_t resizing = resized ? picture + written : picture;
-  const uint64_t writing = written * (1 + writeCopies);
+  const uint64_t writing = written * (1 + writeCopies) + encoding;
   return std::max({loading, resizing, writing});
 }

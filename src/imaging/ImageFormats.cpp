@@ -17,6 +17,13 @@ constexpr uint32_t kOpenJpegBytesPerPixel = 16;
 // libheif holds the decoded planes (three bytes a pixel at 4:4:4) and the RGBA picture it
 // converts them to.
 constexpr uint32_t kLibheifBytesPerPixel = 7;
+// What the encoders hold beside the picture, measured on a photo of 3000 x 2000: OpenJPEG
+// its 32-bit samples, wavelet bands and code-blocks; libaom its frames and analysis
+// buffers; libjxl its floating-point planes; libwebp its YUV planes and tokens.
+constexpr uint32_t kOpenJpegEncodingBytesPerPixel = 21;
+constexpr uint32_t kLibaomEncodingBytesPerPixel = 21;
+constexpr uint32_t kLibjxlEncodingBytesPerPixel = 48;
+constexpr uint32_t kLibwebpEncodingBytesPerPixel = 9;
 
 // Formats with a clear signature first; TGA, PCX and WBMP, whose signatures are weak,
 // only after them; the JPEG 2000 family last. Formats added later go at the end.
@@ -168,6 +175,7 @@ const std::vector<ImageFormat>& Table() {
        .decodingBytesPerPixel = kOpenJpegBytesPerPixel,
        .read = codecs::DecodeJp2,
        .write = codecs::EncodeJp2,
+       .encodingBytesPerPixel = kOpenJpegEncodingBytesPerPixel,
        .writableDepths = {8, 24},  // 8 bits with the grey ramp only
        .depthRule = DepthRule::Always24,
        .lossy = true},
@@ -183,6 +191,7 @@ const std::vector<ImageFormat>& Table() {
        .decodingBytesPerPixel = kOpenJpegBytesPerPixel,
        .read = codecs::DecodeJpc,
        .write = codecs::EncodeJpc,
+       .encodingBytesPerPixel = kOpenJpegEncodingBytesPerPixel,
        .writableDepths = {8, 24},  // 8 bits with the grey ramp only
        .depthRule = DepthRule::Always24,
        .lossy = true},
@@ -231,6 +240,7 @@ const std::vector<ImageFormat>& Table() {
        .probeSize = codecs::ProbeWebpSize,
        .read = codecs::DecodeWebp,
        .write = codecs::EncodeWebp,
+       .encodingBytesPerPixel = kLibwebpEncodingBytesPerPixel,
        .writableDepths = {1, 4, 8, 24},
        .largestSide = kWebpSide,
        .lossy = true,
@@ -258,6 +268,7 @@ const std::vector<ImageFormat>& Table() {
        .decodingBytesPerPixel = kLibheifBytesPerPixel,
        .read = codecs::DecodeAvif,
        .write = codecs::EncodeAvif,
+       .encodingBytesPerPixel = kLibaomEncodingBytesPerPixel,
        .writableDepths = {24},
        .depthRule = DepthRule::Always24,
        .largestSide = codecs::kAvifMaxSide,
@@ -275,6 +286,7 @@ const std::vector<ImageFormat>& Table() {
        .signature = codecs::IsJxlFile,
        .read = codecs::DecodeJxl,
        .write = codecs::EncodeJxl,
+       .encodingBytesPerPixel = kLibjxlEncodingBytesPerPixel,
        .writableDepths = {1, 4, 8, 24},
        .lossy = true,
        .carriesProfile = true,

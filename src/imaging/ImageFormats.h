@@ -79,6 +79,8 @@ struct ImageFormat {
   uint32_t decodingBytesPerPixel = 0;
   Reader read = nullptr;
   Writer write = nullptr;             // nullptr: cannot be written ...
+  // Bytes per pixel the writer's library holds besides the picture while it encodes.
+  uint32_t encodingBytesPerPixel = 0;
   std::string cannotWrite;            // ... and Save answers this (default: names the format)
   DepthSet writableDepths;            // the depths the writer takes
   DepthRule depthRule = DepthRule::Requested;
