@@ -97,12 +97,16 @@ OutputBytes CodeStreamClaiming(OutputBytes bytes, uint32_t width, uint32_t heigh
 
 // The test HEIF photo, a grid of one tile, with its grid's output size (16-bit fields in
 // the item data box) set to `width` x `height`; the extent property still says 48 x 32.
-OutputBytes HeifGridClaiming(uint32_t width, uint32_t height) {
+// `indexWidth` goes into the item location box (version 1), whose extents libheif reads
+// without an index whatever the box says.
+OutputBytes HeifGridClaiming(uint32_t width, uint32_t height, uint8_t indexWidth = 0) {
   OutputBytes bytes = codectest::ReadBytes(codectest::DataFile(L"photo.heic"));
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const size_t gridData = text.find("idat") + 4;
   PutBig16(bytes, gridData + 4, width);  // after version, flags, rows and columns
   PutBig16(bytes, gridData + 6, height);
+  const size_t locationSizes = text.find("iloc") + 4 + 4 + 1;  // after version, flags, two sizes
+  bytes[locationSizes] = static_cast<uint8_t>((bytes[locationSizes] & 0xF0) | indexWidth);
   return bytes;
 }
 
@@ -151,6 +155,8 @@ TEST(LibraryReaderLimits, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeAll
       {"TIFF", codecs::DecodeTiff, TiffClaiming(tiff, 40000, 6000),
        "TIFF: picture size 40000 x 6000 does not fit the file's "},
       {"HEIF grid", codecs::DecodeHeif, HeifGridClaiming(16000, 16000),
+       "HEIF: picture size 16000 x 16000 does not fit the file's "},
+      {"HEIF grid, odd index width", codecs::DecodeHeif, HeifGridClaiming(16000, 16000, 1),
        "HEIF: picture size 16000 x 16000 does not fit the file's "},
   };
   ExpectRefused(cases);

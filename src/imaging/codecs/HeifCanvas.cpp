@@ -1,5 +1,9 @@
 #include "imaging/codecs/HeifCanvas.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
 #include "imaging/codecs/ByteReader.h"
 #include "imaging/codecs/IsoBoxes.h"
 
@@ -7,7 +11,6 @@ namespace codecs {
 namespace {
 
 constexpr uint32_t kMeta = 0x6D657461;         // "meta"
-constexpr uint32_t kPrimaryItem = 0x7069746D;  // "pitm"
 constexpr uint32_t kItemInfo = 0x69696E66;     // "iinf"
 constexpr uint32_t kItemEntry = 0x696E6665;    // "infe"
 constexpr uint32_t kLocations = 0x696C6F63;    // "iloc"
@@ -41,33 +44,30 @@ bool FindMeta(FileBytes file, MetaBox& meta) {
   return meta.end != 0 && !reader.Failed();
 }
 
-uint64_t ReadNumber(ByteReader& reader, uint32_t bytes) {
-  switch (bytes) {
-    case 0: return 0;
-    case 4: return reader.U32Be();
-    case 8: {
-      const uint64_t high = reader.U32Be();
-      return high << 32 | reader.U32Be();
-    }
-    default: reader.Skip(reader.Remaining() + 1); return 0;  // sizes other than 0, 4 and 8 are not allowed
-  }
+// A field of the item location box, `bytes` wide, read as libheif reads it (the grid it
+// puts together is the one found this way): 4 or 8 bytes, big-endian; a field of any
+// other width takes no bytes and reads 0.
+uint64_t ReadField(ByteReader& reader, uint32_t bytes) {
+  if (bytes == 4) return reader.U32Be();
+  if (bytes != 8) return 0;
+  const uint64_t high = reader.U32Be();
+  return high << 32 | reader.U32Be();
 }
 
-bool PrimaryItem(const MetaBox& meta, uint32_t& id) {
+struct DerivedItem {
+  uint32_t id = 0;
+  uint32_t type = 0;  // kGrid or kOverlay
+  bool located = false;
+  std::vector<uint8_t> head;  // the start of the item's data
+};
+
+// The grid and overlay items the item information box lists.
+std::vector<DerivedItem> DerivedItems(const MetaBox& meta) {
+  std::vector<DerivedItem> items;
   ByteReader reader(meta.file);
   size_t end = 0;
   uint8_t version = 0;
-  if (!meta.Enter(reader, kPrimaryItem, end, version)) return false;
-  id = version == 0 ? reader.U16Be() : reader.U32Be();
-  return !reader.Failed();
-}
-
-// The item type its entry in the item information box gives `id`; 0 when none does.
-uint32_t ItemType(const MetaBox& meta, uint32_t id) {
-  ByteReader reader(meta.file);
-  size_t end = 0;
-  uint8_t version = 0;
-  if (!meta.Enter(reader, kItemInfo, end, version)) return 0;
+  if (!meta.Enter(reader, kItemInfo, end, version)) return items;
   reader.Skip(version == 0 ? 2 : 4);  // the entry count
   uint32_t type = 0;
   size_t entryEnd = 0;
@@ -75,18 +75,25 @@ uint32_t ItemType(const MetaBox& meta, uint32_t id) {
     const uint8_t entryVersion = reader.U8();
     reader.Skip(3);
     if (type == kItemEntry && entryVersion >= 2) {
-      const uint32_t entryId = entryVersion == 2 ? reader.U16Be() : reader.U32Be();
+      const uint32_t id = entryVersion == 2 ? reader.U16Be() : reader.U32Be();
       reader.Skip(2);  // protection index
       const uint32_t itemType = reader.U32Be();
-      if (!reader.Failed() && entryId == id) return itemType;
+      if (!reader.Failed() && (itemType == kGrid || itemType == kOverlay)) {
+        items.push_back({.id = id, .type = itemType, .located = false, .head = {}});
+      }
     }
     reader.Seek(entryEnd);
   }
-  return 0;
+  return items;
 }
 
-// The bytes of item `id`, from its one extent in the file or in the item data box.
-bool ItemBytes(const MetaBox& meta, uint32_t id, FileBytes& bytes) {
+// The first `wanted` bytes of each item's data (fewer if it is shorter), from its extents
+// in the file or in the item data box, in one pass over the item location box; an extent
+// of length 0 runs to the end of its source. false when an item has no location, or one
+// outside its source.
+bool ReadHeads(const MetaBox& meta, std::vector<DerivedItem>& items, size_t wanted) {
+  std::unordered_map<uint32_t, DerivedItem*> byId;
+  for (DerivedItem& item : items) byId.emplace(item.id, &item);
   ByteReader reader(meta.file);
   size_t end = 0;
   uint8_t version = 0;
@@ -94,22 +101,24 @@ bool ItemBytes(const MetaBox& meta, uint32_t id, FileBytes& bytes) {
   const uint8_t sizes = reader.U8();
   const uint8_t moreSizes = reader.U8();
   const uint32_t offsetSize = sizes >> 4, lengthSize = sizes & 15, baseOffsetSize = moreSizes >> 4;
-  const uint32_t indexSize = version == 0 ? 0 : moreSizes & 15;
+  // libheif reads the extent index in version 2 only (the format has it in version 1 too).
+  const uint32_t indexSize = version == 2 ? moreSizes & 15 : 0;
   const uint32_t count = version < 2 ? reader.U16Be() : reader.U32Be();
   for (uint32_t i = 0; i < count && !reader.Failed(); ++i) {
     const uint32_t itemId = version < 2 ? reader.U16Be() : reader.U32Be();
     const uint32_t construction = version == 0 ? 0 : reader.U16Be() & 15;
     reader.Skip(2);  // data reference index
-    const uint64_t base = ReadNumber(reader, baseOffsetSize);
-    const uint16_t extents = reader.U16Be();
-    uint64_t offset = 0, length = 0;
-    for (uint16_t e = 0; e < extents; ++e) {
-      ReadNumber(reader, indexSize);
-      offset = base + ReadNumber(reader, offsetSize);
-      length = ReadNumber(reader, lengthSize);
+    const uint64_t base = ReadField(reader, baseOffsetSize);
+    const uint16_t extentCount = reader.U16Be();
+    std::vector<std::pair<uint64_t, uint64_t>> extents;  // offset, length
+    for (uint16_t e = 0; e < extentCount && !reader.Failed(); ++e) {
+      ReadField(reader, indexSize);
+      const uint64_t offset = base + ReadField(reader, offsetSize);
+      extents.emplace_back(offset, ReadField(reader, lengthSize));
     }
-    if (reader.Failed() || itemId != id) continue;
-    if (extents != 1 || construction > 1) return false;
+    const auto found = byId.find(itemId);
+    if (reader.Failed() || found == byId.end() || found->second->located) continue;
+    if (construction > 1) return false;
     FileBytes source = meta.file;
     if (construction == 1) {  // within the item data box
       ByteReader data(meta.file);
@@ -118,30 +127,50 @@ bool ItemBytes(const MetaBox& meta, uint32_t id, FileBytes& bytes) {
       if (dataEnd == 0) return false;
       source = meta.file.subspan(data.Position(), dataEnd - data.Position());
     }
-    if (offset > source.size() || length > source.size() - offset) return false;
-    bytes = source.subspan(static_cast<size_t>(offset), static_cast<size_t>(length));
-    return true;
+    std::vector<uint8_t>& head = found->second->head;
+    for (const auto& [offset, length] : extents) {
+      if (offset > source.size()) return false;
+      const uint64_t available = source.size() - offset;
+      if (length > available) return false;
+      const uint64_t taken = std::min<uint64_t>(length == 0 ? available : length, wanted - head.size());
+      const FileBytes part = source.subspan(static_cast<size_t>(offset), static_cast<size_t>(taken));
+      head.insert(head.end(), part.begin(), part.end());
+      if (head.size() == wanted) break;
+    }
+    found->second->located = true;
   }
-  return false;
+  return std::all_of(items.begin(), items.end(), [](const DerivedItem& item) { return item.located; });
 }
 
 }  // namespace
 
-bool DerivedCanvasSize(FileBytes file, uint32_t& width, uint32_t& height) {
+bool DerivedCanvasSizes(FileBytes file, std::vector<CanvasSize>& sizes) {
+  sizes.clear();
   MetaBox meta;
-  uint32_t id = 0;
-  if (!FindMeta(file, meta) || !PrimaryItem(meta, id)) return false;
-  const uint32_t type = ItemType(meta, id);
-  FileBytes data;
-  if ((type != kGrid && type != kOverlay) || !ItemBytes(meta, id, data)) return false;
-  ByteReader reader(data);
-  reader.Skip(1);  // version
-  const bool wide = (reader.U8() & 1) != 0;
-  // A grid gives its rows and columns less one; an overlay, its fill colour.
-  reader.Skip(type == kGrid ? 2 : 8);
-  width = wide ? reader.U32Be() : reader.U16Be();
-  height = wide ? reader.U32Be() : reader.U16Be();
-  return !reader.Failed();
+  if (!FindMeta(file, meta)) return true;
+  std::vector<DerivedItem> items = DerivedItems(meta);
+  if (items.empty()) return true;
+  // An item listed twice is read once.
+  const auto byId = [](const DerivedItem& a, const DerivedItem& b) { return a.id < b.id; };
+  const auto sameId = [](const DerivedItem& a, const DerivedItem& b) { return a.id == b.id; };
+  std::stable_sort(items.begin(), items.end(), byId);
+  items.erase(std::unique(items.begin(), items.end(), sameId), items.end());
+  // Version and flags, then a grid's rows and columns less one or an overlay's fill
+  // colour, then the width and height in 16 or 32 bits.
+  constexpr size_t kLongestHead = 2 + 8 + 4 + 4;
+  if (!ReadHeads(meta, items, kLongestHead)) return false;
+  for (const DerivedItem& item : items) {
+    ByteReader reader(item.head);
+    reader.Skip(1);  // version
+    const bool wide = (reader.U8() & 1) != 0;
+    reader.Skip(item.type == kGrid ? 2 : 8);
+    CanvasSize size;
+    size.width = wide ? reader.U32Be() : reader.U16Be();
+    size.height = wide ? reader.U32Be() : reader.U16Be();
+    if (reader.Failed()) return false;
+    sizes.push_back(size);
+  }
+  return true;
 }
 
 }  // namespace codecs

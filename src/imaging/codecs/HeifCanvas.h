@@ -1,16 +1,25 @@
 #pragma once
-// The canvas of a HEIF or AVIF file whose primary picture is put together from others: a
-// grid of tiles ("grid") or an overlay ("iovl") states its own output size in its item
-// data, and libheif allocates the picture at that size whatever the extent property (the
-// size libheif reports) says. A reader checks both sizes before it decodes.
+// The canvases of a HEIF or AVIF file's derived pictures: a grid of tiles ("grid") or an
+// overlay ("iovl") states its own output size in its item data, and libheif allocates
+// the picture at that size whatever the extent property (the size libheif reports)
+// says. The primary picture may be such an item, or be derived from one ("iden"), so a
+// reader checks every one of them before it decodes.
 #include <cstdint>
+#include <vector>
 
 #include "imaging/codecs/Codecs.h"
 
 namespace codecs {
 
-// The output size the primary item's grid or overlay data states; false when the primary
-// item is neither, or its data cannot be found (libheif then reports what is wrong).
-bool DerivedCanvasSize(FileBytes file, uint32_t& width, uint32_t& height);
+struct CanvasSize {
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
+// The output sizes every grid and overlay item of the file states. false when the data
+// of such an item cannot be found or read: libheif might still put it together, at a
+// size nothing has checked. A file without items answers true and no sizes (libheif
+// then reports what is wrong).
+bool DerivedCanvasSizes(FileBytes file, std::vector<CanvasSize>& sizes);
 
 }  // namespace codecs

@@ -152,12 +152,13 @@ bool DecodePrimaryImage(FileBytes file, CxImage& image, bool avif) {
   const uint64_t maxPerByte = avif ? kMaxAv1PixelsPerByte : kMaxBlockCodedPixelsPerByte;
   if (!CheckClaimedSize(image, format, width, height, width * height, file.size(), maxPerByte)) return false;
   // A grid or overlay is put together at the size its own data states.
-  uint32_t canvasWidth = 0;
-  uint32_t canvasHeight = 0;
-  if (DerivedCanvasSize(file, canvasWidth, canvasHeight) &&
-      !CheckClaimedSize(image, format, canvasWidth, canvasHeight, uint64_t{canvasWidth} * canvasHeight, file.size(),
-                        maxPerByte)) {
-    return false;
+  std::vector<CanvasSize> canvases;
+  if (!DerivedCanvasSizes(file, canvases)) {
+    return DecodeFailure(image, std::string(format) + ": the data of a grid or overlay cannot be read");
+  }
+  for (const CanvasSize& canvas : canvases) {
+    const uint64_t pixels = uint64_t{canvas.width} * canvas.height;
+    if (!CheckClaimedSize(image, format, canvas.width, canvas.height, pixels, file.size(), maxPerByte)) return false;
   }
 
   // libheif turns, mirrors and crops the picture as the file asks (its default).
