@@ -9,10 +9,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "CodecTestSupport.h"
 #include "LittleMemory.h"
 #include "TempFolder.h"
+#include "imaging/codecs/HeifCanvas.h"
 #include "platform/FolderListing.h"
 #include "platform/Strings.h"
 
@@ -158,8 +160,27 @@ TEST(LibraryReaderLimits, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeAll
        "HEIF: picture size 16000 x 16000 does not fit the file's "},
       {"HEIF grid, odd index width", codecs::DecodeHeif, HeifGridClaiming(16000, 16000, 1),
        "HEIF: picture size 16000 x 16000 does not fit the file's "},
+      {"AV1 sequence header", codecs::DecodeAvif,
+       codectest::ReadBytes(codectest::DataFile(L"../fuzz/avif/frame-size-65775c49.avif")),
+       "AVIF: picture size 25600 x 24574 is too large"},
   };
   ExpectRefused(cases);
+}
+
+// The frame size the AV1 sequence headers allow is the picture's own in files as libaom
+// (through libheif, our writer) and libavif write them: their headers are reduced still
+// picture headers, whose frames cannot state another size.
+TEST(LibraryReaderLimits, Av1SequenceHeadersGiveTheFrameSize) {
+  const std::pair<OutputBytes, codecs::Av1FrameSize> files[] = {
+      {codectest::ReadBytes(codectest::DataFile(L"photo.avif")), {48, 32}},
+      {codectest::Encode(codecs::EncodeAvif, codectest::Gradient24(300, 7)), {300, 7}},
+  };
+  for (const auto& [bytes, expected] : files) {
+    codecs::Av1FrameSize frame;
+    EXPECT_TRUE(codecs::LargestAv1FrameOfItems(bytes, frame));
+    EXPECT_EQ(frame.width, expected.width);
+    EXPECT_EQ(frame.height, expected.height);
+  }
 }
 
 // A flat picture takes a JPEG 2000 code stream of a few hundred bytes at any size, so the

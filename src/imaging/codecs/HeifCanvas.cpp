@@ -1,6 +1,7 @@
 #include "imaging/codecs/HeifCanvas.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <unordered_map>
 #include <utility>
 
@@ -17,6 +18,10 @@ constexpr uint32_t kLocations = 0x696C6F63;    // "iloc"
 constexpr uint32_t kItemData = 0x69646174;     // "idat"
 constexpr uint32_t kGrid = 0x67726964;         // "grid"
 constexpr uint32_t kOverlay = 0x696F766C;      // "iovl"
+constexpr uint32_t kAv1 = 0x61763031;          // "av01"
+constexpr uint32_t kProperties = 0x69707270;   // "iprp"
+constexpr uint32_t kPropertyList = 0x6970636F; // "ipco"
+constexpr uint32_t kAv1Config = 0x61763143;    // "av1C"
 
 // The contents of the meta box, and of one box inside it.
 struct MetaBox {
@@ -54,16 +59,16 @@ uint64_t ReadField(ByteReader& reader, uint32_t bytes) {
   return high << 32 | reader.U32Be();
 }
 
-struct DerivedItem {
+struct LocatedItem {
   uint32_t id = 0;
-  uint32_t type = 0;  // kGrid or kOverlay
+  uint32_t type = 0;
   bool located = false;
   std::vector<uint8_t> head;  // the start of the item's data
 };
 
-// The grid and overlay items the item information box lists.
-std::vector<DerivedItem> DerivedItems(const MetaBox& meta) {
-  std::vector<DerivedItem> items;
+// The items of the wanted types the item information box lists, each once.
+std::vector<LocatedItem> ItemsOfTypes(const MetaBox& meta, std::initializer_list<uint32_t> types) {
+  std::vector<LocatedItem> items;
   ByteReader reader(meta.file);
   size_t end = 0;
   uint8_t version = 0;
@@ -78,12 +83,16 @@ std::vector<DerivedItem> DerivedItems(const MetaBox& meta) {
       const uint32_t id = entryVersion == 2 ? reader.U16Be() : reader.U32Be();
       reader.Skip(2);  // protection index
       const uint32_t itemType = reader.U32Be();
-      if (!reader.Failed() && (itemType == kGrid || itemType == kOverlay)) {
+      if (!reader.Failed() && std::find(types.begin(), types.end(), itemType) != types.end()) {
         items.push_back({.id = id, .type = itemType, .located = false, .head = {}});
       }
     }
     reader.Seek(entryEnd);
   }
+  const auto byId = [](const LocatedItem& a, const LocatedItem& b) { return a.id < b.id; };
+  const auto sameId = [](const LocatedItem& a, const LocatedItem& b) { return a.id == b.id; };
+  std::stable_sort(items.begin(), items.end(), byId);
+  items.erase(std::unique(items.begin(), items.end(), sameId), items.end());
   return items;
 }
 
@@ -91,9 +100,9 @@ std::vector<DerivedItem> DerivedItems(const MetaBox& meta) {
 // in the file or in the item data box, in one pass over the item location box; an extent
 // of length 0 runs to the end of its source. false when an item has no location, or one
 // outside its source.
-bool ReadHeads(const MetaBox& meta, std::vector<DerivedItem>& items, size_t wanted) {
-  std::unordered_map<uint32_t, DerivedItem*> byId;
-  for (DerivedItem& item : items) byId.emplace(item.id, &item);
+bool ReadHeads(const MetaBox& meta, std::vector<LocatedItem>& items, size_t wanted) {
+  std::unordered_map<uint32_t, LocatedItem*> byId;
+  for (LocatedItem& item : items) byId.emplace(item.id, &item);
   ByteReader reader(meta.file);
   size_t end = 0;
   uint8_t version = 0;
@@ -139,7 +148,33 @@ bool ReadHeads(const MetaBox& meta, std::vector<DerivedItem>& items, size_t want
     }
     found->second->located = true;
   }
-  return std::all_of(items.begin(), items.end(), [](const DerivedItem& item) { return item.located; });
+  return std::all_of(items.begin(), items.end(), [](const LocatedItem& item) { return item.located; });
+}
+
+// Where the av1C properties keep their configuration units: after a marker and version
+// byte and three bytes of profile, level and sampling.
+constexpr size_t kAv1ConfigHead = 4;
+
+// The largest frame the sequence headers of the av1C properties allow.
+Av1FrameSize LargestConfiguredFrame(const MetaBox& meta) {
+  Av1FrameSize largest;
+  ByteReader reader(meta.file);
+  reader.Seek(meta.start);
+  const size_t propertiesEnd = EnterBox(reader, meta.end, kProperties);
+  if (propertiesEnd == 0) return largest;
+  const size_t listEnd = EnterBox(reader, propertiesEnd, kPropertyList);
+  if (listEnd == 0) return largest;
+  uint32_t type = 0;
+  size_t boxEnd = 0;
+  while (NextBox(reader, listEnd, type, boxEnd)) {
+    if (type == kAv1Config && boxEnd - reader.Position() > kAv1ConfigHead) {
+      const size_t start = reader.Position() + kAv1ConfigHead;
+      const Av1FrameSize frame = LargestAv1Frame(meta.file.subspan(start, boxEnd - start));
+      if (uint64_t{frame.width} * frame.height > uint64_t{largest.width} * largest.height) largest = frame;
+    }
+    reader.Seek(boxEnd);
+  }
+  return largest;
 }
 
 }  // namespace
@@ -148,18 +183,13 @@ bool DerivedCanvasSizes(FileBytes file, std::vector<CanvasSize>& sizes) {
   sizes.clear();
   MetaBox meta;
   if (!FindMeta(file, meta)) return true;
-  std::vector<DerivedItem> items = DerivedItems(meta);
+  std::vector<LocatedItem> items = ItemsOfTypes(meta, {kGrid, kOverlay});
   if (items.empty()) return true;
-  // An item listed twice is read once.
-  const auto byId = [](const DerivedItem& a, const DerivedItem& b) { return a.id < b.id; };
-  const auto sameId = [](const DerivedItem& a, const DerivedItem& b) { return a.id == b.id; };
-  std::stable_sort(items.begin(), items.end(), byId);
-  items.erase(std::unique(items.begin(), items.end(), sameId), items.end());
   // Version and flags, then a grid's rows and columns less one or an overlay's fill
   // colour, then the width and height in 16 or 32 bits.
   constexpr size_t kLongestHead = 2 + 8 + 4 + 4;
   if (!ReadHeads(meta, items, kLongestHead)) return false;
-  for (const DerivedItem& item : items) {
+  for (const LocatedItem& item : items) {
     ByteReader reader(item.head);
     reader.Skip(1);  // version
     const bool wide = (reader.U8() & 1) != 0;
@@ -169,6 +199,21 @@ bool DerivedCanvasSizes(FileBytes file, std::vector<CanvasSize>& sizes) {
     size.height = wide ? reader.U32Be() : reader.U16Be();
     if (reader.Failed()) return false;
     sizes.push_back(size);
+  }
+  return true;
+}
+
+bool LargestAv1FrameOfItems(FileBytes file, Av1FrameSize& largest) {
+  largest = {};
+  MetaBox meta;
+  if (!FindMeta(file, meta)) return true;
+  largest = LargestConfiguredFrame(meta);
+  std::vector<LocatedItem> items = ItemsOfTypes(meta, {kAv1});
+  if (items.empty()) return true;
+  if (!ReadHeads(meta, items, file.size())) return false;
+  for (const LocatedItem& item : items) {
+    const Av1FrameSize frame = LargestAv1Frame(item.head);
+    if (uint64_t{frame.width} * frame.height > uint64_t{largest.width} * largest.height) largest = frame;
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "imaging/codecs/Av1SequenceHeader.h"
 #include "imaging/codecs/Codecs.h"
 
 namespace codecs {
@@ -21,5 +22,11 @@ struct CanvasSize {
 // size nothing has checked. A file without items answers true and no sizes (libheif
 // then reports what is wrong).
 bool DerivedCanvasSizes(FileBytes file, std::vector<CanvasSize>& sizes);
+
+// The largest frame the AV1 sequence headers of the file allow, in its av1C properties
+// and in the data of its av01 items (0 x 0 when there are none): dav1d allocates a frame
+// at that size whatever the extent property says. false when the data of an av01 item
+// cannot be found.
+bool LargestAv1FrameOfItems(FileBytes file, Av1FrameSize& largest);
 
 }  // namespace codecs

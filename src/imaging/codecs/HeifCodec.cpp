@@ -160,6 +160,16 @@ bool DecodePrimaryImage(FileBytes file, CxImage& image, bool avif) {
     const uint64_t pixels = uint64_t{canvas.width} * canvas.height;
     if (!CheckClaimedSize(image, format, canvas.width, canvas.height, pixels, file.size(), maxPerByte)) return false;
   }
+  // An AV1 frame is allocated at the size its own headers state.
+  Av1FrameSize frame;
+  if (!LargestAv1FrameOfItems(file, frame)) {
+    return DecodeFailure(image, std::string(format) + ": the data of an AV1 picture cannot be read");
+  }
+  const uint64_t framePixels = uint64_t{frame.width} * frame.height;
+  if (framePixels != 0 && !CheckClaimedSize(image, format, frame.width, frame.height, framePixels, file.size(),
+                                            kMaxAv1PixelsPerByte)) {
+    return false;
+  }
 
   // libheif turns, mirrors and crops the picture as the file asks (its default).
   const bool hasAlpha = heif_image_handle_has_alpha_channel(primary) != 0;

@@ -1,0 +1,21 @@
+#pragma once
+// The frame size AV1 sequence headers allow. dav1d allocates a frame at the size its
+// frame header states, before it decodes any data, so a reader checks the largest size
+// the sequence headers leave a frame header first.
+#include <cstdint>
+
+#include "imaging/codecs/Codecs.h"
+
+namespace codecs {
+
+struct Av1FrameSize {
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
+// The largest frame the sequence headers among `obus` allow, a series of AV1 open
+// bitstream units (each with its size field, as AVIF stores them); 0 x 0 when there is
+// none. Reading stops at the first unit that does not fit.
+Av1FrameSize LargestAv1Frame(FileBytes obus);
+
+}  // namespace codecs
