@@ -13,7 +13,7 @@
 
 #include "imaging/codecs/Codecs.h"
 #include "imaging/codecs/DecodeLimits.h"
-#include "imaging/codecs/HeifCanvas.h"
+#include "imaging/codecs/HeifItems.h"
 #include "imaging/codecs/HeifHandles.h"
 #include "imaging/codecs/NclxProfile.h"
 #include "imaging/codecs/RgbRows.h"
@@ -151,6 +151,9 @@ bool DecodePrimaryImage(FileBytes file, CxImage& image, bool avif) {
   const uint64_t height = static_cast<uint64_t>(std::max(heif_image_handle_get_height(primary), 0));
   const uint64_t maxPerByte = avif ? kMaxAv1PixelsPerByte : kMaxBlockCodedPixelsPerByte;
   if (!CheckClaimedSize(image, format, width, height, width * height, file.size(), maxPerByte)) return false;
+  if (!DerivedPicturesReferToPictures(file)) {
+    return DecodeFailure(image, std::string(format) + ": a derived picture refers to an item that is no picture");
+  }
   // A grid or overlay is put together at the size its own data states.
   std::vector<CanvasSize> canvases;
   if (!DerivedCanvasSizes(file, canvases)) {

@@ -1,9 +1,12 @@
 #pragma once
-// The canvases of a HEIF or AVIF file's derived pictures: a grid of tiles ("grid") or an
-// overlay ("iovl") states its own output size in its item data, and libheif allocates
-// the picture at that size whatever the extent property (the size libheif reports)
-// says. The primary picture may be such an item, or be derived from one ("iden"), so a
-// reader checks every one of them before it decodes.
+// What a HEIF or AVIF reader checks in the file's items before libheif decodes, where
+// libheif itself would allocate blindly or stop the program:
+// - the canvases of derived pictures: a grid of tiles ("grid") or an overlay ("iovl")
+//   states its own output size in its item data, and libheif allocates the picture at
+//   that size whatever the extent property (the size libheif reports) says. The primary
+//   picture may be such an item, or be derived from one ("iden"), so every one counts;
+// - the frame size AV1 pictures allow;
+// - what derived pictures refer to: libheif asserts that a referenced item is a picture.
 #include <cstdint>
 #include <vector>
 
@@ -28,5 +31,9 @@ bool DerivedCanvasSizes(FileBytes file, std::vector<CanvasSize>& sizes);
 // at that size whatever the extent property says. false when the data of an av01 item
 // cannot be found.
 bool LargestAv1FrameOfItems(FileBytes file, Av1FrameSize& largest);
+
+// True when every item a derived picture is made from ("dimg" references) is a picture
+// libheif can decode: a coded image ("hvc1", "av01") or another derived one.
+bool DerivedPicturesReferToPictures(FileBytes file);
 
 }  // namespace codecs

@@ -1,4 +1,4 @@
-#include "imaging/codecs/HeifCanvas.h"
+#include "imaging/codecs/HeifItems.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -22,6 +22,10 @@ constexpr uint32_t kAv1 = 0x61763031;          // "av01"
 constexpr uint32_t kProperties = 0x69707270;   // "iprp"
 constexpr uint32_t kPropertyList = 0x6970636F; // "ipco"
 constexpr uint32_t kAv1Config = 0x61763143;    // "av1C"
+constexpr uint32_t kHevc = 0x68766331;         // "hvc1"
+constexpr uint32_t kIdentity = 0x6964656E;     // "iden"
+constexpr uint32_t kReferences = 0x69726566;   // "iref"
+constexpr uint32_t kDerivedFrom = 0x64696D67;  // "dimg"
 
 // The contents of the meta box, and of one box inside it.
 struct MetaBox {
@@ -214,6 +218,34 @@ bool LargestAv1FrameOfItems(FileBytes file, Av1FrameSize& largest) {
   for (const LocatedItem& item : items) {
     const Av1FrameSize frame = LargestAv1Frame(item.head);
     if (uint64_t{frame.width} * frame.height > uint64_t{largest.width} * largest.height) largest = frame;
+  }
+  return true;
+}
+
+bool DerivedPicturesReferToPictures(FileBytes file) {
+  MetaBox meta;
+  if (!FindMeta(file, meta)) return true;
+  std::unordered_map<uint32_t, uint32_t> typeOf;
+  for (const LocatedItem& item : ItemsOfTypes(meta, {kHevc, kAv1, kGrid, kOverlay, kIdentity})) {
+    typeOf.emplace(item.id, item.type);
+  }
+  ByteReader reader(meta.file);
+  size_t end = 0;
+  uint8_t version = 0;
+  if (!meta.Enter(reader, kReferences, end, version)) return true;
+  uint32_t type = 0;
+  size_t referenceEnd = 0;
+  while (NextBox(reader, end, type, referenceEnd)) {
+    const uint32_t from = version == 0 ? reader.U16Be() : reader.U32Be();
+    const uint16_t count = reader.U16Be();
+    const auto fromItem = typeOf.find(from);
+    const bool derived = type == kDerivedFrom && fromItem != typeOf.end() &&
+                         (fromItem->second == kGrid || fromItem->second == kOverlay || fromItem->second == kIdentity);
+    for (uint16_t i = 0; i < count && derived && !reader.Failed(); ++i) {
+      const uint32_t to = version == 0 ? reader.U16Be() : reader.U32Be();
+      if (!reader.Failed() && !typeOf.contains(to)) return false;
+    }
+    reader.Seek(referenceEnd);
   }
   return true;
 }
