@@ -6,9 +6,11 @@ void ConvertFileJob::Run() {
   if (run_->IsCancelled()) return;
   // Judged only where it can hold a file back.
   const RunLinks& links = run_->links;
-  const uint64_t memory = links.memoryBudget != 0 && links.filesAtOnce > 1
-                              ? EstimateConversionMemory(run_->options, run_->sourceRoot + relativeFolder_ + L"/" + fileName_)
-                              : 0;
+  const std::wstring path = run_->sourceRoot + relativeFolder_ + L"/" + fileName_;
+  const uint64_t memory =
+      links.memoryBudget != 0 && links.filesAtOnce > 1
+          ? run_->files.ReadAhead(path, [&] { return EstimateConversionMemory(run_->options, path); })
+          : 0;
   if (!run_->files.WaitForRoom(memory)) return;
   const std::optional<size_t> number = run_->files.Begin(relativeFolder_, fileName_, memory);
   if (!number) return;  // cancelled meanwhile: this file never begins

@@ -49,9 +49,21 @@ std::wstring FilePipeline::SourcePath(const File& file) const {
   return run_.sourceRoot + file.relativeFolder + L"/" + file.fileName;
 }
 
-void FilePipeline::LoadEnded(const File& file) {
+uint64_t FilePipeline::ReadAhead(const std::wstring& path, const std::function<uint64_t()>& read) {
+  const std::wstring key = platform::SameFileKey(path);
+  {
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return !beingWritten_.contains(key); });
+    ++loadsUnderWay_[key];
+  }
+  const uint64_t answer = read();
+  LoadEnded(key);
+  return answer;
+}
+
+void FilePipeline::LoadEnded(const std::wstring& key) {
   std::lock_guard guard(lock_);
-  const auto loads = loadsUnderWay_.find(file.sourceKey);
+  const auto loads = loadsUnderWay_.find(key);
   if (--loads->second == 0) loadsUnderWay_.erase(loads);
   changed_.notify_all();
 }
@@ -71,7 +83,7 @@ void FilePipeline::Convert(size_t number) {
   {
     CxImage picture;
     bool loaded = LoadSourcePicture(sourcePath, picture, outcome);
-    LoadEnded(*file);
+    LoadEnded(file->sourceKey);
     {
       std::unique_lock guard(lock_);
       changed_.wait(guard, [&] { return nextToName_ == number; });

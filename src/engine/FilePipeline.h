@@ -8,8 +8,9 @@
 //   writes a file that may be the same, so it sees that file as existing or replaces it
 //   after it, never at the same time;
 // - a write waits for the loads of its file that are under way (a file's load counts
-//   from the moment the worker begins the file), and a load that would start while the
-//   file is being written waits for the write: a file is never replaced while read;
+//   from the moment the worker begins the file, and the worker's read of its head for
+//   the memory estimate counts as one), and a load that would start while the file is
+//   being written waits for the write: a file is never replaced while read;
 // - a file whose source an earlier file of the run wrote is loaded again when that
 //   write ended after its load began, so it reads what that earlier file wrote.
 // Whether two paths may be one file is platform::SameFileKey's answer.
@@ -20,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -36,6 +38,11 @@ class FilePipeline {
  public:
   // Converts up to `filesAtOnce` files at the same time.
   FilePipeline(ConversionRun& run, int filesAtOnce) : run_(run), pool_(filesAtOnce) {}
+
+  // Worker: answers `read`, which reads the file at `path` before it is begun (its memory
+  // estimate), run as a load of that file: not while an earlier file writes it, and no
+  // write of it begins meanwhile (on Windows a file cannot be replaced while open).
+  uint64_t ReadAhead(const std::wstring& path, const std::function<uint64_t()>& read);
 
   // Worker: returns once a file expected to need `memory` bytes may begin: fewer files
   // than the pool has threads are under way, and the memory the files under way are
@@ -71,8 +78,8 @@ class FilePipeline {
 
   std::wstring SourcePath(const File& file) const;
   void Convert(size_t number);
-  // Takes the file's load off the loads under way of its source.
-  void LoadEnded(const File& file);
+  // Takes a load off the loads under way of the file `key` names.
+  void LoadEnded(const std::wstring& key);
   // When an earlier file of the run writes a file that may be `path`, waits until it is
   // done and answers the mark of its write; 0 when there is none.
   uint64_t WaitForEarlierWriter(const std::wstring& key);
