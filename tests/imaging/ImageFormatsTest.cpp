@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CodecTestSupport.h"
@@ -125,6 +128,16 @@ TEST(ImageFormats, ProbesTellTheSizeFromTheFirstBytes) {
   EXPECT_EQ(grid.type, kImageHeif);
   EXPECT_EQ(grid.width, 4032u);
   EXPECT_EQ(grid.height, 3024u);
+  // The photo's grid put together at 6000 x 4000 (16-bit sizes in its item data): libheif
+  // allocates that canvas, whatever the extents of the items say.
+  std::vector<uint8_t> canvas = codectest::ReadBytes(TestDataFile(L"imaging/photo.heic"));
+  const std::string_view boxes(reinterpret_cast<const char*>(canvas.data()), canvas.size());
+  const size_t gridSize = boxes.find("idat") + 4 + 4;  // after version, flags, rows and columns
+  const uint8_t sizes[] = {6000 >> 8, 6000 & 0xFF, 4000 >> 8, 4000 & 0xFF};
+  std::copy(std::begin(sizes), std::end(sizes), canvas.begin() + static_cast<std::ptrdiff_t>(gridSize));
+  const ProbedPicture put = ProbePicture(canvas);
+  EXPECT_EQ(put.width, 6000u);
+  EXPECT_EQ(put.height, 4000u);
 
   // Bytes of no format, or of a format without a probe, state no size.
   const uint8_t text[] = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};

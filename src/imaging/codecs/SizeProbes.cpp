@@ -1,8 +1,10 @@
 #include "imaging/codecs/SizeProbes.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "imaging/codecs/ByteReader.h"
+#include "imaging/codecs/HeifItems.h"
 #include "imaging/codecs/IsoBoxes.h"
 
 namespace codecs {
@@ -67,7 +69,8 @@ bool ProbeJpegSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& hei
 // The largest image spatial extent ("ispe") among the item properties of the file's
 // "meta" box: the size of the primary picture or of its grid, unless a tile of the grid
 // is larger still (a small picture cut from one coded tile), which libheif then decodes
-// whole. Thumbnails are smaller.
+// whole, or the canvas a grid or overlay states in its own data is (libheif puts the
+// picture together at that size). Thumbnails are smaller.
 bool ProbeHeifSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height) {
   constexpr uint32_t kMeta = 0x6D657461;        // "meta"
   constexpr uint32_t kProperties = 0x69707270;  // "iprp", item properties
@@ -93,6 +96,15 @@ bool ProbeHeifSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& hei
       }
     }
     reader.Seek(boxEnd);
+  }
+  std::vector<CanvasSize> canvases;
+  DerivedCanvasSizes(head, canvases);  // those whose data lies within the first bytes
+  for (const CanvasSize& canvas : canvases) {
+    if (uint64_t{canvas.width} * canvas.height > largest) {
+      largest = uint64_t{canvas.width} * canvas.height;
+      width = canvas.width;
+      height = canvas.height;
+    }
   }
   return largest > 0;
 }
