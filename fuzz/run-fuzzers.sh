@@ -92,8 +92,8 @@ run_target() {
     while kill -0 "$pid" 2>/dev/null; do
       sleep 5
       now=$(ps -o times= -p "$pid" | tr -d ' ')
-      [ -n "$now" ] && cpu=$now
-      [ $((used + cpu)) -ge "$seconds" ] && kill -INT "$pid" 2>/dev/null
+      if [ -n "$now" ]; then cpu=$now; fi
+      if [ $((used + cpu)) -ge "$seconds" ]; then kill -INT "$pid" 2>/dev/null || true; fi
     done
     wait "$pid" || true
     used=$((used + cpu))
