@@ -171,12 +171,12 @@ TEST(LibraryReaderLimits, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeAll
 // (through libheif, our writer) and libavif write them: their headers are reduced still
 // picture headers, whose frames cannot state another size.
 TEST(LibraryReaderLimits, Av1SequenceHeadersGiveTheFrameSize) {
-  const std::pair<OutputBytes, codecs::Av1FrameSize> files[] = {
+  const std::pair<OutputBytes, codecs::PixelSize> files[] = {
       {codectest::ReadBytes(codectest::DataFile(L"photo.avif")), {48, 32}},
       {codectest::Encode(codecs::EncodeAvif, codectest::Gradient24(300, 7)), {300, 7}},
   };
   for (const auto& [bytes, expected] : files) {
-    codecs::Av1FrameSize frame;
+    codecs::PixelSize frame;
     EXPECT_TRUE(codecs::LargestAv1FrameOfItems(bytes, frame));
     EXPECT_EQ(frame.width, expected.width);
     EXPECT_EQ(frame.height, expected.height);

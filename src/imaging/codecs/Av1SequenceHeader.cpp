@@ -57,7 +57,7 @@ bool ReadLeb128(FileBytes bytes, size_t& position, uint64_t& value) {
 // header), otherwise the largest sizes its frame_width_bits and frame_height_bits can
 // write (a frame header may state any, and dav1d does not hold it to the maximum).
 // Follows the syntax up to those fields; false when the payload ends first.
-bool LargestFrame(FileBytes payload, Av1FrameSize& size) {
+bool LargestFrame(FileBytes payload, PixelSize& size) {
   BitReader bits(payload);
   bits.Bits(3);  // seq_profile
   bits.Bits(1);  // still_picture
@@ -104,8 +104,8 @@ bool LargestFrame(FileBytes payload, Av1FrameSize& size) {
 
 }  // namespace
 
-Av1FrameSize LargestAv1Frame(FileBytes obus) {
-  Av1FrameSize largest;
+PixelSize LargestAv1Frame(FileBytes obus) {
+  PixelSize largest;
   size_t position = 0;
   while (position < obus.size()) {
     const uint8_t header = obus[position++];
@@ -114,9 +114,9 @@ Av1FrameSize LargestAv1Frame(FileBytes obus) {
     uint64_t length = obus.size() - std::min(position, obus.size());
     if ((header & 2) != 0 && !ReadLeb128(obus, position, length)) break;
     if (position > obus.size() || length > obus.size() - position) break;
-    Av1FrameSize size;
+    PixelSize size;
     if (type == kSequenceHeader && LargestFrame(obus.subspan(position, static_cast<size_t>(length)), size) &&
-        uint64_t{size.width} * size.height > uint64_t{largest.width} * largest.height) {
+        size.Pixels() > largest.Pixels()) {
       largest = size;
     }
     position += static_cast<size_t>(length);

@@ -5,17 +5,13 @@
 #include <cstdint>
 
 #include "imaging/codecs/Codecs.h"
+#include "imaging/codecs/PixelSize.h"
 
 namespace codecs {
-
-struct Av1FrameSize {
-  uint32_t width = 0;
-  uint32_t height = 0;
-};
 
 // The largest frame the sequence headers among `obus` allow, a series of AV1 open
 // bitstream units (each with its size field, as AVIF stores them); 0 x 0 when there is
 // none. Reading stops at the first unit that does not fit.
-Av1FrameSize LargestAv1Frame(FileBytes obus);
+PixelSize LargestAv1Frame(FileBytes obus);
 
 }  // namespace codecs

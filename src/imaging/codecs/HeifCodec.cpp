@@ -155,22 +155,22 @@ bool DecodePrimaryImage(FileBytes file, CxImage& image, bool avif) {
     return DecodeFailure(image, std::string(format) + ": a derived picture refers to an item that is no picture");
   }
   // A grid or overlay is put together at the size its own data states.
-  std::vector<CanvasSize> canvases;
+  std::vector<PixelSize> canvases;
   if (!DerivedCanvasSizes(file, canvases)) {
     return DecodeFailure(image, std::string(format) + ": the data of a grid or overlay cannot be read");
   }
-  for (const CanvasSize& canvas : canvases) {
-    const uint64_t pixels = uint64_t{canvas.width} * canvas.height;
-    if (!CheckClaimedSize(image, format, canvas.width, canvas.height, pixels, file.size(), maxPerByte)) return false;
+  for (const PixelSize& canvas : canvases) {
+    if (!CheckClaimedSize(image, format, canvas.width, canvas.height, canvas.Pixels(), file.size(), maxPerByte)) {
+      return false;
+    }
   }
   // An AV1 frame is allocated at the size its own headers state.
-  Av1FrameSize frame;
+  PixelSize frame;
   if (!LargestAv1FrameOfItems(file, frame)) {
     return DecodeFailure(image, std::string(format) + ": the data of an AV1 picture cannot be read");
   }
-  const uint64_t framePixels = uint64_t{frame.width} * frame.height;
-  if (framePixels != 0 && !CheckClaimedSize(image, format, frame.width, frame.height, framePixels, file.size(),
-                                            kMaxAv1PixelsPerByte)) {
+  if (frame.Pixels() != 0 && !CheckClaimedSize(image, format, frame.width, frame.height, frame.Pixels(), file.size(),
+                                                kMaxAv1PixelsPerByte)) {
     return false;
   }
 

@@ -160,8 +160,8 @@ bool ReadHeads(const MetaBox& meta, std::vector<LocatedItem>& items, size_t want
 constexpr size_t kAv1ConfigHead = 4;
 
 // The largest frame the sequence headers of the av1C properties allow.
-Av1FrameSize LargestConfiguredFrame(const MetaBox& meta) {
-  Av1FrameSize largest;
+PixelSize LargestConfiguredFrame(const MetaBox& meta) {
+  PixelSize largest;
   ByteReader reader(meta.file);
   reader.Seek(meta.start);
   const size_t propertiesEnd = EnterBox(reader, meta.end, kProperties);
@@ -173,8 +173,8 @@ Av1FrameSize LargestConfiguredFrame(const MetaBox& meta) {
   while (NextBox(reader, listEnd, type, boxEnd)) {
     if (type == kAv1Config && boxEnd - reader.Position() > kAv1ConfigHead) {
       const size_t start = reader.Position() + kAv1ConfigHead;
-      const Av1FrameSize frame = LargestAv1Frame(meta.file.subspan(start, boxEnd - start));
-      if (uint64_t{frame.width} * frame.height > uint64_t{largest.width} * largest.height) largest = frame;
+      const PixelSize frame = LargestAv1Frame(meta.file.subspan(start, boxEnd - start));
+      if (frame.Pixels() > largest.Pixels()) largest = frame;
     }
     reader.Seek(boxEnd);
   }
@@ -183,7 +183,7 @@ Av1FrameSize LargestConfiguredFrame(const MetaBox& meta) {
 
 }  // namespace
 
-bool DerivedCanvasSizes(FileBytes file, std::vector<CanvasSize>& sizes) {
+bool DerivedCanvasSizes(FileBytes file, std::vector<PixelSize>& sizes) {
   sizes.clear();
   MetaBox meta;
   if (!FindMeta(file, meta)) return true;
@@ -198,7 +198,7 @@ bool DerivedCanvasSizes(FileBytes file, std::vector<CanvasSize>& sizes) {
     reader.Skip(1);  // version
     const bool wide = (reader.U8() & 1) != 0;
     reader.Skip(item.type == kGrid ? 2 : 8);
-    CanvasSize size;
+    PixelSize size;
     size.width = wide ? reader.U32Be() : reader.U16Be();
     size.height = wide ? reader.U32Be() : reader.U16Be();
     if (reader.Failed()) return false;
@@ -207,7 +207,7 @@ bool DerivedCanvasSizes(FileBytes file, std::vector<CanvasSize>& sizes) {
   return true;
 }
 
-bool LargestAv1FrameOfItems(FileBytes file, Av1FrameSize& largest) {
+bool LargestAv1FrameOfItems(FileBytes file, PixelSize& largest) {
   largest = {};
   MetaBox meta;
   if (!FindMeta(file, meta)) return true;
@@ -216,8 +216,8 @@ bool LargestAv1FrameOfItems(FileBytes file, Av1FrameSize& largest) {
   if (items.empty()) return true;
   if (!ReadHeads(meta, items, file.size())) return false;
   for (const LocatedItem& item : items) {
-    const Av1FrameSize frame = LargestAv1Frame(item.head);
-    if (uint64_t{frame.width} * frame.height > uint64_t{largest.width} * largest.height) largest = frame;
+    const PixelSize frame = LargestAv1Frame(item.head);
+    if (frame.Pixels() > largest.Pixels()) largest = frame;
   }
   return true;
 }

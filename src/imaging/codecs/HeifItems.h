@@ -15,22 +15,17 @@
 
 namespace codecs {
 
-struct CanvasSize {
-  uint32_t width = 0;
-  uint32_t height = 0;
-};
-
 // The output sizes every grid and overlay item of the file states. false when the data
 // of such an item cannot be found or read: libheif might still put it together, at a
 // size nothing has checked. A file without items answers true and no sizes (libheif
 // then reports what is wrong).
-bool DerivedCanvasSizes(FileBytes file, std::vector<CanvasSize>& sizes);
+bool DerivedCanvasSizes(FileBytes file, std::vector<PixelSize>& sizes);
 
 // The largest frame the AV1 sequence headers of the file allow, in its av1C properties
 // and in the data of its av01 items (0 x 0 when there are none): dav1d allocates a frame
 // at that size whatever the extent property says. false when the data of an av01 item
 // cannot be found.
-bool LargestAv1FrameOfItems(FileBytes file, Av1FrameSize& largest);
+bool LargestAv1FrameOfItems(FileBytes file, PixelSize& largest);
 
 // True when every item a derived picture is made from ("dimg" references) is a picture
 // libheif can decode: a coded image ("hvc1", "av01") or another derived one.

@@ -97,11 +97,11 @@ bool ProbeHeifSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& hei
     }
     reader.Seek(boxEnd);
   }
-  std::vector<CanvasSize> canvases;
+  std::vector<PixelSize> canvases;
   DerivedCanvasSizes(head, canvases);  // those whose data lies within the first bytes
-  for (const CanvasSize& canvas : canvases) {
-    if (uint64_t{canvas.width} * canvas.height > largest) {
-      largest = uint64_t{canvas.width} * canvas.height;
+  for (const PixelSize& canvas : canvases) {
+    if (canvas.Pixels() > largest) {
+      largest = canvas.Pixels();
       width = canvas.width;
       height = canvas.height;
     }
