@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds the static Windows x86_64 libraries the Windows build links: libjpeg-turbo,
-# libpng, libtiff, OpenJPEG, libdeflate, libwebp, Little CMS, libheif with its decoders
+# libpng, libtiff, OpenJPEG, libwebp, Little CMS, libheif with its decoders
 # libde265 (HEVC) and dav1d (AV1) and its AV1 encoder libaom, and libjxl with highway and
 # brotli, from Debian's source packages, and GoogleTest from /usr/src/googletest (zlib is
 # Debian's libz-mingw-w64-dev). They go into a cache outside the checkout, keyed by the
@@ -16,11 +16,13 @@ set -euo pipefail
 
 # Raise when a change here, in cmake/mingw-w64.cmake or in cmake/mingw-w64-meson.ini
 # changes what gets built.
-readonly script_revision=3
+readonly script_revision=4
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cache_root=${QUENVAR_CACHE:-/var/cache/quenvar}
-source_packages=(libjpeg-turbo libpng1.6 tiff openjpeg2 libdeflate libwebp lcms2 libde265 dav1d aom libheif
+# Every core of the machine builds.
+jobs=$(nproc)
+source_packages=(libjpeg-turbo libpng1.6 tiff openjpeg2 libwebp lcms2 libde265 dav1d aom libheif
                  highway brotli jpeg-xl)
 toolchain_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
                     libz-mingw-w64-dev googletest nasm cmake meson ninja-build)
@@ -121,7 +123,7 @@ cmake_configure() {
 cmake_build() {
   local name=$1 log=$3
   cmake_configure "$@" \
-    && cmake --build "$work/build/$name" -j2 >>"$log" 2>&1 \
+    && cmake --build "$work/build/$name" -j"$jobs" >>"$log" 2>&1 \
     && cmake --install "$work/build/$name" >>"$log" 2>&1
 }
 
@@ -130,22 +132,8 @@ meson_build() {
   shift 3
   meson setup "$work/build/$name" "$source" --cross-file "$repo/cmake/mingw-w64-meson.ini" \
       --prefix "$prefix" --libdir lib --buildtype release -Ddefault_library=static "$@" >>"$log" 2>&1 \
-    && ninja -C "$work/build/$name" -j2 >>"$log" 2>&1 \
+    && ninja -C "$work/build/$name" -j"$jobs" >>"$log" 2>&1 \
     && ninja -C "$work/build/$name" install >>"$log" 2>&1
-}
-
-# libdeflate's own Makefile (this version has no CMake build). For MinGW it names the
-# archive libdeflatestatic.lib; it is installed as libdeflate.a, with its header and a
-# pkg-config file, so that it is found like the other libraries.
-make_libdeflate() {
-  local name=$1 source=$2 log=$3 version
-  version=$(sed -n 's/^#define LIBDEFLATE_VERSION_STRING[ \t]*"\(.*\)"/\1/p' "$source/libdeflate.h")
-  make -C "$source" -j2 CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar libdeflatestatic.lib >>"$log" 2>&1 \
-    && install -D -m644 "$source/libdeflatestatic.lib" "$prefix/lib/libdeflate.a" \
-    && install -D -m644 "$source/libdeflate.h" "$prefix/include/libdeflate.h" \
-    && mkdir -p "$prefix/lib/pkgconfig" \
-    && sed -e "s|@PREFIX@|$prefix|" -e "s|@INCDIR@|$prefix/include|" -e "s|@LIBDIR@|$prefix/lib|" \
-         -e "s|@VERSION@|$version|" "$source/libdeflate.pc.in" >"$prefix/lib/pkgconfig/libdeflate.pc"
 }
 
 # Little CMS with its own configure script, the library alone: its Meson build marks every
@@ -156,7 +144,7 @@ make_lcms2() {
   mkdir -p "$build"
   (cd "$build" && "$source/configure" --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
       --prefix="$prefix" --enable-static --disable-shared --without-jpeg --without-tiff --without-zlib) >>"$log" 2>&1 \
-    && make -C "$build/src" -j2 install >>"$log" 2>&1 \
+    && make -C "$build/src" -j"$jobs" install >>"$log" 2>&1 \
     && make -C "$build/include" install >>"$log" 2>&1 \
     && make -C "$build" install-pkgconfigDATA >>"$log" 2>&1 \
     && rm -f "$prefix/lib/liblcms2.la"
@@ -168,7 +156,7 @@ make_lcms2() {
 make_brotli() {
   local name=$1 source=$2 log=$3 part
   cmake_configure "$@" -DBROTLI_DISABLE_TESTS=ON \
-    && cmake --build "$work/build/$name" -j2 --target brotlicommon-static brotlidec-static brotlienc-static \
+    && cmake --build "$work/build/$name" -j"$jobs" --target brotlicommon-static brotlidec-static brotlienc-static \
          >>"$log" 2>&1 \
     && for part in common dec enc; do
          install -D -m644 "$work/build/$name/libbrotli$part-static.a" "$prefix/lib/libbrotli$part.a" \
@@ -178,7 +166,7 @@ make_brotli() {
     && mkdir -p "$prefix/include" && cp -R "$source/c/include/brotli" "$prefix/include/"
 }
 
-# Builds a source package with the step named first: cmake_build, meson_build, make_libdeflate,
+# Builds a source package with the step named first: cmake_build, meson_build,
 # make_lcms2 or make_brotli. A package an earlier, interrupted run for the same key finished
 # is kept (its stamp is in $prefix/built).
 build_source_package() {
@@ -254,7 +242,6 @@ build_source_package cmake_build tiff -Djpeg=ON -Dzlib=ON -Dlzw=ON -Dccitt=ON -D
   -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF
 check_tiff_codecs
 build_source_package cmake_build openjpeg2 -DBUILD_STATIC_LIBS=ON -DBUILD_CODEC=OFF -DBUILD_TESTING=OFF -DBUILD_DOC=OFF
-build_source_package make_libdeflate libdeflate
 build_source_package cmake_build libwebp -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF \
   -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF \
   -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF -DWEBP_BUILD_LIBWEBPMUX=ON

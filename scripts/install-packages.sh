@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
   libjpeg62-turbo-dev libpng-dev libtiff-dev libopenjp2-7-dev zlib1g-dev
-  libwebp-dev libheif-dev libde265-dev libdav1d-dev libdeflate-dev
+  libwebp-dev libheif-dev libde265-dev libdav1d-dev
   libaom-dev libjxl-dev liblcms2-dev
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
