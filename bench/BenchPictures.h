@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 
 // A 24-bit picture that looks like a photograph to the operations: smooth colour
 // gradients with a little noise, so neighbouring pixels are close but rarely equal.

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "imaging/CxImage.h"
-#include "imaging/codecs/Codecs.h"
+#include "imaging/picture/CxImage.h"
+#include "imaging/formats/Codecs.h"
 #include "platform/Strings.h"
 
 namespace {

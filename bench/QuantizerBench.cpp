@@ -6,7 +6,7 @@
 #include <array>
 
 #include "BenchPictures.h"
-#include "imaging/Quantizer.h"
+#include "imaging/operations/Quantizer.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "FuzzPictureSize.h"
-#include "imaging/EncodeExtras.h"
-#include "imaging/IccProfile.h"
-#include "imaging/ImageFormats.h"
-#include "imaging/codecs/Codecs.h"
+#include "imaging/formats/EncodeExtras.h"
+#include "imaging/colour/IccProfile.h"
+#include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/Codecs.h"
 #include "imaging/metadata/MetadataBlocks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "FuzzPictureSize.h"
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 #include "platform/Files.h"
 #include "platform/Strings.h"
 

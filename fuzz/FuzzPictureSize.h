@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "imaging/PictureSize.h"
+#include "imaging/formats/PictureSize.h"
 
 namespace fuzz {
 

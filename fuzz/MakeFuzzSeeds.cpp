@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "imaging/CxImage.h"
-#include "imaging/codecs/Codecs.h"
+#include "imaging/picture/CxImage.h"
+#include "imaging/formats/Codecs.h"
 #include "platform/Files.h"
 #include "platform/Strings.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "imaging/ImageFormats.h"
+#include "imaging/formats/ImageFormats.h"
 #include "platform/Strings.h"
 
 namespace {

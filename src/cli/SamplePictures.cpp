@@ -22,8 +22,8 @@
 
 #include "cli/CommandLine.h"
 #include "engine/EngineTables.h"
-#include "imaging/CxImage.h"
-#include "imaging/Quantizer.h"
+#include "imaging/picture/CxImage.h"
+#include "imaging/operations/Quantizer.h"
 #include "platform/Files.h"
 #include "platform/Strings.h"
 

@@ -6,7 +6,7 @@
 #include "engine/ConversionOptions.h"
 #include "engine/ConversionOutcome.h"
 #include "engine/Resizers.h"
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 #include "naming/NameTemplate.h"
 
 // The source is sourceRoot + relativeFolder + "/" + fileName (relativeFolder is "" or

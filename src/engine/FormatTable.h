@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "imaging/ImageFormats.h"
+#include "imaging/formats/ImageFormats.h"
 
 using FormatEntry = ImageFormat;
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/ConvertOneFile.h"
-#include "imaging/ImageFormats.h"
-#include "imaging/PictureSize.h"
+#include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/PictureSize.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 

@@ -1,6 +1,6 @@
 #include "naming/NameGenerators.h"
 
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 
 void Simple::Generate(std::wstring& out, const NameContext&) const { out += text; }
 

@@ -9,7 +9,7 @@
 #include "engine/ConversionControl.h"
 #include "engine/ConvertJob.h"
 #include "engine/EnginePaths.h"
-#include "imaging/ImageTypes.h"
+#include "imaging/picture/ImageTypes.h"
 #include "platform/FileManager.h"
 #include "platform/Files.h"
 #include "settings/StoredSettings.h"

@@ -15,7 +15,7 @@
 #include "TestData.h"
 #include "engine/EnginePaths.h"
 #include "platform/FileTimes.h"
-#include "imaging/ImageTypes.h"
+#include "imaging/picture/ImageTypes.h"
 #include "imaging/metadata/ExifBlock.h"
 #include "platform/Strings.h"
 

@@ -14,7 +14,7 @@
 #include "engine/ConversionOutcome.h"
 #include "engine/ProgressIndicator.h"
 #include "engine/ProgressListener.h"
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 

@@ -8,7 +8,7 @@
 #include "EngineTestSupport.h"
 #include "TempFolder.h"
 #include "engine/ConversionControl.h"
-#include "imaging/ImageTypes.h"
+#include "imaging/picture/ImageTypes.h"
 #include "platform/FileManager.h"
 #include "settings/StoredSettings.h"
 

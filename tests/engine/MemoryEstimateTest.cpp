@@ -9,7 +9,7 @@
 
 #include "EngineTestSupport.h"
 #include "TempFolder.h"
-#include "imaging/ImageTypes.h"
+#include "imaging/picture/ImageTypes.h"
 
 namespace {
 

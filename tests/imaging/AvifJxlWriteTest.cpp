@@ -12,8 +12,8 @@
 
 #include "CodecTestSupport.h"
 #include "TempFolder.h"
-#include "imaging/CxImage.h"
-#include "imaging/codecs/Codecs.h"
+#include "imaging/picture/CxImage.h"
+#include "imaging/formats/Codecs.h"
 #include "platform/Strings.h"
 
 namespace {

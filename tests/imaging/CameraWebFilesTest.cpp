@@ -7,8 +7,8 @@
 #include <string>
 
 #include "CodecTestSupport.h"
-#include "imaging/CxImage.h"
-#include "imaging/codecs/Codecs.h"
+#include "imaging/picture/CxImage.h"
+#include "imaging/formats/Codecs.h"
 
 namespace {
 

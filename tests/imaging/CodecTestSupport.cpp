@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "TestData.h"
-#include "imaging/IccProfile.h"
+#include "imaging/colour/IccProfile.h"
 #include "platform/Files.h"
 #include "platform/Strings.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "imaging/CxImage.h"
-#include "imaging/codecs/Codecs.h"
+#include "imaging/picture/CxImage.h"
+#include "imaging/formats/Codecs.h"
 
 namespace codectest {
 

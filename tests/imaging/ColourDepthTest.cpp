@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "CodecTestSupport.h"
 #include "TempFolder.h"
-#include "imaging/CxImage.h"
-#include "imaging/codecs/Codecs.h"
-#include "imaging/IccProfile.h"
+#include "imaging/picture/CxImage.h"
+#include "imaging/formats/Codecs.h"
+#include "imaging/colour/IccProfile.h"
 #include "platform/Strings.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 
 #include <gtest/gtest.h>
 

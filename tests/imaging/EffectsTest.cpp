@@ -1,7 +1,7 @@
 // Negative, Mirror and Flip.
 #include <gtest/gtest.h>
 
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/codecs/ExifOrientation.h"
+#include "imaging/metadata/ExifOrientation.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 
 namespace {
 

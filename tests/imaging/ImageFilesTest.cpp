@@ -7,7 +7,7 @@
 
 #include "CodecTestSupport.h"
 #include "TempFolder.h"
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "platform/Strings.h"

@@ -13,9 +13,9 @@
 #include "CodecTestSupport.h"
 #include "TempFolder.h"
 #include "TestData.h"
-#include "imaging/CxImage.h"
-#include "imaging/ImageFormats.h"
-#include "imaging/PictureSize.h"
+#include "imaging/picture/CxImage.h"
+#include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/PictureSize.h"
 
 namespace {
 

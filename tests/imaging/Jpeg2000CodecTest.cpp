@@ -6,7 +6,7 @@
 
 #include "CodecTestSupport.h"
 #include "LittleMemory.h"
-#include "imaging/codecs/Codecs.h"
+#include "imaging/formats/Codecs.h"
 
 namespace {
 

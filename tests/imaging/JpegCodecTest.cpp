@@ -9,7 +9,7 @@
 #include <jpeglib.h>
 
 #include "CodecTestSupport.h"
-#include "imaging/codecs/Codecs.h"
+#include "imaging/formats/Codecs.h"
 
 namespace {
 

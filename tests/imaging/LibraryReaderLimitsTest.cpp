@@ -14,7 +14,7 @@
 #include "CodecTestSupport.h"
 #include "LittleMemory.h"
 #include "TempFolder.h"
-#include "imaging/codecs/HeifItems.h"
+#include "imaging/formats/heif/HeifItems.h"
 #include "platform/FolderListing.h"
 #include "platform/Strings.h"
 

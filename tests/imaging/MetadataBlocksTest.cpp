@@ -9,9 +9,9 @@
 
 #include "CodecTestSupport.h"
 #include "TestData.h"
-#include "imaging/CxImage.h"
-#include "imaging/EncodeExtras.h"
-#include "imaging/ImageFormats.h"
+#include "imaging/picture/CxImage.h"
+#include "imaging/formats/EncodeExtras.h"
+#include "imaging/formats/ImageFormats.h"
 #include "imaging/metadata/ExifBlock.h"
 #include "imaging/metadata/ExifForOutput.h"
 #include "imaging/metadata/IptcRecords.h"

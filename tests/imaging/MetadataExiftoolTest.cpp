@@ -14,7 +14,7 @@
 
 #include "CodecTestSupport.h"
 #include "TempFolder.h"
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 #include "imaging/metadata/ExifBlock.h"
 #include "platform/Strings.h"
 

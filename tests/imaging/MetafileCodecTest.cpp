@@ -5,7 +5,7 @@
 
 #include "CodecTestSupport.h"
 #include "TempFolder.h"
-#include "imaging/codecs/Codecs.h"
+#include "imaging/formats/Codecs.h"
 
 #ifdef _WIN32
 #include <windows.h>

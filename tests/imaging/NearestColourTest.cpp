@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "imaging/CxImage.h"
-#include "imaging/Orientation.h"
+#include "imaging/picture/CxImage.h"
+#include "imaging/operations/Orientation.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "CodecTestSupport.h"
 #include "TempFolder.h"
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 #include "platform/Strings.h"
 
 namespace {

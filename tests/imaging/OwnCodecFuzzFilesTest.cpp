@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "imaging/codecs/Codecs.h"
+#include "imaging/formats/Codecs.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "platform/Strings.h"

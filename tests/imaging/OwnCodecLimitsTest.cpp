@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "CodecPictures.h"
-#include "imaging/codecs/ByteWriter.h"
+#include "imaging/formats/common/ByteWriter.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
-#include "imaging/codecs/Codecs.h"
-#include "imaging/codecs/LiteralDeflate.h"
-#include "imaging/codecs/PngDeflate.h"
+#include "imaging/formats/Codecs.h"
+#include "imaging/formats/png/LiteralDeflate.h"
+#include "imaging/formats/png/PngDeflate.h"
 
 namespace {
 

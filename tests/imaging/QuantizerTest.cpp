@@ -1,4 +1,4 @@
-#include "imaging/Quantizer.h"
+#include "imaging/operations/Quantizer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 
 namespace {
 

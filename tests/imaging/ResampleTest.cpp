@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "CodecTestSupport.h"
 #include "TempFolder.h"
-#include "imaging/codecs/Codecs.h"
+#include "imaging/formats/Codecs.h"
 #include "platform/Strings.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "imaging/ToSrgb.h"
+#include "imaging/colour/ToSrgb.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
-#include "imaging/codecs/Codecs.h"
+#include "imaging/formats/Codecs.h"
 
 namespace {
 

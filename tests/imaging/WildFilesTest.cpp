@@ -6,8 +6,8 @@
 #include <string>
 
 #include "CodecTestSupport.h"
-#include "imaging/CxImage.h"
-#include "imaging/ImageFormats.h"
+#include "imaging/picture/CxImage.h"
+#include "imaging/formats/ImageFormats.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 #include "naming/FileNameParts.h"
 #include "naming/NameTemplate.h"
 

@@ -11,7 +11,7 @@
 
 #include "QuenvarWindowTest.h"
 #include "TempFolder.h"
-#include "imaging/CxImage.h"
+#include "imaging/picture/CxImage.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "platform/Strings.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "imaging/ByteOrder.h"
+#include "imaging/picture/ByteOrder.h"
 
 namespace imaging {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // The metadata blocks on their way through the program: checked once after reading, and
 // prepared for each written file from what its format holds and what the user chose.
-#include "imaging/PictureMetadata.h"
-#include "imaging/SaveOptions.h"
+#include "imaging/metadata/PictureMetadata.h"
+#include "imaging/formats/SaveOptions.h"
 #include "imaging/metadata/ExifForOutput.h"
 
 namespace imaging {

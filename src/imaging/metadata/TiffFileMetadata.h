@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "imaging/PictureMetadata.h"
+#include "imaging/metadata/PictureMetadata.h"
 
 namespace imaging {
 

@@ -1,0 +1,100 @@
+#pragma once
+// One signature test, decoder and encoder per file format, all with the same shape; the
+// format table (imaging/formats/ImageFormats.h) puts them together. Load reads the whole file
+// into memory and offers it to the decoders in detection order, each from the first
+// byte; Save encodes into memory and writes the bytes out in one step.
+//
+// A decoder treats its input as hostile: it checks every size before using it, never
+// reads past `file`, and fails with a reason (image.SetLastError) instead of crashing.
+// On failure the picture is left empty.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "imaging/picture/CxImage.h"
+#include "imaging/formats/EncodeExtras.h"
+
+namespace codecs {
+
+using FileBytes = std::span<const uint8_t>;
+using OutputBytes = std::vector<uint8_t>;
+
+// Signature tests: true when the file starts the way a file of the format must, which
+// every file its decoder accepts does. Each decoder checks its own first.
+bool IsBmpFile(FileBytes file);
+bool IsJpegFile(FileBytes file);
+bool IsIcoFile(FileBytes file);
+bool IsGifFile(FileBytes file);
+bool IsPngFile(FileBytes file);
+bool IsTiffFile(FileBytes file);
+bool IsTgaFile(FileBytes file);  // TGA, PCX and WBMP have no real signature: a readable header
+bool IsPcxFile(FileBytes file);
+bool IsWbmpFile(FileBytes file);
+bool IsMetafile(FileBytes file);  // WMF (placeable or not) or EMF
+bool IsJp2File(FileBytes file);
+bool IsJpcFile(FileBytes file);
+bool IsPgxFile(FileBytes file);
+bool IsPnmFile(FileBytes file);
+bool IsRasFile(FileBytes file);
+bool IsWebpFile(FileBytes file);  // a RIFF file of form WEBP
+bool IsHeifFile(FileBytes file);  // a HEIF file libheif recognises that does not declare AV1
+bool IsAvifFile(FileBytes file);  // a HEIF file that declares AV1
+bool IsJxlFile(FileBytes file);   // a JPEG XL code stream or container
+
+bool DecodeBmp(FileBytes file, CxImage& image);
+bool DecodeJpeg(FileBytes file, CxImage& image);
+bool DecodeIco(FileBytes file, CxImage& image);
+bool DecodeGif(FileBytes file, CxImage& image);
+bool DecodePng(FileBytes file, CxImage& image);
+bool DecodeTiff(FileBytes file, CxImage& image);
+bool DecodeTga(FileBytes file, CxImage& image);
+bool DecodePcx(FileBytes file, CxImage& image);
+bool DecodeWbmp(FileBytes file, CxImage& image);
+bool DecodeMetafile(FileBytes file, CxImage& image);  // WMF/EMF; fails where there is no renderer
+// The JPEG 2000 family, tried last and in this order: JP2 files, J2C/JPC code streams,
+// PGX, PNM (PGM/PPM), Sun raster.
+bool DecodeJp2(FileBytes file, CxImage& image);
+bool DecodeJpc(FileBytes file, CxImage& image);
+bool DecodePgx(FileBytes file, CxImage& image);
+bool DecodePnm(FileBytes file, CxImage& image);
+bool DecodeRas(FileBytes file, CxImage& image);
+// Formats of today's cameras and the web, tried after all of the above.
+bool DecodeWebp(FileBytes file, CxImage& image);  // the first frame of an animation
+bool DecodeHeif(FileBytes file, CxImage& image);  // HEIF/HEIC: the primary image
+bool DecodeAvif(FileBytes file, CxImage& image);  // AVIF: the primary image
+bool DecodeJxl(FileBytes file, CxImage& image);   // JPEG XL: the first frame
+
+// Encoders append the file's bytes to `out`; false with a reason in `error` when the
+// picture cannot be written in this format. Writers that must renumber palette entries
+// or add a temporary alpha plane do so on a copy: the picture itself never changes.
+bool EncodeBmp(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeJpeg(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeIco(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeGif(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodePng(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeTiff(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeTga(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodePcx(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeWbmp(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeJp2(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeJpc(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodePgx(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodePnm(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+bool EncodeRas(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+// Lossless for pictures of 8 bits or fewer, lossy at the JPEG quality for 24 bits.
+bool EncodeWebp(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+// Lossy at the JPEG quality, whatever the depth; alpha lossless.
+bool EncodeAvif(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+// Lossless for pictures of 8 bits or fewer (and at quality 100), lossy at the JPEG
+// quality for 24 bits.
+bool EncodeJxl(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+// A JPEG file recompressed from its DCT data into JPEG XL, keeping what it takes to give
+// back the file byte for byte, its metadata included; false when libjxl cannot take the
+// file.
+bool RecompressJpegAsJxl(FileBytes jpeg, OutputBytes& out, std::string& error);
+
+// The largest side of AVIF files written: what libheif and libavif read by default.
+inline constexpr uint32_t kAvifMaxSide = 32768;
+
+}  // namespace codecs

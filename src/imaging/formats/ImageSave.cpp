@@ -1,0 +1,49 @@
+// CxImage::Save: decides what the file carries besides the pixels, encodes into memory,
+// then writes a temporary file beside the target and renames it over the target only
+// once it is complete.
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "imaging/picture/CxImage.h"
+#include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/Codecs.h"
+#include "platform/Files.h"
+
+namespace {
+
+bool Encode(const CxImage& image, uint32_t type, const SaveOptions& options, codecs::OutputBytes& bytes,
+            std::string& error) {
+  if (!image.IsValid()) {
+    error = "null image!!!";
+    return false;
+  }
+  const ImageFormat& format = ImageFormatOf(type);
+  if (format.write == nullptr) {
+    error = format.cannotWrite.empty() ? format.name + " files cannot be written" : format.cannotWrite;
+    return false;
+  }
+  try {
+    return format.write(image, ExtrasFor(image, format, options), bytes, error);
+  } catch (const std::bad_alloc&) {
+    error = "Out of memory";
+    return false;
+  }
+}
+
+}  // namespace
+
+bool CxImage::Save(const std::wstring& path, uint32_t type, const SaveOptions& options) {
+  codecs::OutputBytes bytes;
+  std::string error;
+  if (!Encode(*this, type, options, bytes, error)) {
+    SetLastError(error);
+    return false;
+  }
+  const std::string_view contents(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!platform::ReplaceFileContents(path, contents)) {
+    SetLastError("Can't create file");
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,229 @@
+// WebP through libwebp: still and animated files in (an animation gives its first frame),
+// with the colour profile and EXIF orientation of the container; lossless files out for
+// palette pictures, lossy ones at the picture's JPEG quality for 24-bit pictures.
+#include <webp/decode.h>
+#include <webp/demux.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/formats/Codecs.h"
+#include "imaging/formats/common/DecodeLimits.h"
+#include "imaging/metadata/ExifOrientation.h"
+#include "imaging/formats/common/RgbRows.h"
+
+namespace codecs {
+namespace {
+
+constexpr const char* kFormat = "WebP";
+constexpr size_t kRiffHeaderSize = 12;
+constexpr uint32_t kPixelBytes = 4;  // red, green, blue, alpha read; blue, green, red, alpha written
+// The VP8 and VP8L bitstreams hold 14-bit sides.
+constexpr uint32_t kMaxSide = 16383;
+
+struct DemuxDeleter {
+  void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
+};
+struct AnimDecoderDeleter {
+  void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+};
+struct MuxDeleter {
+  void operator()(WebPMux* mux) const { WebPMuxDelete(mux); }
+};
+
+std::string StatusText(VP8StatusCode status) {
+  switch (status) {
+    case VP8_STATUS_OUT_OF_MEMORY:
+      return "WebP: out of memory";
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+      return "WebP: the file uses a feature this reader does not support";
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+      return "WebP: file is truncated";
+    default:
+      return "WebP: picture data is damaged";
+  }
+}
+
+// --- Reading -------------------------------------------------------------------------
+
+// The bytes of the container's chunk `fourcc` (the first one), or empty.
+std::vector<uint8_t> ChunkBytes(const WebPDemuxer* demux, const char* fourcc) {
+  WebPChunkIterator chunk;
+  std::vector<uint8_t> bytes;
+  if (WebPDemuxGetChunk(demux, fourcc, 1, &chunk) != 0) {
+    bytes.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+  }
+  WebPDemuxReleaseChunkIterator(&chunk);
+  return bytes;
+}
+
+// A still picture decoded into top-down RGBA rows.
+bool DecodeStill(FileBytes file, uint32_t width, uint32_t height, std::vector<uint8_t>& rgba, CxImage& image) {
+  WebPDecoderConfig config;
+  if (WebPInitDecoderConfig(&config) == 0) return DecodeFailure(image, "WebP: decoder version mismatch");
+  const size_t stride = size_t{width} * kPixelBytes;
+  rgba.resize(stride * height);
+  config.output.colorspace = MODE_RGBA;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = rgba.data();
+  config.output.u.RGBA.stride = static_cast<int>(stride);
+  config.output.u.RGBA.size = rgba.size();
+  const VP8StatusCode status = WebPDecode(file.data(), file.size(), &config);
+  WebPFreeDecBuffer(&config.output);
+  if (status != VP8_STATUS_OK) return DecodeFailure(image, StatusText(status));
+  return true;
+}
+
+// The first frame of an animation as shown: the frame placed on the whole canvas.
+bool DecodeFirstFrame(FileBytes file, uint32_t width, uint32_t height, std::vector<uint8_t>& rgba,
+                      CxImage& image) {
+  WebPAnimDecoderOptions options;
+  if (WebPAnimDecoderOptionsInit(&options) == 0) return DecodeFailure(image, "WebP: decoder version mismatch");
+  options.color_mode = MODE_RGBA;
+  options.use_threads = 0;
+  const WebPData data{file.data(), file.size()};
+  const std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &options));
+  if (decoder == nullptr) return DecodeFailure(image, "WebP: animation is damaged");
+  uint8_t* canvas = nullptr;
+  int timestamp = 0;
+  if (WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) == 0 || canvas == nullptr) {
+    return DecodeFailure(image, "WebP: the first frame of the animation is damaged");
+  }
+  rgba.assign(canvas, canvas + size_t{width} * height * kPixelBytes);
+  return true;
+}
+
+// --- Writing -------------------------------------------------------------------------
+
+std::string EncodingErrorText(WebPEncodingError error) {
+  switch (error) {
+    case VP8_ENC_ERROR_OUT_OF_MEMORY:
+    case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY:
+      return "WebP: out of memory";
+    case VP8_ENC_ERROR_BAD_DIMENSION:
+      return "WebP: picture size out of range";
+    case VP8_ENC_ERROR_PARTITION0_OVERFLOW:
+    case VP8_ENC_ERROR_PARTITION_OVERFLOW:
+      return "WebP: picture too large for a lossy file";
+    default:
+      return "Error saving WebP file";
+  }
+}
+
+// Adds a chunk unless it would be empty.
+bool SetChunk(WebPMux* mux, const char* fourcc, std::span<const uint8_t> bytes) {
+  const WebPData data{bytes.data(), bytes.size()};
+  return bytes.empty() || WebPMuxSetChunk(mux, fourcc, &data, 0) == WEBP_MUX_OK;
+}
+
+// The encoded bitstream, wrapped with the colour profile and the metadata when there are
+// any to carry. The file always holds RGB data, whatever the picture's depth.
+bool AssembleFile(const WebPMemoryWriter& encoded, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
+  const std::span<const uint8_t> profile = extras.ProfileFor(true);
+  const PictureMetadata& metadata = extras.metadata;
+  if (profile.empty() && metadata.exif.empty() && metadata.xmp.empty()) {
+    out.insert(out.end(), encoded.mem, encoded.mem + encoded.size);
+    return true;
+  }
+  const WebPData bitstream{encoded.mem, encoded.size};
+  const std::unique_ptr<WebPMux, MuxDeleter> mux(WebPMuxCreate(&bitstream, 0));
+  WebPData assembled{};
+  if (mux == nullptr || !SetChunk(mux.get(), "ICCP", profile) || !SetChunk(mux.get(), "EXIF", metadata.exif) ||
+      !SetChunk(mux.get(), "XMP ", metadata.xmp) || WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
+    error = "Error saving WebP file";
+    return false;
+  }
+  out.insert(out.end(), assembled.bytes, assembled.bytes + assembled.size);
+  WebPDataClear(&assembled);
+  return true;
+}
+
+}  // namespace
+
+bool IsWebpFile(FileBytes file) {
+  return file.size() >= kRiffHeaderSize && std::memcmp(file.data(), "RIFF", 4) == 0 &&
+         std::memcmp(file.data() + 8, "WEBP", 4) == 0;
+}
+
+bool DecodeWebp(FileBytes file, CxImage& image) {
+  if (!IsWebpFile(file)) return DecodeFailure(image, "WebP: not a WebP file");
+  WebPBitstreamFeatures features;
+  const VP8StatusCode status = WebPGetFeatures(file.data(), file.size(), &features);
+  if (status != VP8_STATUS_OK) return DecodeFailure(image, StatusText(status));
+  const uint32_t width = static_cast<uint32_t>(features.width);
+  const uint32_t height = static_cast<uint32_t>(features.height);
+  if (!CheckClaimedSize(image, kFormat, width, height, uint64_t{width} * height, file.size(),
+                        kMaxBlockCodedPixelsPerByte)) {
+    return false;
+  }
+
+  // The container is parsed whole; a file cut short or with a broken chunk stops here.
+  const WebPData data{file.data(), file.size()};
+  WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
+  const std::unique_ptr<WebPDemuxer, DemuxDeleter> demux(WebPDemuxPartial(&data, &state));
+  if (demux == nullptr || state == WEBP_DEMUX_PARSE_ERROR) return DecodeFailure(image, "WebP: file is damaged");
+  if (state != WEBP_DEMUX_DONE) return Truncated(image, kFormat);
+
+  std::vector<uint8_t> rgba;
+  const bool decoded = features.has_animation != 0 ? DecodeFirstFrame(file, width, height, rgba, image)
+                                                   : DecodeStill(file, width, height, rgba, image);
+  if (!decoded || !PictureFromRgbRows(image, kFormat, kImageWebp, rgba.data(), size_t{width} * kPixelBytes, width,
+                                      height, kPixelBytes, features.has_alpha != 0)) {
+    return false;
+  }
+  image.SetIccProfile(ChunkBytes(demux.get(), "ICCP"));
+  PictureMetadata metadata;
+  metadata.exif = ChunkBytes(demux.get(), "EXIF");
+  metadata.xmp = ChunkBytes(demux.get(), "XMP ");
+  image.SetExifOrientation(ExifOrientation(metadata.exif));
+  image.SetMetadata(std::move(metadata));
+  return true;
+}
+
+bool EncodeWebp(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
+  if (!RequirePicture(image, error)) return false;
+  if (image.GetWidth() > kMaxSide || image.GetHeight() > kMaxSide) {
+    error = "WebP can save only pictures up to 16383 x 16383";
+    return false;
+  }
+  WebPConfig config;
+  WebPPicture picture;
+  if (WebPConfigInit(&config) == 0 || WebPPictureInit(&picture) == 0) {
+    error = "WebP: encoder version mismatch";
+    return false;
+  }
+  // Drawings and pictures reduced to a palette keep their exact colours; photographs
+  // are compressed like JPEG, at the same quality.
+  const bool lossless = image.GetBpp() <= 8;
+  if (lossless) {
+    config.lossless = 1;
+    config.exact = 1;
+  } else {
+    config.quality = static_cast<float>(image.GetJpegQuality());
+  }
+  picture.use_argb = lossless ? 1 : 0;
+  picture.width = static_cast<int>(image.GetWidth());
+  picture.height = static_cast<int>(image.GetHeight());
+
+  const bool hasAlpha = HasTransparency(image);
+  const std::vector<uint8_t> bgra = RowsFromTop(image, PixelLayout::kBgra);
+  const int stride = picture.width * static_cast<int>(kPixelBytes);
+  const int imported = hasAlpha ? WebPPictureImportBGRA(&picture, bgra.data(), stride)
+                                : WebPPictureImportBGRX(&picture, bgra.data(), stride);
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  bool ok = imported != 0 && WebPEncode(&config, &picture) != 0;
+  if (!ok) error = imported == 0 ? "WebP: out of memory" : EncodingErrorText(picture.error_code);
+  WebPPictureFree(&picture);
+  ok = ok && AssembleFile(writer, extras, out, error);
+  WebPMemoryWriterClear(&writer);
+  return ok;
+}
+
+}  // namespace codecs

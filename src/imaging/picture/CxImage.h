@@ -1,0 +1,218 @@
+#pragma once
+// The in-memory picture: 1, 4, 8 or 24 bits per pixel, bottom-up rows padded to four
+// bytes, an optional palette and alpha plane. Pixels and palette live in one block laid
+// out as a Windows device-independent bitmap (40-byte header, palette, rows), which
+// GetDIB hands out as it is.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "imaging/picture/ImageTypes.h"
+#include "imaging/picture/NearestColour.h"
+#include "imaging/picture/NoFillAllocator.h"
+#include "imaging/metadata/PictureMetadata.h"
+#include "imaging/formats/SaveOptions.h"
+
+class CxImage {
+ public:
+  explicit CxImage(uint32_t type = kImageNone);
+  CxImage(const CxImage&) = default;
+  CxImage& operator=(const CxImage&) = default;
+  CxImage(CxImage&&) noexcept = default;
+  CxImage& operator=(CxImage&&) noexcept = default;
+  ~CxImage() = default;
+
+  // --- Creation and lifetime ---------------------------------------------------------
+
+  // A new blank picture. Bits are rounded up to 1, 4, 8 or 24; the palette starts all
+  // zero; any alpha plane is dropped. Width or height 0, or a size that cannot be held
+  // (the whole block must stay below 4 GiB, as its 32-bit header sizes require), fails
+  // with a last error and leaves the picture empty.
+  // How Create leaves the pixel rows: all zero, or for a reader that writes every pixel
+  // of every row itself, with only the bytes after each row's last whole pixel zeroed
+  // (the padding, which reaches files, stays the same every time). Large pictures then
+  // skip a pass over memory that the reader's own pass overwrites.
+  enum class Rows { kZeroed, kFilledByCaller };
+  bool Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type = kImageNone, Rows rows = Rows::kZeroed);
+  void Destroy();  // frees pixels, palette and alpha plane
+  bool IsValid() const { return !dib_.empty(); }
+
+  // Takes the pixels, palette and alpha plane of `source` (which is left empty), keeping
+  // this picture's type, resolution, transparency, JPEG quality and flags. Operations
+  // that build a new picture finish with this.
+  void Transfer(CxImage& source);
+
+  // --- Fields --------------------------------------------------------------------------
+
+  uint32_t GetWidth() const { return width_; }
+  uint32_t GetHeight() const { return height_; }
+  uint16_t GetBpp() const { return bpp_; }
+  uint32_t GetType() const { return type_; }
+  void SetType(uint32_t type) { type_ = type; }
+  // Bytes per row including padding: ((width * bpp + 31) / 32) * 4.
+  uint32_t GetEffWidth() const { return effWidth_; }
+
+  int32_t GetXDPI() const { return xDpi_; }
+  int32_t GetYDPI() const { return yDpi_; }
+  void SetXDPI(int32_t dpi);  // also updates the DIB header's pixels per metre
+  void SetYDPI(int32_t dpi);
+
+  uint8_t GetJpegQuality() const { return jpegQuality_; }
+  void SetJpegQuality(uint8_t quality) { jpegQuality_ = quality; }
+
+  // The colour profile (ICC) the source file carried, written into outputs that can hold
+  // one; empty when there is none. Pixels are never converted through it.
+  const std::vector<uint8_t>& GetIccProfile() const { return iccProfile_; }
+  void SetIccProfile(std::vector<uint8_t> profile) { iccProfile_ = std::move(profile); }
+
+  // The EXIF, XMP and IPTC blocks the source file carried, written into outputs that can
+  // hold them as the save options allow.
+  const PictureMetadata& GetMetadata() const { return metadata_; }
+  void SetMetadata(PictureMetadata metadata) { metadata_ = std::move(metadata); }
+
+  // The EXIF orientation (1-8) a reader found in its file; 1 is upright. Load turns the
+  // picture upright and sets it back to 1, so later steps never see another value.
+  uint8_t GetExifOrientation() const { return exifOrientation_; }
+  void SetExifOrientation(uint8_t orientation) { exifOrientation_ = orientation; }
+
+  int32_t GetTransIndex() const { return transIndex_; }
+  void SetTransIndex(int32_t index) { transIndex_ = index; }
+  RgbQuad GetTransColor() const { return transColor_; }
+  void SetTransColor(RgbQuad colour) { transColor_ = colour; }
+
+  const char* GetLastError() const { return lastError_.c_str(); }
+  void SetLastError(const std::string& text);  // kept to 255 characters
+
+  // --- Pixel rows ----------------------------------------------------------------------
+
+  // Start of row `row` (0 = bottom line); nullptr when the picture is empty.
+  uint8_t* GetBits(uint32_t row = 0);
+  const uint8_t* GetBits(uint32_t row = 0) const;
+
+  // The whole DIB block (header, palette, rows) and its size in bytes.
+  const uint8_t* GetDIB() const { return dib_.empty() ? nullptr : dib_.data(); }
+  uint32_t GetSize() const { return static_cast<uint32_t>(dib_.size()); }
+
+  // --- Palette -------------------------------------------------------------------------
+
+  uint32_t GetNumColors() const { return numColors_; }  // 2, 16, 256, or 0 for 24 bits
+  uint32_t GetClrImportant() const;                     // 0 means all
+  void SetClrImportant(uint32_t count);                  // forgets the remembered nearest colour
+  // nullptr for 24 bits. The writable form forgets the remembered nearest colour, since
+  // the caller may change entries through it.
+  RgbQuad* GetPalette();
+  const RgbQuad* GetPalette() const;
+  RgbQuad GetPaletteColor(uint8_t index) const;
+  // Each change of the palette forgets the remembered nearest colour.
+  void SetPaletteColor(uint8_t index, RgbQuad colour);
+  void SetPalette(const RgbQuad* colours, uint32_t count);  // copies min(count, GetNumColors())
+  void SetGrayPalette();  // evenly spaced grey levels from 0 to 255 over the entries
+  bool IsGrayScale() const;  // palette picture whose entry i is (i, i, i) for every entry
+
+  // Index of the palette entry nearest to `colour`: the first colours-important entries
+  // (all when 0), squared distance over blue, green, red, strict improvement only, stop
+  // at distance 0; the last colour asked is remembered.
+  uint8_t GetNearestIndex(RgbQuad colour);
+
+  // --- Pixels (x from the left, y from the bottom row) ---------------------------------
+
+  bool IsInside(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  // Outside the picture: the transparent index, or the first byte of the rows if none.
+  // 24-bit pictures have no indices and give 0.
+  uint8_t GetPixelIndex(int64_t x, int64_t y) const;
+  void SetPixelIndex(int64_t x, int64_t y, uint8_t index);  // ignored outside
+  // Palette pictures give their palette entry (reserved byte included); 24 bits give
+  // blue, green, red with reserved = the alpha value when there is an alpha plane, else 0.
+  // Outside the picture: palette pictures give the entry of GetPixelIndex, 24 bits zero.
+  RgbQuad GetPixelColor(int64_t x, int64_t y) const;
+  // Ignored outside. Palette pictures store the nearest entry; `setAlpha` also writes
+  // the reserved byte into the alpha plane.
+  void SetPixelColor(int64_t x, int64_t y, RgbQuad colour, bool setAlpha = false);
+
+  // --- Alpha plane (bottom-up rows of exactly width bytes, 255 opaque) ------------------
+
+  bool AlphaIsValid() const { return !alpha_.empty(); }
+  bool AlphaCreate();  // filled opaque (an existing plane is kept); false when empty or too large
+  void AlphaDelete() { alpha_.clear(); alpha_.shrink_to_fit(); }
+  // nullptr without an alpha plane or outside the picture.
+  uint8_t* AlphaGetPointer(uint32_t x = 0, uint32_t y = 0);
+  const uint8_t* AlphaGetPointer(uint32_t x = 0, uint32_t y = 0) const;
+  uint8_t AlphaGetMax() const { return alphaMax_; }
+
+  bool AlphaPaletteIsEnabled() const { return alphaPaletteEnabled_; }
+  void AlphaPaletteEnable(bool enable = true) { alphaPaletteEnabled_ = enable; }
+  bool AlphaPaletteIsValid() const;
+
+  // --- Operations (Resample.cpp, GrayScale.cpp, HistogramNormalize.cpp, Effects.cpp,
+  // Dither.cpp, ColourDepth.cpp) ----------------------------------------------------------
+  // Refusals for a bad argument leave the picture unchanged and set no last error.
+
+  bool Resample(int32_t newWidth, int32_t newHeight, int mode = 0, CxImage* destination = nullptr);
+  bool GrayScale();
+  bool HistogramNormalize();
+  bool Negative();
+  bool Mirror();
+  bool Flip();
+  bool Dither(int method = 2);  // method 2, Burkes error diffusion, is the only one
+  bool IncreaseBpp(uint32_t bpp);
+  // Each pixel takes the nearest entry of the new palette; `errorDiffusion` is not
+  // offered and ignored. Without a palette: black and white for 1 bit, a fixed standard
+  // palette for 4 and 8 bits.
+  bool DecreaseBpp(uint32_t bpp, bool errorDiffusion, const RgbQuad* palette = nullptr, uint32_t clrImportant = 0);
+
+  // --- Files (ImageLoad.cpp, ImageSave.cpp) --------------------------------------------
+
+  // Reads a picture; type 0 finds the format from the content.
+  bool Load(const std::wstring& path, uint32_t type = kImageNone);
+  // Whether the last Load found a reader that took the file for its own: true for every
+  // picture loaded and for a file of a known format that could not be decoded (cut,
+  // damaged, of an impossible size); false for a file no reader recognises or that
+  // could not be opened.
+  bool LoadRecognisedFormat() const { return recognisedFormat_; }
+  // Writes the picture as `type`, complete or not at all: a failed save leaves no file
+  // behind and an existing file unchanged. The colour profile and metadata go along as
+  // far as the format holds them and `options` allow.
+  bool Save(const std::wstring& path, uint32_t type, const SaveOptions& options = {});
+
+  static constexpr uint32_t kHeaderSize = 40;  // BITMAPINFOHEADER
+
+ private:
+  void ForgetNearest() {
+    nearestValid_ = false;
+    nearestSearch_.Invalidate();
+  }
+  uint32_t ReadHeader(uint32_t offset) const;
+  void WriteHeader(uint32_t offset, uint32_t value);
+  void WriteHeader16(uint32_t offset, uint16_t value);
+  void WriteResolution();
+  // Replaces pixels and palette by those of `result` (same size), keeping the alpha plane.
+  void ReplaceKeepingAlpha(CxImage& result);
+
+  uint32_t width_ = 0;
+  uint32_t height_ = 0;
+  uint16_t bpp_ = 0;
+  uint32_t effWidth_ = 0;
+  uint32_t numColors_ = 0;
+  uint32_t type_ = kImageNone;
+  int32_t xDpi_ = 96;
+  int32_t yDpi_ = 96;
+  uint8_t jpegQuality_ = 90;
+  uint8_t exifOrientation_ = 1;
+  std::vector<uint8_t> iccProfile_;
+  PictureMetadata metadata_;
+  int32_t transIndex_ = -1;
+  RgbQuad transColor_{};
+  bool alphaPaletteEnabled_ = false;
+  bool recognisedFormat_ = false;
+  uint8_t alphaMax_ = 255;
+  std::string lastError_;
+
+  std::vector<uint8_t, imaging::NoFillAllocator<uint8_t>> dib_;  // header (40 bytes), palette, rows
+  std::vector<uint8_t> alpha_;  // width * height bytes, or empty
+
+  bool nearestValid_ = false;
+  RgbQuad nearestColour_{};
+  uint8_t nearestIndex_ = 0;
+  imaging::NearestColour nearestSearch_;
+};
