@@ -13,7 +13,7 @@ packages=(
   mingw-w64-x86-64-dev libz-mingw-w64-dev
   dpkg-dev nasm meson xz-utils bzip2
   wine wine64 fonts-wine xvfb x11-apps imagemagick nsis
-  webp libheif-examples libavif-bin libvips-tools libjxl-tools liblcms2-utils libimage-exiftool-perl icc-profiles-free
+  webp libheif-examples libavif-bin libvips-tools libjxl-tools liblcms2-utils libopenjp2-tools libimage-exiftool-perl icc-profiles-free
   clang libclang-rt-14-dev
 )
 

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "OutsideTools.h"
 #include "TempFolder.h"
 #include "imaging/picture/CxImage.h"
 #include "imaging/formats/Codecs.h"
@@ -20,15 +20,10 @@ namespace {
 
 using codecs::OutputBytes;
 
-bool RunTool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
 bool ToolsAvailable() {
-#ifdef _WIN32
-  return false;
-#else
-  static const bool available = RunTool("avifdec --version") && RunTool("djxl --version") && RunTool("cjxl --version");
+  static const bool available =
+      RunQuietly("avifdec --version") && RunQuietly("djxl --version") && RunQuietly("cjxl --version");
   return available;
-#endif
 }
 
 std::string Quoted(const std::wstring& path) { return "'" + platform::ToUtf8(path) + "'"; }
@@ -69,7 +64,7 @@ CxImage ReferenceDecode(const std::string& decoder, const OutputBytes& bytes, co
   const std::wstring png = folder / L"decoded.png";
   EXPECT_TRUE(codectest::WriteBytes(file, bytes));
   CxImage decoded;
-  EXPECT_TRUE(RunTool(decoder + " " + Quoted(file) + " " + Quoted(png))) << decoder;
+  EXPECT_TRUE(RunQuietly(decoder + " " + Quoted(file) + " " + Quoted(png))) << decoder;
   EXPECT_TRUE(decoded.Load(png)) << decoder;
   return decoded;
 }
@@ -154,7 +149,7 @@ TEST(AvifJxlWrite, JpegXlFilesOfCjxlLoadWithTheReferencePixels) {
   for (const CjxlCase& c : {CjxlCase{"-d 1", 1}, CjxlCase{"-d 0", 0}}) {
     SCOPED_TRACE(c.options);
     const std::wstring jxl = folder / L"cjxl.jxl";
-    ASSERT_TRUE(RunTool(std::string("cjxl ") + c.options + " " + Quoted(png) + " " + Quoted(jxl)));
+    ASSERT_TRUE(RunQuietly(std::string("cjxl ") + c.options + " " + Quoted(png) + " " + Quoted(jxl)));
     CxImage loaded;
     ASSERT_TRUE(loaded.Load(jxl)) << loaded.GetLastError();
     EXPECT_EQ(loaded.GetType(), kImageJxl);

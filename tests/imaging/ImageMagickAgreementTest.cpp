@@ -1,11 +1,15 @@
 // An independent decoder agrees with ours: files we write open in ImageMagick with the
 // same pixels, and files ImageMagick writes load in ours with the pixels it reads
-// itself. Skipped where `convert` is not available (the Windows build).
+// itself. Skipped where `convert` is not available (the Windows build). Where this
+// ImageMagick cannot read a format back (Debian's security updates have withdrawn some
+// of its readers, PGX among them, and kept the writers), OpenJPEG's tools read PGX
+// instead; a format neither can read is left out, and the test says so.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <iostream>
 
 #include "CodecPictures.h"
+#include "OutsideTools.h"
 #include "TempFolder.h"
 #include "platform/Strings.h"
 
@@ -21,14 +25,16 @@ class ImageMagickAgreement : public ::testing::Test {
 #ifdef _WIN32
     GTEST_SKIP() << "ImageMagick is not available to Windows programs";
 #else
-    if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "convert is not installed";
+    if (!RunQuietly("convert -version")) GTEST_SKIP() << "convert is not installed";
 #endif
   }
 
   // Runs convert with `arguments`, each file name given relative to the test's folder.
-  bool Convert(const std::string& arguments) const {
-    const std::string command = "cd '" + platform::ToUtf8(folder_.Path()) + "' && convert " + arguments + " 2>/dev/null";
-    return std::system(command.c_str()) == 0;
+  bool Convert(const std::string& arguments) const { return RunInFolder("convert " + arguments); }
+
+  // Runs a shell command in the test's folder, its output silenced.
+  bool RunInFolder(const std::string& command) const {
+    return RunQuietly("cd '" + platform::ToUtf8(folder_.Path()) + "' && " + command);
   }
 
   void Write(const std::string& name, const codecs::OutputBytes& bytes) const {
@@ -38,6 +44,26 @@ class ImageMagickAgreement : public ::testing::Test {
   CxImage Load(const std::string& name, Decoder decode) const {
     SCOPED_TRACE(name);
     return codectest::Decode(decode, codectest::ReadBytes(folder_ / platform::FromUtf8(name)));
+  }
+
+  static bool OpenJpegToolsAvailable() {
+    static const bool available = RunQuietly("opj_compress -h") && RunQuietly("opj_decompress -h");
+    return available;
+  }
+
+  // An independent reading of `name`, as 8-bit RGB or grey: ImageMagick's, or for PGX
+  // files it cannot read, OpenJPEG's (its PGX reader, through a lossless code stream).
+  // Empty, with the reason in `missing`, when no reader here takes the format.
+  CxImage ReadIndependently(const std::string& name, const std::string& options, std::string& missing) const {
+    const std::string extension = name.substr(name.rfind('.') + 1);
+    if (ImageMagickReadsBack(extension)) return ReadByImageMagick(name, options);
+    if (extension == "pgx" && OpenJpegToolsAvailable()) {
+      EXPECT_TRUE(RunInFolder("opj_compress -n 1 -i '" + name + "' -o reference.j2k && "
+                              "opj_decompress -i reference.j2k -o reference.pgm")) << name;
+      return Load("reference.pgm", codecs::DecodePnm);
+    }
+    missing = "neither ImageMagick nor OpenJPEG's tools read ." + extension + " files here";
+    return CxImage();
   }
 
   // ImageMagick's own reading of `name`, as 8-bit RGB.
@@ -89,7 +115,13 @@ TEST_F(ImageMagickAgreement, OpensOurFilesWithTheSamePixels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     Write(c.file, codectest::Encode(c.encode, c.picture));
-    EXPECT_TRUE(SameColours(c.picture, ReadByImageMagick(c.file, c.options)));
+    std::string missing;
+    const CxImage reference = ReadIndependently(c.file, c.options, missing);
+    if (!missing.empty()) {
+      std::cout << "left out " << c.file << ": " << missing << "\n";
+      continue;
+    }
+    EXPECT_TRUE(SameColours(c.picture, reference));
   }
 
   CxImage blackAndWhite = PalettePicture(37, 23, 1);
@@ -146,7 +178,13 @@ TEST_F(ImageMagickAgreement, LoadsImageMagickFilesWithTheSamePixels) {
     const std::string flags = prefixed ? (split == std::string::npos ? "" : options.substr(0, split)) : options;
     const std::string prefix = prefixed ? options.substr(split == std::string::npos ? 0 : split + 1) : "";
     ASSERT_TRUE(Convert("rose: " + flags + " '" + prefix + file + "'"));
-    EXPECT_TRUE(SameColours(ReadByImageMagick(file), Load(file, c.decode)));
+    std::string missing;
+    const CxImage reference = ReadIndependently(file, "", missing);
+    if (!missing.empty()) {
+      std::cout << "left out " << file << ": " << missing << "\n";
+      continue;
+    }
+    EXPECT_TRUE(SameColours(reference, Load(file, c.decode)));
   }
 }
 

@@ -3,11 +3,12 @@
 // ImageMagick's `convert` is missing (and under Wine).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "OutsideTools.h"
 #include "TempFolder.h"
 #include "imaging/picture/CxImage.h"
 #include "platform/Strings.h"
@@ -16,15 +17,9 @@ namespace {
 
 using codecs::OutputBytes;
 
-bool RunQuietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
 bool ConvertAvailable() {
-#ifdef _WIN32
-  return false;
-#else
   static const bool available = RunQuietly("convert -version");
   return available;
-#endif
 }
 
 std::string Quoted(const std::wstring& path) { return "'" + platform::ToUtf8(path) + "'"; }
@@ -113,6 +108,11 @@ TEST_F(ImageMagickInterop, FilesWeWriteShowTheSamePixels) {
       {L"grey.jp2", kImageJp2, codectest::Grey8(30, 20), 2},
   };
   for (const Case& c : cases) {
+    const std::string name = platform::ToUtf8(c.name);
+    if (!ImageMagickReadsBack(name.substr(name.rfind('.') + 1))) {
+      std::cout << "left out " << name << ": this ImageMagick does not read the format\n";
+      continue;
+    }
     CxImage picture = c.picture;
     const std::wstring path = folder_ / c.name;
     ASSERT_TRUE(picture.Save(path, c.type)) << picture.GetLastError();
@@ -175,6 +175,11 @@ TEST_F(ImageMagickInterop, PngFilesOfEveryColourTypeShowTheSamePixels) {
       {L"rgb-small.png", codectest::Noise24(7, 3), 8, 2},
   };
   for (const Case& c : cases) {
+    const std::string name = platform::ToUtf8(c.name);
+    if (!ImageMagickReadsBack(name.substr(name.rfind('.') + 1))) {
+      std::cout << "left out " << name << ": this ImageMagick does not read the format\n";
+      continue;
+    }
     CxImage picture = c.picture;
     const std::wstring path = folder_ / c.name;
     ASSERT_TRUE(picture.Save(path, kImagePng)) << picture.GetLastError();
