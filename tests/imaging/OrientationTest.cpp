@@ -1,50 +1,11 @@
-// Turning pictures upright from their recorded orientation.
+// Turning pictures upright from their recorded orientation, and further by quarter turns.
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "imaging/picture/CxImage.h"
+#include "LetterPictures.h"
 #include "imaging/operations/Orientation.h"
+#include "imaging/picture/CxImage.h"
 
 namespace {
-
-// A picture whose pixels are the letters "ABCDEF" as stored, top row first ("ABC/DEF"):
-// index i + 1 for letter i, alpha 10 times the index.
-CxImage Letters(uint32_t bpp) {
-  CxImage picture;
-  EXPECT_TRUE(picture.Create(3, 2, bpp, kImageJpg));
-  for (uint8_t i = 0; i < 16 && bpp < 24; ++i) picture.SetPaletteColor(i, RgbQuad{i, uint8_t(i * 2), uint8_t(i * 3), uint8_t(i * 4)});
-  EXPECT_TRUE(picture.AlphaCreate());
-  for (uint32_t i = 0; i < 6; ++i) {
-    const uint32_t x = i % 3;
-    const uint32_t y = 1 - i / 3;  // rows are counted from the bottom
-    const auto index = static_cast<uint8_t>(i + 1);
-    if (bpp == 24) {
-      picture.SetPixelColor(x, y, RgbQuad{index, 0, 0, 0});
-    } else {
-      picture.SetPixelIndex(x, y, index);
-    }
-    *picture.AlphaGetPointer(x, y) = static_cast<uint8_t>(10 * index);
-  }
-  picture.SetXDPI(72);
-  picture.SetYDPI(300);
-  picture.SetTransIndex(bpp == 24 ? -1 : 4);
-  return picture;
-}
-
-// The picture as letters, top row first, rows separated by "/".
-std::string AsLetters(const CxImage& picture) {
-  std::string text;
-  for (uint32_t y = picture.GetHeight(); y-- > 0;) {
-    for (uint32_t x = 0; x < picture.GetWidth(); ++x) {
-      const uint8_t index = picture.GetBpp() == 24 ? picture.GetPixelColor(x, y).blue : picture.GetPixelIndex(x, y);
-      const bool alphaFollows = *picture.AlphaGetPointer(x, y) == 10 * index;
-      text += alphaFollows ? static_cast<char>('A' + index - 1) : '?';
-    }
-    if (y > 0) text += '/';
-  }
-  return text;
-}
 
 TEST(TurnUpright, EachOrientationMirrorsOrTurnsAsExifDefines) {
   struct Case {
@@ -113,6 +74,19 @@ TEST(TurnUpright, EveryDepthTurnsLikeEightBits) {
       }
       EXPECT_EQ(mismatches, 0) << int{orientation} << " at " << bpp;
     }
+  }
+}
+
+// Quarter turns asked by the user are the turns of the matching orientations.
+TEST(RotateClockwise, QuarterTurnsAndNothingElse) {
+  const struct {
+    int32_t degrees;
+    const char* turned;
+  } cases[] = {{90, "DA/EB/FC"}, {180, "FED/CBA"}, {270, "CF/BE/AD"}, {0, "ABC/DEF"}, {45, "ABC/DEF"}, {360, "ABC/DEF"}};
+  for (const auto& c : cases) {
+    CxImage picture = Letters(4);
+    ASSERT_TRUE(imaging::RotateClockwise(picture, c.degrees));
+    EXPECT_EQ(AsLetters(picture), c.turned) << c.degrees;
   }
 }
 

@@ -104,4 +104,13 @@ bool TurnUpright(CxImage& picture, uint8_t orientation) {
   return true;
 }
 
+bool RotateClockwise(CxImage& picture, int32_t degrees) {
+  switch (degrees) {
+    case 90: return TurnUpright(picture, 6);
+    case 180: return TurnUpright(picture, 3);
+    case 270: return TurnUpright(picture, 8);
+    default: return true;
+  }
+}
+
 }  // namespace imaging

@@ -1,6 +1,7 @@
 #pragma once
 // Turning a picture upright from the orientation its file recorded (EXIF orientation,
-// TIFF tag 274): the stored picture is mirrored, turned, or both.
+// TIFF tag 274): the stored picture is mirrored, turned, or both; and turning it further
+// by quarter turns when the user asks.
 #include <cstdint>
 
 #include "imaging/picture/CxImage.h"
@@ -16,5 +17,9 @@ namespace imaging {
 // 8 leave the picture as it is. False, with the picture unchanged, when there is no
 // memory for the turned picture.
 bool TurnUpright(CxImage& picture, uint8_t orientation);
+
+// Turns an upright picture clockwise by 90, 180 or 270 degrees; any other angle leaves it
+// as it is. False, with the picture unchanged, when there is no memory.
+bool RotateClockwise(CxImage& picture, int32_t degrees);
 
 }  // namespace imaging
