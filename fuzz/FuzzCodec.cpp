@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 #ifdef FUZZ_ENCODE
   if (!imaging::IccProfileUsable(image.GetIccProfile())) image.SetIccProfile({});
-  image.SetMetadata(imaging::ReadableMetadata(image.GetMetadata()));
+  imaging::ExifFacts exif;
+  image.SetMetadata(imaging::ReadableMetadata(image.GetMetadata(), exif));
   const EncodeExtras extras = ExtrasFor(image, ImageFormatOf(image.GetType()), SaveOptions{});
   codecs::OutputBytes written;
   std::string error;

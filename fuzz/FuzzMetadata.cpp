@@ -1,12 +1,14 @@
 // libFuzzer entry for the metadata parsers. The first byte picks the parser, the rest is
 // its block: an EXIF TIFF structure, an XMP packet, IPTC records, Photoshop resources, or
-// a whole TIFF file. What a parser prepares for output must read again as the same kind.
+// a whole TIFF file. What a parser prepares for output must read again as the same kind,
+// and what Load learns from an EXIF block stays in range.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string_view>
 
 #include "imaging/metadata/ExifBlock.h"
+#include "imaging/metadata/ExifFacts.h"
 #include "imaging/metadata/ExifForOutput.h"
 #include "imaging/metadata/IptcRecords.h"
 #include "imaging/metadata/MetadataBlocks.h"
@@ -16,10 +18,13 @@
 namespace {
 
 void Exif(std::span<const uint8_t> block) {
+  const imaging::ExifFacts facts = imaging::ReadExifFacts(block);
+  if (facts.orientation < 1 || facts.orientation > 8) std::abort();
+  if (facts.resolution && (facts.resolution->xDpi <= 0 || facts.resolution->yDpi <= 0)) std::abort();
   const imaging::WrittenPicture picture{70000, 3, 300, 300};
   for (bool keepLocation : {true, false}) {
     const auto written = imaging::ExifForOutput(block, picture, keepLocation);
-    if (written.empty() != !imaging::ExifBlock::Parse(block).has_value()) std::abort();
+    if (written.empty() != !facts.readable) std::abort();
     if (!written.empty()) {
       const auto again = imaging::ExifBlock::Parse(written);
       if (!again || again->Ifd1() || (!keepLocation && again->Gps())) std::abort();
@@ -43,7 +48,8 @@ void Iptc(std::span<const uint8_t> block) {
 }
 
 void TiffFile(std::span<const uint8_t> file) {
-  const PictureMetadata metadata = imaging::ReadableMetadata(imaging::TiffFileMetadata(file));
+  imaging::ExifFacts facts;
+  const PictureMetadata metadata = imaging::ReadableMetadata(imaging::TiffFileMetadata(file), facts);
   Exif(metadata.exif);
 }
 

@@ -10,7 +10,6 @@
 #include "imaging/formats/jxl/JpegToJxl.h"
 #include "imaging/operations/Quantizer.h"
 #include "imaging/colour/ToSrgb.h"
-#include "imaging/metadata/ExifOrientation.h"
 #include "naming/FileNameParts.h"
 #include "platform/FileTimes.h"
 #include "platform/Files.h"
@@ -107,7 +106,7 @@ bool PassesAsJpegData(const ConversionOptions& options, const CxImage& picture, 
          target.width == static_cast<int32_t>(picture.GetWidth()) &&
          target.height == static_cast<int32_t>(picture.GetHeight()) &&
          (depth == 0 || depth == static_cast<int32_t>(picture.GetBpp())) &&
-         codecs::ExifOrientation(picture.GetMetadata().exif) == 1;
+         picture.GetStatedOrientation() == 1;
 }
 
 // Ends a conversion whose file is written: the source's dates when asked.

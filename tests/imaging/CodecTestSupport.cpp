@@ -125,6 +125,30 @@ CxImage Decode(bool (*decoder)(codecs::FileBytes, CxImage&), const codecs::Outpu
   return image;
 }
 
+std::vector<uint8_t> ExifBlockOf(const std::vector<ExifShort>& entries) {
+  std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  auto put16 = [&](uint32_t v) { tiff.insert(tiff.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); };
+  put16(static_cast<uint32_t>(entries.size()));
+  for (const ExifShort& entry : entries) {
+    put16(entry.tag), put16(3), put16(1), put16(0), put16(entry.value), put16(0);  // one SHORT, in the entry
+  }
+  put16(0), put16(0);  // no next directory
+  return tiff;
+}
+
+codecs::OutputBytes WithExifSegments(const codecs::OutputBytes& jpeg, const std::vector<std::vector<uint8_t>>& blocks) {
+  codecs::OutputBytes segments;
+  for (const std::vector<uint8_t>& block : blocks) {
+    const size_t length = 2 + 6 + block.size();
+    segments.insert(segments.end(), {0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+    segments.insert(segments.end(), {'E', 'x', 'i', 'f', 0, 0});
+    segments.insert(segments.end(), block.begin(), block.end());
+  }
+  codecs::OutputBytes bytes = jpeg;
+  bytes.insert(bytes.begin() + 2, segments.begin(), segments.end());
+  return bytes;
+}
+
 std::wstring DataFile(const std::wstring& name) { return TestDataFile(L"imaging/" + name); }
 
 codecs::OutputBytes ReadBytes(const std::wstring& path) {

@@ -37,6 +37,17 @@ using Encoder = bool (*)(const CxImage&, const EncodeExtras&, codecs::OutputByte
 codecs::OutputBytes Encode(Encoder encoder, const CxImage& image);
 CxImage Decode(bool (*decoder)(codecs::FileBytes, CxImage&), const codecs::OutputBytes& bytes);
 
+// An EXIF block (a little-endian TIFF structure, without JPEG's marker) whose one
+// directory holds these SHORT entries, in the order given.
+struct ExifShort {
+  uint16_t tag;
+  uint16_t value;
+};
+std::vector<uint8_t> ExifBlockOf(const std::vector<ExifShort>& entries);
+inline constexpr uint16_t kExifOrientation = 274;
+// `jpeg` with an APP1 EXIF segment for each of `blocks`, in order, right after its start of image.
+codecs::OutputBytes WithExifSegments(const codecs::OutputBytes& jpeg, const std::vector<std::vector<uint8_t>>& blocks);
+
 // A file of tests/data/imaging.
 std::wstring DataFile(const std::wstring& name);
 codecs::OutputBytes ReadBytes(const std::wstring& path);

@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 
 #include "CodecTestSupport.h"
+#include "TempFolder.h"
 #include "imaging/formats/Codecs.h"
 
 namespace {
@@ -94,9 +95,9 @@ TEST(JpegCodec, ResolutionFromTheJfifHeader) {
   }
 }
 
-// An APP1 EXIF segment (little-endian TIFF layout) with X/Y resolution and unit.
-OutputBytes ExifSegment(uint32_t x, uint32_t y, uint16_t unit) {
-  OutputBytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 3, 0};
+// An EXIF block (little-endian TIFF layout) with X/Y resolution and unit.
+std::vector<uint8_t> ExifResolution(uint32_t x, uint32_t y, uint16_t unit) {
+  std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 3, 0};
   auto put16 = [&](uint16_t v) { tiff.insert(tiff.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); };
   auto put32 = [&](uint32_t v) { put16(static_cast<uint16_t>(v)), put16(static_cast<uint16_t>(v >> 16)); };
   const uint32_t values = 8 + 2 + 3 * 12 + 4;
@@ -105,31 +106,37 @@ OutputBytes ExifSegment(uint32_t x, uint32_t y, uint16_t unit) {
   put16(0x0128), put16(3), put32(1), put16(unit), put16(0);
   put32(0);
   put32(x), put32(1), put32(y), put32(1);
-  OutputBytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-  segment.insert(segment.end(), tiff.begin(), tiff.end());
-  const size_t length = segment.size() - 2;
-  segment[2] = static_cast<uint8_t>(length >> 8);
-  segment[3] = static_cast<uint8_t>(length);
-  return segment;
+  return tiff;
 }
 
+// Load puts the EXIF block's resolution over the JFIF density; of two EXIF segments the
+// first is the file's, also when only the second states a resolution.
 TEST(JpegCodec, ExifResolutionWinsOverJfif) {
   CxImage picture = codectest::Gradient24(8, 8);
   picture.SetXDPI(300);
   picture.SetYDPI(300);
   const OutputBytes plain = Encode(codecs::EncodeJpeg, picture);
   struct Case {
-    uint32_t x, y;
-    uint16_t unit;
+    std::vector<std::vector<uint8_t>> blocks;
     int32_t xDpi, yDpi;
   };
-  for (const Case& c : {Case{72, 180, 2, 72, 180}, Case{118, 59, 3, 300, 150}, Case{72, 72, 1, 300, 300}}) {
-    OutputBytes bytes = plain;
-    const OutputBytes exif = ExifSegment(c.x, c.y, c.unit);
-    bytes.insert(bytes.begin() + 2, exif.begin(), exif.end());
-    const CxImage decoded = Decode(codecs::DecodeJpeg, bytes);
-    EXPECT_EQ(decoded.GetXDPI(), c.xDpi) << c.unit;
-    EXPECT_EQ(decoded.GetYDPI(), c.yDpi) << c.unit;
+  const std::vector<uint8_t> upright = codectest::ExifBlockOf({{codectest::kExifOrientation, 1}});
+  const Case cases[] = {
+      {{ExifResolution(72, 180, 2)}, 72, 180},
+      {{ExifResolution(118, 59, 3)}, 300, 150},
+      {{ExifResolution(72, 72, 1)}, 300, 300},  // no unit of length: the JFIF density stands
+      {{ExifResolution(0, 72, 2)}, 300, 300},
+      {{ExifResolution(72, 72, 2), ExifResolution(150, 150, 2)}, 72, 72},
+      {{upright, ExifResolution(150, 150, 2)}, 300, 300},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    const std::wstring path = folder / L"exif.jpg";
+    ASSERT_TRUE(codectest::WriteBytes(path, codectest::WithExifSegments(plain, c.blocks)));
+    CxImage loaded;
+    ASSERT_TRUE(loaded.Load(path)) << loaded.GetLastError();
+    EXPECT_EQ(loaded.GetXDPI(), c.xDpi) << &c - cases;
+    EXPECT_EQ(loaded.GetYDPI(), c.yDpi) << &c - cases;
   }
 }
 

@@ -236,14 +236,18 @@ TEST(MetadataForOutput, ResizeAndDepthChangesCarryTheBlocksAndTheWrittenSizeIsSt
 TEST(ReadableMetadata, DamagedBlocksAreDroppedOthersKept) {
   PictureMetadata found = PhoneMetadata();
   found.exif.insert(found.exif.begin(), {'E', 'x', 'i', 'f', 0, 0});
-  const PictureMetadata kept = imaging::ReadableMetadata(found);
+  imaging::ExifFacts exif;
+  const PictureMetadata kept = imaging::ReadableMetadata(found, exif);
   EXPECT_EQ(kept.exif, PhoneMetadata().exif);
   EXPECT_EQ(kept.iptc, found.iptc);
+  EXPECT_TRUE(exif.readable);
+  EXPECT_EQ(exif.orientation, 6);
 
   found.exif.resize(10);
   found.xmp.resize(100);  // the packet ends in padding; this cuts a tag
   found.iptc.push_back(0x1C);
-  const PictureMetadata dropped = imaging::ReadableMetadata(found);
+  const PictureMetadata dropped = imaging::ReadableMetadata(found, exif);
+  EXPECT_FALSE(exif.readable);
   EXPECT_TRUE(dropped.exif.empty());
   EXPECT_TRUE(dropped.xmp.empty());
   EXPECT_TRUE(dropped.iptc.empty());

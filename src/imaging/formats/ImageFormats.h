@@ -88,6 +88,9 @@ struct ImageFormat {
   bool lossy = false;                 // writes some depths with loss, at the picture's JPEG quality
   bool carriesProfile = false;        // the file can hold an ICC colour profile
   MetadataKinds carriesMetadata;      // the metadata blocks the file can hold
+  // The resolution the EXIF block states holds over the one the reader found (JPEG's
+  // JFIF density); elsewhere the file's own resolution, or none, stands.
+  bool exifResolution = false;
 
   // The type to save with, given the type the picture was loaded in: the format's own
   // type, or, for "Remain original format", the loaded one.

@@ -1,6 +1,6 @@
 // CxImage::Load: reads the whole file and offers it to the readers of the format table
-// in detection order, then applies what every format shares: the profile rule and the
-// orientation.
+// in detection order, then applies what every format shares: the profile rule, what the
+// EXIF block states and the orientation.
 #include <new>
 #include <string>
 
@@ -37,6 +37,26 @@ bool Recognises(const ImageFormat& format, FileBytes file) {
   return format.read != nullptr && format.signature != nullptr && format.signature(file);
 }
 
+// Readers hand over the blocks they find and what their container states; the EXIF block
+// is read here, once, for every format. A damaged block is dropped; the picture still
+// loads. Everything after reading (naming included) sees the picture upright.
+bool ApplyMetadata(const ImageFormat& format, CxImage& decoded) {
+  imaging::ExifFacts exif;
+  decoded.SetMetadata(imaging::ReadableMetadata(decoded.GetMetadata(), exif));
+  if (format.exifResolution && exif.resolution) {
+    decoded.SetXDPI(exif.resolution->xDpi);
+    decoded.SetYDPI(exif.resolution->yDpi);
+  }
+  // The container's own orientation holds over the EXIF block's: JPEG XL's header, which
+  // viewers apply; HEIF's transformations, which libheif has applied (1); TIFF's tag 274,
+  // which the EXIF block made from the file's directory repeats.
+  const uint8_t stated = decoded.GetStatedOrientation();
+  const uint8_t orientation = stated != 0 ? stated : exif.orientation;
+  if (!imaging::TurnUpright(decoded, orientation)) return false;
+  decoded.SetStatedOrientation(orientation);
+  return true;
+}
+
 }  // namespace
 
 bool CxImage::Load(const std::wstring& path, uint32_t type) {
@@ -52,6 +72,7 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
   // A type with a reader is tried first, then detection goes on without it. Only readers
   // whose signature the file carries are tried: no other could decode it.
   const ImageFormat* first = &ImageFormatOf(type);
+  const ImageFormat* reader = first;
   CxImage decoded;
   bool recognised = Recognises(*first, file);
   bool found = recognised && TryReader(*first, file, decoded);
@@ -62,6 +83,7 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
     if (found) break;
     if (&format == first || !Recognises(format, file)) continue;
     recognised = true;
+    reader = &format;
     found = TryReader(format, file, decoded);
     if (!found && reason.empty()) reason = decoded.GetLastError();
   }
@@ -73,14 +95,10 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
   // Readers hand over any profile their file holds; only one that can describe these
   // pixels travels on.
   if (!imaging::IccProfileUsable(decoded.GetIccProfile())) decoded.SetIccProfile({});
-  // A damaged metadata block is dropped; the picture still loads.
-  decoded.SetMetadata(imaging::ReadableMetadata(decoded.GetMetadata()));
-  // Everything after reading (naming included) sees the picture upright.
-  if (!imaging::TurnUpright(decoded, decoded.GetExifOrientation())) {
+  if (!ApplyMetadata(*reader, decoded)) {
     SetLastError("Not enough memory to turn the picture upright");
     return false;
   }
-  decoded.SetExifOrientation(1);
   *this = std::move(decoded);
   jpegQuality_ = quality;
   recognisedFormat_ = true;

@@ -13,7 +13,6 @@
 
 #include "imaging/formats/Codecs.h"
 #include "imaging/formats/common/DecodeLimits.h"
-#include "imaging/metadata/ExifOrientation.h"
 #include "imaging/formats/common/RgbRows.h"
 
 namespace codecs {
@@ -179,7 +178,6 @@ bool DecodeWebp(FileBytes file, CxImage& image) {
   PictureMetadata metadata;
   metadata.exif = ChunkBytes(demux.get(), "EXIF");
   metadata.xmp = ChunkBytes(demux.get(), "XMP ");
-  image.SetExifOrientation(ExifOrientation(metadata.exif));
   image.SetMetadata(std::move(metadata));
   return true;
 }

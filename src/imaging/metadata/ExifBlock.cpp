@@ -54,6 +54,22 @@ void ExifBlock::Write32(std::span<uint8_t> bytes, size_t position, uint32_t valu
   }
 }
 
+std::optional<uint16_t> ExifBlock::Short(std::span<const uint8_t> bytes, const ExifIfd& ifd, uint16_t tag) const {
+  const ExifEntry* entry = ifd.Find(tag);
+  if (entry == nullptr || entry->type != kExifShort || entry->count != 1) return std::nullopt;
+  return Read16(bytes, entry->value);
+}
+
+std::optional<double> ExifBlock::Rational(std::span<const uint8_t> bytes, const ExifIfd& ifd, uint16_t tag) const {
+  const ExifEntry* entry = ifd.Find(tag);
+  if (entry == nullptr || entry->type != kExifRational || entry->count != 1 || entry->valueSize == 0) {
+    return std::nullopt;
+  }
+  const uint32_t denominator = Read32(bytes, entry->value + 4);
+  if (denominator == 0) return std::nullopt;
+  return static_cast<double>(Read32(bytes, entry->value)) / denominator;
+}
+
 std::optional<ExifIfd> ExifBlock::ReadIfd(uint64_t position, std::vector<size_t>& visited) const {
   const uint64_t size = bytes_.size();
   if (position < kHeaderSize || position + 2 > size) return std::nullopt;

@@ -12,6 +12,10 @@
 
 namespace imaging {
 
+inline constexpr uint16_t kExifTagOrientation = 274;
+inline constexpr uint16_t kExifTagXResolution = 282;
+inline constexpr uint16_t kExifTagYResolution = 283;
+inline constexpr uint16_t kExifTagResolutionUnit = 296;
 inline constexpr uint16_t kExifTagExifIfd = 34665;
 inline constexpr uint16_t kExifTagGpsIfd = 34853;
 inline constexpr uint16_t kExifTagInteropIfd = 40965;
@@ -69,6 +73,12 @@ class ExifBlock {
   uint32_t Read32(std::span<const uint8_t> bytes, size_t position) const;
   void Write16(std::span<uint8_t> bytes, size_t position, uint16_t value) const;
   void Write32(std::span<uint8_t> bytes, size_t position, uint32_t value) const;
+
+  // The single value of the entry of `tag` in `ifd` (the first entry of that tag) when it
+  // is a SHORT; a RATIONAL's as a number when its denominator is not 0. No value for
+  // another type, another count, or a value outside the block.
+  std::optional<uint16_t> Short(std::span<const uint8_t> bytes, const ExifIfd& ifd, uint16_t tag) const;
+  std::optional<double> Rational(std::span<const uint8_t> bytes, const ExifIfd& ifd, uint16_t tag) const;
 
  private:
   explicit ExifBlock(std::span<const uint8_t> bytes) : bytes_(bytes) {}

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "imaging/metadata/ExifBlock.h"
 #include "imaging/metadata/IptcRecords.h"
 #include "imaging/metadata/XmpForOutput.h"
 
@@ -18,12 +17,14 @@ std::string_view Text(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-PictureMetadata ReadableMetadata(PictureMetadata found) {
-  std::vector<uint8_t>& exif = found.exif;
-  if (exif.size() >= sizeof kExifMarker && std::memcmp(exif.data(), kExifMarker, sizeof kExifMarker) == 0) {
-    exif.erase(exif.begin(), exif.begin() + sizeof kExifMarker);
+PictureMetadata ReadableMetadata(PictureMetadata found, ExifFacts& exif) {
+  std::vector<uint8_t>& block = found.exif;
+  // JPEG's marker, which some WebP and PNG writers copy along with the block.
+  if (block.size() >= sizeof kExifMarker && std::memcmp(block.data(), kExifMarker, sizeof kExifMarker) == 0) {
+    block.erase(block.begin(), block.begin() + sizeof kExifMarker);
   }
-  if (!ExifBlock::Parse(exif)) exif.clear();
+  exif = ReadExifFacts(block);
+  if (!exif.readable) block.clear();
   // Writers may close the packet with a terminating zero.
   while (!found.xmp.empty() && found.xmp.back() == 0) found.xmp.pop_back();
   if (!XmpReadable(Text(found.xmp))) found.xmp.clear();

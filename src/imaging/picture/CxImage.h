@@ -71,10 +71,13 @@ class CxImage {
   const PictureMetadata& GetMetadata() const { return metadata_; }
   void SetMetadata(PictureMetadata metadata) { metadata_ = std::move(metadata); }
 
-  // The EXIF orientation (1-8) a reader found in its file; 1 is upright. Load turns the
-  // picture upright and sets it back to 1, so later steps never see another value.
-  uint8_t GetExifOrientation() const { return exifOrientation_; }
-  void SetExifOrientation(uint8_t orientation) { exifOrientation_ = orientation; }
+  // How the source file's stored rows relate to the upright picture (1-8, 1 upright;
+  // imaging/operations/Orientation.h). A reader sets the orientation its container
+  // states (TIFF's own tag, JPEG XL's header; 1 for HEIF, whose turns libheif applies)
+  // and leaves 0 when it states none; Load then takes the EXIF block's. Load turns the picture upright by it and keeps it here, so
+  // later steps see upright pixels and can still tell how the source lay.
+  uint8_t GetStatedOrientation() const { return statedOrientation_; }
+  void SetStatedOrientation(uint8_t orientation) { statedOrientation_ = orientation; }
 
   int32_t GetTransIndex() const { return transIndex_; }
   void SetTransIndex(int32_t index) { transIndex_ = index; }
@@ -198,7 +201,7 @@ class CxImage {
   int32_t xDpi_ = 96;
   int32_t yDpi_ = 96;
   uint8_t jpegQuality_ = 90;
-  uint8_t exifOrientation_ = 1;
+  uint8_t statedOrientation_ = 0;
   std::vector<uint8_t> iccProfile_;
   PictureMetadata metadata_;
   int32_t transIndex_ = -1;

@@ -185,7 +185,8 @@ bool DecodePrimaryImage(FileBytes file, CxImage& image, bool avif) {
   if (!FillPicture(decoded.get(), hasAlpha, format, avif ? kImageAvif : kImageHeif, image)) return false;
   image.SetIccProfile(ColourProfile(primary));
   // The file's own transformations, applied by libheif, hold over any EXIF orientation,
-  // which Save sets to 1 like every other.
+  // which Save sets to 1 like every other: the rows come out upright.
+  image.SetStatedOrientation(1);
   image.SetMetadata(MetadataOf(primary, file.size()));
   return true;
 }

@@ -12,9 +12,8 @@
 
 #include "imaging/formats/Codecs.h"
 #include "imaging/formats/common/DecodeLimits.h"
-#include "imaging/metadata/ExifOrientation.h"
-#include "imaging/metadata/ExifResolution.h"
 #include "imaging/formats/jpeg/JpegMetadata.h"
+#include "imaging/picture/Resolution.h"
 
 namespace codecs {
 namespace {
@@ -69,40 +68,20 @@ void InstallErrors(JpegErrors& errors) {
 }
 
 constexpr uint8_t kStartOfImage[] = {0xFF, 0xD8};
-constexpr int kExifMarker = JPEG_APP0 + 1;
 constexpr int kIccMarker = JPEG_APP0 + 2;
 constexpr int kDensityDotsPerInch = 1;
 constexpr int kDensityDotsPerCentimetre = 2;
 
+// The JFIF density; Load puts the EXIF block's resolution, where it states one, over it.
 void ApplyResolution(const jpeg_decompress_struct& cinfo, CxImage& image) {
-  for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr; marker = marker->next) {
-    if (marker->marker != kExifMarker) continue;
-    if (auto exif = ReadExifResolution({marker->data, marker->data_length})) {
-      image.SetXDPI(exif->xDpi);
-      image.SetYDPI(exif->yDpi);
-      return;
-    }
-  }
   // A density without a unit only gives the pixel aspect ratio, not a resolution.
   if (!cinfo.saw_JFIF_marker || cinfo.X_density == 0 || cinfo.Y_density == 0) return;
   if (cinfo.density_unit == kDensityDotsPerInch) {
     image.SetXDPI(cinfo.X_density);
     image.SetYDPI(cinfo.Y_density);
   } else if (cinfo.density_unit == kDensityDotsPerCentimetre) {
-    image.SetXDPI(DotsPerCentimetreToInch(cinfo.X_density));
-    image.SetYDPI(DotsPerCentimetreToInch(cinfo.Y_density));
-  }
-}
-
-// The orientation of the first EXIF block that records one; Load turns the picture upright.
-void ApplyOrientation(const jpeg_decompress_struct& cinfo, CxImage& image) {
-  for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr; marker = marker->next) {
-    if (marker->marker != kExifMarker) continue;
-    const uint8_t orientation = ExifOrientation({marker->data, marker->data_length});
-    if (orientation != 1) {
-      image.SetExifOrientation(orientation);
-      return;
-    }
+    image.SetXDPI(imaging::DotsPerCentimetreToInch(cinfo.X_density));
+    image.SetYDPI(imaging::DotsPerCentimetreToInch(cinfo.Y_density));
   }
 }
 
@@ -188,8 +167,8 @@ bool ReadJpeg(FileBytes file, jpeg_decompress_struct& cinfo, JpegErrors& errors,
   }
   if (grey) image.SetGrayPalette();
   ApplyResolution(cinfo, image);
-  ApplyOrientation(cinfo, image);
   ApplyIccProfile(cinfo, image);
+  // The EXIF block also says how the rows lie; Load reads it and turns the picture.
   image.SetMetadata(ReadJpegMetadata(cinfo));
 
   jpeg_start_decompress(&cinfo);

@@ -303,7 +303,8 @@ bool DecodeJxl(FileBytes file, CxImage& image) {
         boxes.Finish(decoder.get());
         image.SetMetadata(boxes.Take());
         image.SetIccProfile(std::move(profile));
-        image.SetExifOrientation(static_cast<uint8_t>(layout.info.orientation));
+        // The header's orientation is the one viewers apply, never the Exif box's.
+        image.SetStatedOrientation(static_cast<uint8_t>(layout.info.orientation));
         return true;
       case JXL_DEC_NEED_MORE_INPUT:
         return Truncated(image, kFormat);

@@ -455,12 +455,14 @@ void SetResolution(TIFF* tiff, CxImage& image) {
   image.SetYDPI(yDpi);
 }
 
+// Tag 274 belongs to the file's own directory: the EXIF block made from that directory
+// (TiffFileMetadata.h) repeats it. Without the tag, or with a value outside 1 to 8, the
+// rows lie upright.
 void SetOrientation(TIFF* tiff, CxImage& image) {
   uint16_t orientation = ORIENTATION_TOPLEFT;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
-  if (orientation >= ORIENTATION_TOPLEFT && orientation <= ORIENTATION_LEFTBOT) {
-    image.SetExifOrientation(static_cast<uint8_t>(orientation));
-  }
+  const bool known = orientation >= ORIENTATION_TOPLEFT && orientation <= ORIENTATION_LEFTBOT;
+  image.SetStatedOrientation(static_cast<uint8_t>(known ? orientation : ORIENTATION_TOPLEFT));
 }
 
 void ApplyIccProfile(TIFF* tiff, CxImage& image) {
