@@ -464,10 +464,18 @@ TEST_F(ConvertOneFileTest, TheMetadataChoiceDecidesWhatTheOutputKeeps) {
 }
 
 // A JPEG goes into JPEG XL as its DCT data only when nothing would change its pixels or
-// drop metadata; djxl, where installed, then rebuilds the very file.
+// drop metadata; djxl, where installed, then rebuilds the very file. Either way the JPEG
+// XL file shows the picture as Load shows its source: of two EXIF segments, the first
+// decides whether the picture is turned.
 TEST_F(ConvertOneFileTest, JpegToJpegXlIsLosslessOnlyWhenThePixelsPassUnchanged) {
   WritePicture(source + L"/plain.jpg", MakePhoto(64, 48), kImageJpg);
   WriteText(source + L"/turned.jpg", FileBytes(ImagingDataFile(L"metadata/phone.jpg")));
+  const std::string plain = FileBytes(source + L"/plain.jpg");
+  const std::vector<uint8_t> upright = codectest::ExifBlockOf({{codectest::kExifOrientation, 1}});
+  const std::vector<uint8_t> onItsSide = codectest::ExifBlockOf({{codectest::kExifOrientation, 6}});
+  const codecs::OutputBytes twoExif =
+      codectest::WithExifSegments(codecs::OutputBytes(plain.begin(), plain.end()), {upright, onItsSide});
+  WriteText(source + L"/two-exif.jpg", std::string(twoExif.begin(), twoExif.end()));
   struct Case {
     const char* name;
     const wchar_t* file;
@@ -482,6 +490,7 @@ TEST_F(ConvertOneFileTest, JpegToJpegXlIsLosslessOnlyWhenThePixelsPassUnchanged)
       {"resized", L"plain.jpg", kPercentage, false, kMetadataKeepAll, JpegToJxl::PixelsEncoded},
       {"an effect", L"plain.jpg", kNone, true, kMetadataKeepAll, JpegToJxl::PixelsEncoded},
       {"turned upright", L"turned.jpg", kNone, false, kMetadataKeepAll, JpegToJxl::PixelsEncoded},
+      {"upright by its first EXIF segment", L"two-exif.jpg", kNone, false, kMetadataKeepAll, JpegToJxl::Recompressed},
   };
   options.format = kJxl;
   options.overwriteExistingFile = true;
@@ -493,7 +502,11 @@ TEST_F(ConvertOneFileTest, JpegToJpegXlIsLosslessOnlyWhenThePixelsPassUnchanged)
     options.metadata = c.metadata;
     ASSERT_TRUE(Convert(c.file)) << c.name << ": " << outcome.reason;
     EXPECT_EQ(outcome.jpegToJxl, c.expected) << c.name;
-    EXPECT_EQ(LoadPicture(outcome.outputPath).GetType(), kImageJxl) << c.name;
+    const CxImage converted = LoadPicture(outcome.outputPath);
+    EXPECT_EQ(converted.GetType(), kImageJxl) << c.name;
+    if (c.resizeType == kNone) {
+      EXPECT_EQ(converted.GetWidth(), LoadPicture(source + L"/" + c.file).GetWidth()) << c.name;
+    }
     if (!djxl || c.expected != JpegToJxl::Recompressed) continue;
     const std::wstring rebuilt = folder / L"rebuilt.jpg";
     const std::string command =
