@@ -14,6 +14,9 @@ inline const std::wstring kSettingsSubPath = L"Tellbrook\\Quenvar";
 inline constexpr int32_t kLowestQuality = 1;
 inline constexpr int32_t kHighestQuality = 100;
 inline constexpr int32_t kDefaultQuality = 90;
+// The lowest quality a file-size limit may take a lossy output down to before the
+// picture is shrunk instead.
+inline constexpr int32_t kDefaultMinQuality = 30;
 
 // What the outputs keep of the sources' metadata, as stored under Metadata; any other
 // stored value counts as keeping all.
@@ -33,7 +36,7 @@ struct StoredSetting {
   int32_t defaultNumber;         // for integers; 0 or 1 for flags
 };
 
-extern const std::array<StoredSetting, 29> kStoredSettings;
+extern const std::array<StoredSetting, 37> kStoredSettings;
 
 // Puts every stored setting into the store with its default, in table order.
 void PutDefaults(SettingsStore& store);
@@ -64,6 +67,19 @@ inline const std::wstring Quality = L"Quality";
 inline const std::wstring ShrinkOnly = L"ShrinkOnly";
 inline const std::wstring Metadata = L"Metadata";
 inline const std::wstring KeepFileDates = L"KeepFileDates";
+// The shape of each output: a file-size limit in KB (0 = none) and the lowest quality it
+// may use; a crop ("W:H" shape or "WxH+X+Y" region, "" = none) placed by an anchor (0
+// centre, 1 to 8 the edges and corners clockwise from north); a canvas of the resize box
+// in a colour ("#RRGGBB" or "none" for transparent); a quarter turn (0, 90, 180, 270); a
+// resolution in dpi (0 keeps the source's).
+inline const std::wstring MaxFileSize = L"MaxFileSize";
+inline const std::wstring MinQuality = L"MinQuality";
+inline const std::wstring CropRatio = L"CropRatio";
+inline const std::wstring CropAnchor = L"CropAnchor";
+inline const std::wstring PadCanvas = L"PadCanvas";
+inline const std::wstring CanvasColour = L"CanvasColour";
+inline const std::wstring Rotate = L"Rotate";
+inline const std::wstring Resolution = L"Resolution";
 // Panel0 to Panel4: the option panel of that position is collapsed.
 std::wstring Panel(int index);
 }  // namespace keys
