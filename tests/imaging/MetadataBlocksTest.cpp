@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "ExifBlockBuilder.h"
 #include "TestData.h"
 #include "imaging/picture/CxImage.h"
 #include "imaging/formats/EncodeExtras.h"
@@ -121,6 +122,49 @@ TEST(ExifForOutput, DamagedLayoutsLoseTheirLocationToo) {
     EXPECT_FALSE(written->Gps());
     EXPECT_FALSE(written->Ifd1());
   }
+}
+
+// As many GPS links as IFD0 can hold, all to one GPS directory that is as full: every
+// link goes and what they point to is cleared, in one pass over the block.
+TEST(ExifForOutput, EveryGpsLinkOfAFullDirectoryGoes) {
+  constexpr size_t kMostEntries = 65535;
+  const exiftest::Directory ifd0(kMostEntries, exiftest::Link(imaging::kExifTagGpsIfd, 1));
+  const exiftest::Directory gps(kMostEntries,
+                                exiftest::Rationals(2, imaging::kExifRational, {{46, 1}, {12, 1}, {4417, 100}}));
+  const Bytes block = exiftest::LittleEndianBlock({ifd0, gps});
+
+  const Bytes written = imaging::ExifForOutput(block, {8, 8, 72, 72}, false);
+  ASSERT_EQ(written.size(), block.size());
+  const auto after = ExifBlock::Parse(written);
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(after->Ifd0().entries.empty());
+  EXPECT_FALSE(after->Gps());
+  // Behind the header: an empty IFD0 and the cleared directory and values.
+  EXPECT_TRUE(std::all_of(written.begin() + 8, written.end(), [](uint8_t byte) { return byte == 0; }));
+}
+
+// Links in the Exif directory and links that come after a broken one go too, and one
+// that points at another directory clears nothing; the entries around them stay, values
+// and all.
+TEST(ExifForOutput, GpsLinksGoFromEveryDirectory) {
+  using exiftest::Link;
+  const exiftest::Entry latitude = exiftest::Rationals(2, imaging::kExifRational, {{48, 1}, {51, 1}, {3024, 100}});
+  const exiftest::Entry broken{imaging::kExifTagGpsIfd, imaging::kExifShort, 1, {1, 0}};
+  const Bytes block = exiftest::LittleEndianBlock({
+      {exiftest::Ascii(271, "Canon"), broken, Link(imaging::kExifTagExifIfd, 1), Link(imaging::kExifTagGpsIfd, 1),
+       Link(imaging::kExifTagGpsIfd, 2)},
+      {exiftest::Ascii(36867, "2024:05:17 14:03:21"), Link(imaging::kExifTagGpsIfd, 3)},
+      {latitude},
+      {latitude},
+  });
+  const Bytes written = imaging::ExifForOutput(block, {8, 8, 72, 72}, false);
+  const auto after = ExifBlock::Parse(written);
+  ASSERT_TRUE(after && after->Exif());
+  ASSERT_EQ(after->Ifd0().entries.size(), 2u);
+  EXPECT_EQ(ValueBytes(written, after->Ifd0(), 271), Bytes({'C', 'a', 'n', 'o', 'n', 0}));
+  ASSERT_EQ(after->Exif()->entries.size(), 1u);
+  EXPECT_TRUE(Contains(ValueBytes(written, *after->Exif(), 36867), "2024:05:17 14:03:21"));
+  EXPECT_EQ(std::search(written.begin(), written.end(), latitude.value.begin(), latitude.value.end()), written.end());
 }
 
 TEST(ExifBlock, HostileLayoutsAreBoundedAndNeverLoop) {

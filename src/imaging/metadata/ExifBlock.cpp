@@ -108,6 +108,13 @@ std::optional<ExifIfd> ExifBlock::Linked(const ExifIfd& from, uint16_t tag, std:
   return ReadIfd(Read32(bytes_, link->value), visited);
 }
 
+std::optional<ExifIfd> ExifBlock::IfdAt(std::span<const uint8_t> bytes, uint64_t position) const {
+  ExifBlock reader(bytes);
+  reader.bigEndian_ = bigEndian_;
+  std::vector<size_t> visited;
+  return reader.ReadIfd(position, visited);
+}
+
 std::optional<ExifBlock> ExifBlock::Parse(std::span<const uint8_t> tiff) {
   if (tiff.size() < kHeaderSize) return std::nullopt;
   ExifBlock block(tiff);

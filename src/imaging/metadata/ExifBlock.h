@@ -68,6 +68,9 @@ class ExifBlock {
   const std::optional<ExifIfd>& Gps() const { return gps_; }
   const std::optional<ExifIfd>& Interop() const { return interop_; }
   const std::optional<ExifIfd>& Ifd1() const { return ifd1_; }  // the thumbnail's
+  // The directory at `position` of `bytes`, the block this one was parsed from, checked
+  // as Parse checks those it follows; for links Parse does not follow.
+  std::optional<ExifIfd> IfdAt(std::span<const uint8_t> bytes, uint64_t position) const;
 
   uint16_t Read16(std::span<const uint8_t> bytes, size_t position) const;
   uint32_t Read32(std::span<const uint8_t> bytes, size_t position) const;

@@ -88,30 +88,78 @@ bool InOtherDirectory(const ExifBlock& block, size_t start, size_t end) {
   return false;
 }
 
-void Clear(const ExifBlock& block, std::vector<uint8_t>& bytes, size_t start, size_t size) {
-  if (InOtherDirectory(block, start, start + size)) return;
-  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(start), size, 0);
+// Every GPS link leaves `ifd` in one pass: the entries after it move up, the
+// next-directory link with them, and the bytes freed at the end are cleared. The offsets
+// the links hold are added to `targets`.
+void DropGpsLinks(const ExifBlock& block, const ExifIfd& ifd, std::vector<uint8_t>& bytes,
+                  std::vector<uint32_t>& targets) {
+  size_t to = ifd.position + 2;
+  for (const ExifEntry& entry : ifd.entries) {
+    if (entry.tag == kExifTagGpsIfd) {
+      const bool link = entry.count == 1 && (entry.type == kExifLong || entry.type == kExifIfd) && entry.valueSize == 4;
+      if (link) targets.push_back(block.Read32(bytes, entry.value));
+      continue;
+    }
+    // Entries only move up, so the one read is never one already written over.
+    if (to != entry.position) std::memmove(bytes.data() + to, bytes.data() + entry.position, kEntrySize);
+    to += kEntrySize;
+  }
+  const size_t kept = (to - ifd.position - 2) / kEntrySize;
+  if (kept == ifd.entries.size()) return;
+  std::memmove(bytes.data() + to, bytes.data() + ifd.nextLink, 4);
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(to + 4), ifd.End() - to - 4, 0);
+  block.Write16(bytes, ifd.position, static_cast<uint16_t>(kept));
 }
 
-// Each GPS link leaves IFD0 (later entries move up one place, the next-directory link
-// with them) and the GPS directory's bytes are cleared, so the place is not in the file.
-// A damaged block may hold more than one link, the first of them broken: the block is
-// read again after each, until none is left.
-void RemoveGps(std::vector<uint8_t>& bytes) {
-  for (auto block = ExifBlock::Parse(bytes); block; block = ExifBlock::Parse(bytes)) {
-    const ExifIfd& ifd0 = block->Ifd0();
-    const ExifEntry* link = ifd0.Find(kExifTagGpsIfd);
-    if (link == nullptr) return;
-    if (const auto& gps = block->Gps()) {
-      for (const ExifEntry& entry : gps->entries) {
-        if (!entry.Inline()) Clear(*block, bytes, entry.value, entry.valueSize);
-      }
-      Clear(*block, bytes, gps->position, gps->End() - gps->position);
+struct ByteRange {
+  size_t start = 0;
+  size_t end = 0;
+};
+
+// The bytes of the GPS directories at `targets` and of their values. A directory that
+// begins inside one already taken is not read again: its bytes go with that one. One
+// that is part of another directory, as only a damaged link makes it, is not GPS data
+// and nothing of it is cleared.
+std::vector<ByteRange> GpsBytes(const ExifBlock& block, std::span<const uint8_t> exif, std::vector<uint32_t> targets) {
+  std::sort(targets.begin(), targets.end());
+  std::vector<ByteRange> ranges;
+  size_t taken = 0;
+  for (const uint32_t target : targets) {
+    if (target < taken) continue;
+    const auto gps = block.IfdAt(exif, target);
+    if (!gps || InOtherDirectory(block, gps->position, gps->End())) continue;
+    ranges.push_back({gps->position, gps->End()});
+    for (const ExifEntry& entry : gps->entries) {
+      if (!entry.Inline()) ranges.push_back({entry.value, entry.value + entry.valueSize});
     }
-    const size_t tailStart = link->position + kEntrySize;
-    std::memmove(bytes.data() + link->position, bytes.data() + tailStart, ifd0.End() - tailStart);
-    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(ifd0.End() - kEntrySize), kEntrySize, 0);
-    block->Write16(bytes, ifd0.position, static_cast<uint16_t>(ifd0.entries.size() - 1));
+    taken = gps->End();
+  }
+  return ranges;
+}
+
+// Each GPS link leaves IFD0 and the Exif directory (a damaged block may hold several,
+// there too), and the bytes of the directories they point to are cleared, so the place
+// is not in the file. Ranges are merged first, so that values many entries share are
+// cleared once.
+void RemoveGps(const ExifBlock& block, std::span<const uint8_t> exif, std::vector<uint8_t>& bytes) {
+  std::vector<uint32_t> targets;
+  const ExifIfd& ifd0 = block.Ifd0();
+  DropGpsLinks(block, ifd0, bytes, targets);
+  // A damaged Exif directory may share bytes with IFD0, which have moved by now.
+  const auto& exifIfd = block.Exif();
+  if (exifIfd && (exifIfd->position >= ifd0.End() || exifIfd->End() <= ifd0.position)) {
+    DropGpsLinks(block, *exifIfd, bytes, targets);
+  }
+  std::vector<ByteRange> ranges = GpsBytes(block, exif, std::move(targets));
+  std::erase_if(ranges, [&block](const ByteRange& range) { return InOtherDirectory(block, range.start, range.end); });
+  std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) { return a.start < b.start; });
+  size_t cleared = 0;
+  for (const ByteRange& range : ranges) {
+    const size_t from = std::max(range.start, cleared);
+    if (from < range.end) {
+      std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(from), range.end - from, 0);
+    }
+    cleared = std::max(cleared, range.end);
   }
 }
 
@@ -135,7 +183,7 @@ std::vector<uint8_t> ExifForOutput(std::span<const uint8_t> exif, const WrittenP
   // IFD0 no longer links to the thumbnail directory; the link moves along if the GPS
   // entry goes, and cutting the block comes last.
   block->Write32(bytes, block->Ifd0().nextLink, 0);
-  if (!keepLocation) RemoveGps(bytes);
+  if (!keepLocation) RemoveGps(*block, exif, bytes);
   if (block->Ifd1()) CutThumbnail(*block, bytes);
   return bytes;
 }
