@@ -201,7 +201,7 @@ TEST(XmpForOutput, RemovesLocationInBothFormsWhateverThePrefix) {
       "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
       "<rdf:Description xmlns:e='http://ns.adobe.com/exif/1.0/' xmlns:ps='http://ns.adobe.com/photoshop/1.0/'"
       " xmlns:t='http://ns.adobe.com/tiff/1.0/' xmlns:dc='http://purl.org/dc/elements/1.1/'"
-      " e:GPSLatitude='48,51.5N' ps:City=\"Paris\" t:Orientation='6' e:PixelXDimension='64'>"
+      " e:GPSLatitude='48,51.5N' ps:City=\"Paris\" t:Orientation='6' e:PixelXDimension='64' e:SubjectLocation='9'>"
       "<e:GPSLongitude>2,17.7E</e:GPSLongitude><ps:Country><rdf:Alt><rdf:li>France</rdf:li></rdf:Alt></ps:Country>"
       "<t:Orientation>6</t:Orientation><ps:Headline>Tower</ps:Headline><e:GPSAltitude/>"
       "<dc:creator><rdf:Seq><rdf:li>Ada</rdf:li></rdf:Seq></dc:creator>"
@@ -218,10 +218,58 @@ TEST(XmpForOutput, RemovesLocationInBothFormsWhateverThePrefix) {
   for (const char* gone : {"GPS", "Paris", "France", "City", "Country"}) {
     EXPECT_EQ(removed->find(gone), std::string::npos) << gone;
   }
-  for (const char* stays : {"<ps:Headline>Tower</ps:Headline>", "<rdf:li>Ada</rdf:li>", "</rdf:Description>"}) {
+  for (const char* stays :
+       {"<ps:Headline>Tower</ps:Headline>", "<rdf:li>Ada</rdf:li>", "e:SubjectLocation='9'", "</rdf:Description>"}) {
     EXPECT_NE(removed->find(stays), std::string::npos) << stays;
   }
   EXPECT_TRUE(imaging::XmpReadable(*removed));
+}
+
+std::string Packet(const wchar_t* name) {
+  const Bytes bytes = codectest::ReadBytes(codectest::DataFile(std::wstring(L"metadata/xmp/") + name));
+  return {bytes.begin(), bytes.end()};
+}
+
+// Packets as a drone, two phones and an IPTC editor write them: without location nothing
+// of the place is left, whatever the namespace, and the rest stays.
+TEST(XmpForOutput, RemovesThePlaceFromDronePhoneAndIptcPackets) {
+  struct Case {
+    const wchar_t* file;
+    std::vector<const char*> place;
+    std::vector<const char*> stays;
+  };
+  const Case cases[] = {
+      {L"dji-drone.xmp",
+       {"GpsLatitude", "46.2044", "GpsLongitude", "6.1431", "AbsoluteAltitude", "412.35", "RelativeAltitude",
+        "GpsStatus", "GPSXYAccuracy", "GPSZAccuracy"},
+       {"tiff:Make=\"DJI\"", "drone-dji:GimbalYawDegree=\"-12.30\"", "drone-dji:AltitudeType=\"RtkAlt\"",
+        "xmp:CreateDate=\"2023-06-10\"", "xmlns:drone-dji=", "xmpMM:DocumentID="}},
+      {L"android-phone.xmp",
+       {"GPS", "37,25.4152N", "122,5.0833W", "WGS-84"},
+       {"GCamera:MotionPhoto=\"1\"", "xmp:Rating=\"3\"", "Item:Semantic=\"MotionPhoto\"", "</Container:Directory>"}},
+      {L"apple-phone.xmp",
+       {"GPS", "48,51.504N", "Paris", "Ile-de-France", "France", "photoshop:City", "photoshop:State"},
+       {"<tiff:Make>Apple</tiff:Make>", "<exif:DateTimeOriginal>2024-05-17T14:03:21</exif:DateTimeOriginal>",
+        "<xmp:Rating>4</xmp:Rating>", "<photoshop:DateCreated>"}},
+      {L"iptc-core.xmp",
+       {"Geneva", "Switzerland", "Jet d'Eau", "Lake Geneva", "\"CH\"", ">CH<", "\"GE\"", ">GE<", "Europe", "Location",
+        "GPS"},
+       {"photoshop:Headline=\"Fountain at dusk\"", "The fountain", "<rdf:li>Ada Example</rdf:li>", "xmp:Rating=\"5\""}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(platform::ToUtf8(test.file));
+    const std::string packet = Packet(test.file);
+    ASSERT_FALSE(packet.empty());
+    const auto kept = imaging::XmpForOutput(packet, {8, 8, 72, 72}, true);
+    const auto removed = imaging::XmpForOutput(packet, {8, 8, 72, 72}, false);
+    ASSERT_TRUE(kept && removed);
+    for (const char* place : test.place) {
+      EXPECT_NE(kept->find(place), std::string::npos) << place;
+      EXPECT_EQ(removed->find(place), std::string::npos) << place;
+    }
+    for (const char* stays : test.stays) EXPECT_NE(removed->find(stays), std::string::npos) << stays;
+    EXPECT_TRUE(imaging::XmpReadable(*removed));
+  }
 }
 
 TEST(XmpForOutput, DamagedMarkupIsNotCarried) {
@@ -234,6 +282,7 @@ TEST(IptcRecords, LocationDatasetsGoOthersStay) {
   const Bytes records = {0x1C, 2, 25, 0, 5, 't', 'o', 'w', 'e', 'r',         // keywords
                          0x1C, 2, 90, 0, 5, 'P', 'a', 'r', 'i', 's',         // city
                          0x1C, 2, 101, 0x80, 2, 0, 6, 'F', 'r', 'a', 'n', 'c', 'e',  // country, long length form
+                         0x1C, 2, 26, 0, 3, 'F', 'R', 'A',                   // content location code
                          0x1C, 2, 80, 0, 3, 'A', 'd', 'a', 0};                 // by-line, then padding
   ASSERT_TRUE(imaging::IptcReadable(records));
   const Bytes kept = imaging::IptcWithoutLocation(records);

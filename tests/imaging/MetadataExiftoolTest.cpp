@@ -130,9 +130,15 @@ TEST_P(MetadataThroughExiftool, KeepAllCarriesThePhotosMetadata) {
   EXPECT_EQ(std::search(first + 1, png.end(), chunk.begin(), chunk.end()), png.end());
 }
 
+// GPS fields, the parts of an address and the coordinates and heights of a position, as
+// exiftool names them ("Group:Tag").
 bool IsLocation(const std::string& name) {
-  for (const char* field : {"GPS", "City", "Sub-location", "Province-State", "Country", "Location", ":State"}) {
+  for (const char* field : {"GPS", "Gps", "City", "Sub-location", "Sublocation", "Province-State", "ProvinceState",
+                            "Country", "Location", ":State", "WorldRegion"}) {
     if (name.find(field) != std::string::npos) return true;
+  }
+  for (const char* end : {"Latitude", "Longitude", "Altitude"}) {
+    if (name.ends_with(end)) return true;
   }
   return false;
 }
@@ -145,6 +151,49 @@ TEST_P(MetadataThroughExiftool, RemoveLocationLeavesNoLocationField) {
     EXPECT_EQ(tags["IFD0:Make"], "Apple");
     EXPECT_EQ(tags["XMP-dc:Creator"], "Ada Example");
     EXPECT_EQ(tags["IPTC:Keywords"], Keywords(output));
+  }
+}
+
+// The phone photo with the XMP packet of a drone, two phones or an IPTC editor instead of
+// its own, written as a JPEG: converted again without location, no place is left that
+// exiftool can find, and what the packet says besides stays.
+TEST(XmpPacketsThroughExiftool, RemoveLocationTakesThePlaceFromEveryPacket) {
+  if (!ExiftoolAvailable()) GTEST_SKIP() << "exiftool is not installed";
+  struct Case {
+    const wchar_t* packet;
+    const char* kept;  // a tag of the packet that is not the place
+  };
+  const Case cases[] = {{L"dji-drone.xmp", "XMP-drone-dji:GimbalYawDegree"},
+                        {L"android-phone.xmp", "XMP-GCamera:MotionPhoto"},
+                        {L"apple-phone.xmp", "XMP-tiff:Model"},
+                        {L"iptc-core.xmp", "XMP-dc:Title"}};
+  constexpr Output kWritten[] = {{kImageJpg, L".jpg", true}, {kImagePng, L".png", false}, {kImageWebp, L".webp", false}};
+  TempFolder folder;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(platform::ToUtf8(test.packet));
+    CxImage photo;
+    ASSERT_TRUE(photo.Load(codectest::DataFile(L"metadata/phone.jpg")));
+    PictureMetadata metadata = photo.GetMetadata();
+    metadata.xmp = codectest::ReadBytes(codectest::DataFile(std::wstring(L"metadata/xmp/") + test.packet));
+    photo.SetMetadata(metadata);
+    const std::wstring source = folder / L"source.jpg";
+    ASSERT_TRUE(photo.Save(source, kImageJpg, SaveOptions{MetadataPolicy::KeepAll}));
+    Tags before = ReadTags(source, folder);
+    ASSERT_NE(FirstTag(before, [](const std::string& name) { return name.starts_with("XMP") && IsLocation(name); }), "");
+    ASSERT_NE(before[test.kept], "");
+
+    CxImage loaded;
+    ASSERT_TRUE(loaded.Load(source));
+    for (const Output& output : kWritten) {
+      SCOPED_TRACE(platform::ToUtf8(output.extension));
+      const std::wstring path = folder / (std::wstring(L"out") + output.extension);
+      CxImage copy = loaded;
+      ASSERT_TRUE(copy.Save(path, output.type, SaveOptions{MetadataPolicy::RemoveLocation}));
+      Tags after = ReadTags(path, folder);
+      EXPECT_EQ(FirstTag(after, IsLocation), "");
+      EXPECT_EQ(after[test.kept], before[test.kept]);
+      EXPECT_EQ(after["IFD0:Make"], "Apple");
+    }
   }
 }
 

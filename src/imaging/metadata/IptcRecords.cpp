@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint8_t kDatasetMarker = 0x1C;
 constexpr uint8_t kApplicationRecord = 2;
-constexpr uint8_t kLocationDatasets[] = {90, 92, 95, 100, 101};
+constexpr uint8_t kLocationDatasets[] = {26, 27, 90, 92, 95, 100, 101};
 constexpr uint8_t kResourceSignature[] = {'8', 'B', 'I', 'M'};
 constexpr uint16_t kIptcResource = 0x0404;
 

@@ -12,8 +12,9 @@ namespace imaging {
 // every length inside it.
 bool IptcReadable(std::span<const uint8_t> records);
 
-// The records without those that say where the picture was taken: city (2:90),
-// sublocation (2:92), province or state (2:95), country code (2:100) and country (2:101).
+// The records without those that say where the picture was taken: the content location's
+// code and name (2:26, 2:27), city (2:90), sublocation (2:92), province or state (2:95),
+// country code (2:100) and country (2:101).
 // Empty when the records are not readable.
 std::vector<uint8_t> IptcWithoutLocation(std::span<const uint8_t> records);
 

@@ -1,5 +1,6 @@
 #include "imaging/metadata/XmpForOutput.h"
 
+#include <algorithm>
 #include <map>
 
 namespace imaging {
@@ -7,9 +8,6 @@ namespace {
 
 constexpr std::string_view kExifNamespace = "http://ns.adobe.com/exif/1.0/";
 constexpr std::string_view kTiffNamespace = "http://ns.adobe.com/tiff/1.0/";
-constexpr std::string_view kPhotoshopNamespace = "http://ns.adobe.com/photoshop/1.0/";
-constexpr std::string_view kIptcCoreNamespace = "http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/";
-constexpr std::string_view kIptcExtNamespace = "http://iptc.org/std/Iptc4xmpExt/2008-02-29/";
 constexpr std::string_view kXmpNamespace = "http://ns.adobe.com/xap/1.0/";
 
 enum class Change { kKeep, kRemove, kSet };
@@ -33,9 +31,14 @@ class Rules {
   Rule For(std::string_view qualifiedName) const {
     const size_t colon = qualifiedName.find(':');
     if (colon == std::string_view::npos) return {};
-    const auto prefix = prefixes_.find(std::string(qualifiedName.substr(0, colon)));
-    if (prefix == prefixes_.end()) return {};
-    return For(prefix->second, qualifiedName.substr(colon + 1));
+    const std::string_view prefix = qualifiedName.substr(0, colon);
+    const std::string_view name = qualifiedName.substr(colon + 1);
+    // Cameras, phones and drones each have namespaces of their own for where the picture
+    // was taken, so the place goes by the property's name, whatever its namespace.
+    if (!keepLocation_ && prefix != "xmlns" && IsLocation(name)) return Rule{Change::kRemove, {}};
+    const auto space = prefixes_.find(std::string(prefix));
+    if (space == prefixes_.end()) return {};
+    return For(space->second, name);
   }
 
  private:
@@ -53,15 +56,30 @@ class Rules {
     }
     // Thumbnails show the source picture.
     if (space == kXmpNamespace && name == "Thumbnails") return Rule{Change::kRemove, {}};
-    if (!keepLocation_ && IsLocation(space, name)) return Rule{Change::kRemove, {}};
     return {};
   }
 
-  static bool IsLocation(std::string_view space, std::string_view name) {
-    if (space == kExifNamespace) return name.starts_with("GPS");
-    if (space == kPhotoshopNamespace) return name == "City" || name == "State" || name == "Country";
-    if (space == kIptcCoreNamespace) return name == "Location" || name == "CountryCode";
-    if (space == kIptcExtNamespace) return name == "LocationCreated" || name == "LocationShown";
+  // GPS fields (exif:GPSLatitude, drone-dji:GpsLongitude, camera:GPSXYAccuracy), the
+  // coordinates and heights of a position (drone-dji:AbsoluteAltitude), the IPTC
+  // location structures and the parts of an address (photoshop:City, State, Country,
+  // Iptc4xmpCore:Location, CountryCode, Sublocation, xmpDM:shotLocation). Writers differ
+  // in case.
+  static bool IsLocation(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string_view n = lower;
+    for (const std::string_view start : {"gps", "location", "country"}) {
+      if (n.starts_with(start)) return true;
+    }
+    for (const std::string_view end : {"latitude", "longitude", "altitude"}) {
+      if (n.ends_with(end)) return true;
+    }
+    // Not exif:SubjectLocation, which is a point of the picture.
+    for (const std::string_view whole :
+         {"city", "state", "provincestate", "worldregion", "sublocation", "shotlocation"}) {
+      if (n == whole) return true;
+    }
     return false;
   }
 

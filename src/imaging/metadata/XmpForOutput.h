@@ -2,8 +2,9 @@
 // The XMP packet a written file carries: the source's packet with the properties that
 // described the source picture made to describe the written one, and, when the location
 // is not kept, without the properties that say where the picture was taken. Properties
-// are found by namespace, whatever prefix the packet gives it, in both forms XMP allows:
-// attributes of rdf:Description and elements.
+// are found by namespace, whatever prefix the packet gives it, and those of the place by
+// their names in any namespace, in both forms XMP allows: attributes of rdf:Description
+// and elements.
 #include <optional>
 #include <string>
 #include <string_view>
