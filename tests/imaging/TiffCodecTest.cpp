@@ -1,5 +1,5 @@
 // TIFF through libtiff: tags and compression by bit count, the min-is-white rule,
-// round trips and damaged files.
+// round trips, EXIF directories carried byte for byte, and damaged files.
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "ExifBlockBuilder.h"
 #include "TempFolder.h"
 #include "imaging/formats/Codecs.h"
+#include "imaging/metadata/ExifBlock.h"
+#include "imaging/metadata/TiffFileMetadata.h"
+#include "platform/FolderListing.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -148,6 +152,113 @@ TEST(TiffCodec, OneBitPicturesAreWrittenMinIsWhite) {
       }
     }
     EXPECT_EQ(codectest::MaxColourDifference(Decode(codecs::DecodeTiff, bytes), picture), 0);
+  }
+}
+
+// One entry of an Exif, interoperability or GPS directory as it lies in a block or file.
+struct PlacedEntry {
+  std::string directory;
+  uint16_t tag = 0;
+  uint16_t type = 0;
+  uint32_t count = 0;
+  size_t offset = 0;  // of the values
+  std::vector<uint8_t> values;
+  bool operator==(const PlacedEntry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlacedEntry& entry) {
+  return out << entry.directory << " tag " << entry.tag << " type " << entry.type << " count " << entry.count
+             << " at " << entry.offset;
+}
+
+std::vector<PlacedEntry> ExifEntriesOf(std::span<const uint8_t> bytes) {
+  std::vector<PlacedEntry> entries;
+  const auto block = imaging::ExifBlock::Parse(bytes);
+  if (!block) return entries;
+  const std::pair<const char*, const std::optional<imaging::ExifIfd>*> directories[] = {
+      {"Exif", &block->Exif()}, {"Interop", &block->Interop()}, {"GPS", &block->Gps()}};
+  for (const auto& [name, ifd] : directories) {
+    if (!*ifd) continue;
+    for (const imaging::ExifEntry& entry : (*ifd)->entries) {
+      const auto values = bytes.subspan(entry.value, entry.valueSize);
+      entries.push_back({name, entry.tag, entry.type, entry.count, entry.Inline() ? 0 : entry.value,
+                         std::vector<uint8_t>(values.begin(), values.end())});
+    }
+  }
+  return entries;
+}
+
+// Signed and unsigned rationals that no float holds, an SRATIONAL array, a maker note and
+// tags no library knows.
+std::vector<uint8_t> ExactValuesBlock() {
+  using exiftest::Rationals;
+  const std::vector<uint8_t> note = {'Q', 'N', 0, 1, 'M', 'M', 0, 42, 0, 0, 0, 8, 0xFF, 0x80, 0x7F, 0};
+  return exiftest::LittleEndianBlock({
+      {exiftest::Ascii(271, "Quenvar"), exiftest::Link(34665, 1), exiftest::Link(34853, 2)},
+      {Rationals(33437, 5, {{28, 10}}), Rationals(37379, 10, {{-125, 100}}), Rationals(37380, 10, {{-7, 10}}),
+       exiftest::Entry{37500, 7, static_cast<uint32_t>(note.size()), note},
+       Rationals(0xC000, 10, {{-1, 3}, {5, -7}, {2147483647, -2147483647 - 1}}),
+       exiftest::Entry{0xC001, 4, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}},
+      {exiftest::Entry{0, 1, 4, {2, 3, 0, 0}}, Rationals(2, 5, {{46, 1}, {12, 1}, {4417, 100}})},
+  });
+}
+
+// The Exif and GPS directories reach the file with every entry's type, count and value
+// bytes at the offsets they have in the block, so that maker notes keep working; read
+// back, the block has them where they were.
+TEST(TiffCodec, ExifDirectoriesAreCarriedByteForByte) {
+  std::vector<std::pair<std::string, CxImage>> sources;
+  CxImage built = codectest::Gradient24(8, 8);
+  PictureMetadata metadata;
+  metadata.exif = ExactValuesBlock();
+  built.SetMetadata(metadata);
+  sources.emplace_back("exact values", built);
+  std::vector<platform::FolderEntry> files;
+  ASSERT_TRUE(platform::ListFolder(codectest::DataFile(L"cameras"), files));
+  for (const platform::FolderEntry& file : files) {
+    if (file.isFolder) continue;
+    CxImage photo;
+    ASSERT_TRUE(photo.Load(codectest::DataFile(L"cameras/" + file.name)));
+    sources.emplace_back(platform::ToUtf8(file.name), photo);
+  }
+  for (const auto& [name, source] : sources) {
+    SCOPED_TRACE(name);
+    const std::vector<PlacedEntry> expected = ExifEntriesOf(source.GetMetadata().exif);
+    ASSERT_FALSE(expected.empty());
+    const OutputBytes file = Encode(codecs::EncodeTiff, source);
+    EXPECT_EQ(ExifEntriesOf(file), expected);
+    EXPECT_EQ(ExifEntriesOf(Decode(codecs::DecodeTiff, file).GetMetadata().exif), expected);
+  }
+}
+
+// A TIFF file's Exif directory and values near its start are taken where they are,
+// without the page's own bytes among them; further into the file they are laid out
+// anew, with the same entries.
+TEST(TiffFileMetadata, ExifNearTheStartKeepsItsOffsets) {
+  const std::vector<uint8_t> note = {'Q', 'N', 0, 1, 'M', 'M', 0, 42, 0, 0, 0, 8, 1, 2, 3, 4};
+  const std::vector<uint8_t> pixels(16, 0xAB);
+  for (const uint32_t pageBytes : {64u, 70000u}) {
+    SCOPED_TRACE(pageBytes);
+    // The page's data lies between the directories and the Exif directory's values.
+    const std::vector<uint8_t> file = exiftest::LittleEndianBlock({
+        {exiftest::Ascii(271, "Canon"), exiftest::Link(34665, 1),
+         exiftest::Entry{0xC0DE, 7, pageBytes, std::vector<uint8_t>(pageBytes, 0xAB)}},
+        {exiftest::Rationals(33437, 5, {{28, 10}}),
+         exiftest::Entry{37500, 7, static_cast<uint32_t>(note.size()), note}},
+    });
+    const std::vector<uint8_t> exif = imaging::TiffFileMetadata(file).exif;
+    const auto block = imaging::ExifBlock::Parse(exif);
+    ASSERT_TRUE(block);
+    ASSERT_EQ(block->Ifd0().entries.size(), 2u);  // Make and the link
+    EXPECT_EQ(std::search(exif.begin(), exif.end(), pixels.begin(), pixels.end()), exif.end());
+    std::vector<PlacedEntry> expected = ExifEntriesOf(file);
+    std::vector<PlacedEntry> carried = ExifEntriesOf(exif);
+    if (pageBytes > 65536) {
+      for (auto* entries : {&expected, &carried}) {
+        for (PlacedEntry& entry : *entries) entry.offset = 0;
+      }
+    }
+    EXPECT_EQ(carried, expected);
   }
 }
 

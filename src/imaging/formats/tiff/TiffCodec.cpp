@@ -618,9 +618,9 @@ bool EncodeTiff(const CxImage& image, const EncodeExtras& extras, OutputBytes& o
   OutputBytes written;
   MemoryFile memory(written);
   {
-    TiffFile tiff(memory, "w");
+    TiffFile tiff(memory, TiffWriteMode(extras.metadata));
     TiffMetadataLinks links;
-    bool ok = !tiff.Failed() && WriteExifDirectories(tiff.get(), extras.metadata, links) &&
+    bool ok = !tiff.Failed() && PlaceExifBlock(memory, extras.metadata, links) &&
               WriteTags(tiff.get(), image, extras, layout) && SetPageMetadata(tiff.get(), extras.metadata, links);
     std::vector<uint8_t> line(ok ? TIFFScanlineSize64(tiff.get()) : 0);
     for (uint32_t y = 0; ok && y < image.GetHeight(); ++y) {
