@@ -1,8 +1,8 @@
 // Photos converted to JPEG, PNG, TIFF, WebP, AVIF and JPEG XL keep what exiftool reads from their source
 // (date taken, camera, lens, GPS, creator, keywords where the format holds IPTC), with
-// orientation 1, the written size, no thumbnail and the maker note unchanged; "remove
-// location" and "remove all" leave what they promise. Skipped where exiftool is missing
-// (and under Wine).
+// orientation 1, the written size, no thumbnail and the maker note unchanged, real
+// cameras' maker notes readable; "remove location" and "remove all" leave what they
+// promise. Skipped where exiftool is missing (and under Wine).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "CodecTestSupport.h"
 #include "TempFolder.h"
 #include "imaging/picture/CxImage.h"
 #include "imaging/metadata/ExifBlock.h"
+#include "platform/FolderListing.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -43,6 +46,32 @@ Tags ReadTags(const std::wstring& file, const TempFolder& folder) {
     const size_t equals = line.find('=');
     if (line.size() > 1 && equals != std::string::npos) tags[line.substr(1, equals - 1)] = line.substr(equals + 1);
   }
+  return tags;
+}
+
+// What a camera's file says about the camera: make, model and date taken, and the
+// maker note's tags as "Group:Tag=value" lines, sorted.
+struct CameraTags {
+  std::string make, model, taken;
+  std::vector<std::string> makerNote;
+};
+
+CameraTags ReadCameraTags(const std::wstring& file, const TempFolder& folder) {
+  const std::wstring listing = folder / L"camera.txt";
+  const std::string command = "exiftool -args -G0:1 -a -n '" + platform::ToUtf8(file) + "' >'" +
+                              platform::ToUtf8(listing) + "' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  CameraTags tags;
+  const std::pair<std::string, std::string*> named[] = {
+      {"-EXIF:IFD0:Make=", &tags.make}, {"-EXIF:IFD0:Model=", &tags.model}, {"-EXIF:ExifIFD:DateTimeOriginal=", &tags.taken}};
+  std::ifstream in(platform::ToUtf8(listing));
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("-MakerNotes:")) tags.makerNote.push_back(line.substr(12));
+    for (const auto& [prefix, value] : named) {
+      if (line.starts_with(prefix)) *value = line.substr(prefix.size());
+    }
+  }
+  std::sort(tags.makerNote.begin(), tags.makerNote.end());
   return tags;
 }
 
@@ -193,6 +222,41 @@ TEST(XmpPacketsThroughExiftool, RemoveLocationTakesThePlaceFromEveryPacket) {
       EXPECT_EQ(FirstTag(after, IsLocation), "");
       EXPECT_EQ(after[test.kept], before[test.kept]);
       EXPECT_EQ(after["IFD0:Make"], "Apple");
+    }
+  }
+}
+
+// Real cameras' files (Canon, Nikon, Fujifilm, Olympus, Panasonic, Motorola, Pentax,
+// Sigma): every format written tells the camera and the date, and at least 90% of the
+// maker note's tags read as they do from the source. Some are offsets into the file
+// (preview pictures), which a file of another layout changes.
+TEST(CameraFilesThroughExiftool, EveryFormatKeepsTheCameraAndItsMakerNote) {
+  if (!ExiftoolAvailable()) GTEST_SKIP() << "exiftool is not installed";
+  TempFolder folder;
+  std::vector<platform::FolderEntry> files;
+  ASSERT_TRUE(platform::ListFolder(codectest::DataFile(L"cameras"), files));
+  for (const platform::FolderEntry& file : files) {
+    if (file.isFolder) continue;
+    SCOPED_TRACE(platform::ToUtf8(file.name));
+    const std::wstring sourcePath = codectest::DataFile(L"cameras/" + file.name);
+    CxImage source;
+    ASSERT_TRUE(source.Load(sourcePath));
+    const CameraTags camera = ReadCameraTags(sourcePath, folder);
+    ASSERT_FALSE(camera.make.empty() || camera.taken.empty() || camera.makerNote.empty());
+    for (const Output& output : kOutputs) {
+      SCOPED_TRACE(platform::ToUtf8(output.extension));
+      const std::wstring path = folder / (std::wstring(L"out") + output.extension);
+      CxImage copy = source;
+      ASSERT_TRUE(copy.Save(path, output.type, SaveOptions{MetadataPolicy::KeepAll})) << copy.GetLastError();
+      const CameraTags written = ReadCameraTags(path, folder);
+      EXPECT_EQ(written.make, camera.make);
+      EXPECT_EQ(written.model, camera.model);
+      EXPECT_EQ(written.taken, camera.taken);
+      std::vector<std::string> same;
+      std::set_intersection(camera.makerNote.begin(), camera.makerNote.end(), written.makerNote.begin(),
+                            written.makerNote.end(), std::back_inserter(same));
+      EXPECT_GE(same.size() * 10, camera.makerNote.size() * 9)
+          << same.size() << " of " << camera.makerNote.size() << " maker-note tags";
     }
   }
 }
