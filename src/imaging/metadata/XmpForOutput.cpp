@@ -36,7 +36,7 @@ class Rules {
     // Cameras, phones and drones each have namespaces of their own for where the picture
     // was taken, so the place goes by the property's name, whatever its namespace.
     if (!keepLocation_ && prefix != "xmlns" && IsLocation(name)) return Rule{Change::kRemove, {}};
-    const auto space = prefixes_.find(std::string(prefix));
+    const auto space = prefixes_.find(prefix);
     if (space == prefixes_.end()) return {};
     return For(space->second, name);
   }
@@ -101,7 +101,7 @@ class Rules {
 
   const WrittenPicture& picture_;
   bool keepLocation_;
-  std::map<std::string, std::string> prefixes_;
+  std::map<std::string, std::string, std::less<>> prefixes_;
 };
 
 // One pass over the markup that copies it, leaving out removed elements and attributes
