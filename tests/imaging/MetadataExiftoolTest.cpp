@@ -32,17 +32,24 @@ bool ExiftoolAvailable() {
 #endif
 }
 
+// The lines of `exiftool -args -a -n` with `options`: "-Group:Tag=value".
+std::vector<std::string> ExiftoolLines(const std::wstring& file, const TempFolder& folder, const char* options) {
+  const std::wstring listing = folder / L"tags.txt";
+  const std::string command = std::string("exiftool -args -a -n ") + options + " '" + platform::ToUtf8(file) + "' >'" +
+                              platform::ToUtf8(listing) + "' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<std::string> lines;
+  std::ifstream in(platform::ToUtf8(listing));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 // "Group:Tag" -> value, as `exiftool -args -G1 -n` prints them; lists joined by '|'.
 using Tags = std::map<std::string, std::string>;
 
 Tags ReadTags(const std::wstring& file, const TempFolder& folder) {
-  const std::wstring listing = folder / L"tags.txt";
-  const std::string command = "exiftool -args -G1 -a -n -sep '|' '" + platform::ToUtf8(file) + "' >'" +
-                              platform::ToUtf8(listing) + "' 2>/dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
   Tags tags;
-  std::ifstream in(platform::ToUtf8(listing));
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& line : ExiftoolLines(file, folder, "-G1 -sep '|'")) {
     const size_t equals = line.find('=');
     if (line.size() > 1 && equals != std::string::npos) tags[line.substr(1, equals - 1)] = line.substr(equals + 1);
   }
@@ -57,15 +64,12 @@ struct CameraTags {
 };
 
 CameraTags ReadCameraTags(const std::wstring& file, const TempFolder& folder) {
-  const std::wstring listing = folder / L"camera.txt";
-  const std::string command = "exiftool -args -G0:1 -a -n '" + platform::ToUtf8(file) + "' >'" +
-                              platform::ToUtf8(listing) + "' 2>/dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
   CameraTags tags;
   const std::pair<std::string, std::string*> named[] = {
-      {"-EXIF:IFD0:Make=", &tags.make}, {"-EXIF:IFD0:Model=", &tags.model}, {"-EXIF:ExifIFD:DateTimeOriginal=", &tags.taken}};
-  std::ifstream in(platform::ToUtf8(listing));
-  for (std::string line; std::getline(in, line);) {
+      {"-EXIF:IFD0:Make=", &tags.make},
+      {"-EXIF:IFD0:Model=", &tags.model},
+      {"-EXIF:ExifIFD:DateTimeOriginal=", &tags.taken}};
+  for (const std::string& line : ExiftoolLines(file, folder, "-G0:1")) {
     if (line.starts_with("-MakerNotes:")) tags.makerNote.push_back(line.substr(12));
     for (const auto& [prefix, value] : named) {
       if (line.starts_with(prefix)) *value = line.substr(prefix.size());
@@ -196,7 +200,8 @@ TEST(XmpPacketsThroughExiftool, RemoveLocationTakesThePlaceFromEveryPacket) {
                         {L"android-phone.xmp", "XMP-GCamera:MotionPhoto"},
                         {L"apple-phone.xmp", "XMP-tiff:Model"},
                         {L"iptc-core.xmp", "XMP-dc:Title"}};
-  constexpr Output kWritten[] = {{kImageJpg, L".jpg", true}, {kImagePng, L".png", false}, {kImageWebp, L".webp", false}};
+  constexpr Output kWritten[] = {
+      {kImageJpg, L".jpg", true}, {kImagePng, L".png", false}, {kImageWebp, L".webp", false}};
   TempFolder folder;
   for (const Case& test : cases) {
     SCOPED_TRACE(platform::ToUtf8(test.packet));
@@ -208,7 +213,8 @@ TEST(XmpPacketsThroughExiftool, RemoveLocationTakesThePlaceFromEveryPacket) {
     const std::wstring source = folder / L"source.jpg";
     ASSERT_TRUE(photo.Save(source, kImageJpg, SaveOptions{MetadataPolicy::KeepAll}));
     Tags before = ReadTags(source, folder);
-    ASSERT_NE(FirstTag(before, [](const std::string& name) { return name.starts_with("XMP") && IsLocation(name); }), "");
+    const auto inXmp = [](const std::string& name) { return name.starts_with("XMP") && IsLocation(name); };
+    ASSERT_NE(FirstTag(before, inXmp), "");
     ASSERT_NE(before[test.kept], "");
 
     CxImage loaded;
