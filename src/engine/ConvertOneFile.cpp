@@ -189,8 +189,8 @@ bool WriteOutput(const ConversionOptions& options, CxImage& picture, ConversionO
   SetColourDepth(picture, depth, output);
 
   // Every lossy writer takes its quality from here.
-  picture.SetJpegQuality(static_cast<uint8_t>(options.quality));
-  const SaveOptions saveOptions{.metadata = static_cast<MetadataPolicy>(options.metadata)};
+  const SaveOptions saveOptions{.metadata = static_cast<MetadataPolicy>(options.metadata),
+                                .quality = static_cast<uint8_t>(options.quality)};
   if (!picture.Save(outcome.outputPath, outputType, saveOptions)) {
     outcome.result = FileOutcome::Failed;
     outcome.reason = picture.GetLastError();

@@ -71,7 +71,7 @@ CxImage ReferenceDecode(const std::string& decoder, const OutputBytes& bytes, co
 
 struct LossyFormat {
   const char* name;
-  codecs::OutputBytes (*encode)(const CxImage&);
+  codectest::Encoder encode;
   bool (*decode)(codecs::FileBytes, CxImage&);
   const char* decoder;
   const wchar_t* extension;
@@ -80,12 +80,11 @@ struct LossyFormat {
   int alphaTolerance;   // libjxl codes alpha with the colours' loss; AVIF alpha is lossless
 };
 
-OutputBytes EncodeAvif(const CxImage& image) { return codectest::Encode(codecs::EncodeAvif, image); }
 OutputBytes EncodeJxl(const CxImage& image) { return codectest::Encode(codecs::EncodeJxl, image); }
 
 const LossyFormat kLossyFormats[] = {
-    {"AVIF", EncodeAvif, codecs::DecodeAvif, "avifdec", L".avif", 35, 8, 0},
-    {"JPEG XL", EncodeJxl, codecs::DecodeJxl, "djxl", L".jxl", 38, 1, 3},
+    {"AVIF", codecs::EncodeAvif, codecs::DecodeAvif, "avifdec", L".avif", 35, 8, 0},
+    {"JPEG XL", codecs::EncodeJxl, codecs::DecodeJxl, "djxl", L".jxl", 38, 1, 3},
 };
 
 TEST(AvifJxlWrite, PhotographsDecodeWithTheReferenceDecodersAtTheQuality) {
@@ -94,14 +93,13 @@ TEST(AvifJxlWrite, PhotographsDecodeWithTheReferenceDecodersAtTheQuality) {
   for (const LossyFormat& format : kLossyFormats) {
     SCOPED_TRACE(format.name);
     CxImage photo = Photo(96, 64);
-    const OutputBytes atDefault = format.encode(photo);
+    const OutputBytes atDefault = codectest::Encode(format.encode, photo);
     const CxImage decoded = ReferenceDecode(format.decoder, atDefault, format.extension, folder);
     EXPECT_GE(Psnr(decoded, photo), format.leastPsnr);
     // Our own reader sees what the reference decoder sees.
     EXPECT_LE(codectest::MaxColourDifference(codectest::Decode(format.decode, atDefault), decoded),
               format.readerTolerance);
-    photo.SetJpegQuality(50);
-    EXPECT_LT(format.encode(photo).size(), atDefault.size());
+    EXPECT_LT(codectest::EncodeAtQuality(format.encode, photo, 50).size(), atDefault.size());
   }
 }
 
@@ -115,7 +113,7 @@ TEST(AvifJxlWrite, AlphaAndProfileAreKept) {
   picture.SetIccProfile(profile);
   for (const LossyFormat& format : kLossyFormats) {
     SCOPED_TRACE(format.name);
-    const CxImage decoded = codectest::Decode(format.decode, format.encode(picture));
+    const CxImage decoded = codectest::Decode(format.decode, codectest::Encode(format.encode, picture));
     ASSERT_TRUE(decoded.AlphaIsValid());
     EXPECT_LE(codectest::MaxAlphaDifference(decoded, picture), format.alphaTolerance);
     // JPEG XL stores lossy pictures as XYB and gives them back as sRGB, without the profile.

@@ -112,11 +112,17 @@ EncodeExtras AllExtrasOf(const CxImage& image) {
           .metadata = image.GetMetadata()};
 }
 
-codecs::OutputBytes Encode(Encoder encoder, const CxImage& image) {
+codecs::OutputBytes EncodeAtQuality(Encoder encoder, const CxImage& image, uint8_t quality) {
+  EncodeExtras extras = AllExtrasOf(image);
+  extras.quality = quality;
   codecs::OutputBytes bytes;
   std::string error;
-  EXPECT_TRUE(encoder(image, AllExtrasOf(image), bytes, error)) << error;
+  EXPECT_TRUE(encoder(image, extras, bytes, error)) << error;
   return bytes;
+}
+
+codecs::OutputBytes Encode(Encoder encoder, const CxImage& image) {
+  return EncodeAtQuality(encoder, image, kDefaultSaveQuality);
 }
 
 CxImage Decode(bool (*decoder)(codecs::FileBytes, CxImage&), const codecs::OutputBytes& bytes) {

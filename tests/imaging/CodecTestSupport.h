@@ -35,6 +35,7 @@ bool SameIndices(const CxImage& a, const CxImage& b);
 EncodeExtras AllExtrasOf(const CxImage& image);
 using Encoder = bool (*)(const CxImage&, const EncodeExtras&, codecs::OutputBytes&, std::string&);
 codecs::OutputBytes Encode(Encoder encoder, const CxImage& image);
+codecs::OutputBytes EncodeAtQuality(Encoder encoder, const CxImage& image, uint8_t quality);
 CxImage Decode(bool (*decoder)(codecs::FileBytes, CxImage&), const codecs::OutputBytes& bytes);
 
 // An EXIF block (a little-endian TIFF structure, without JPEG's marker) whose one

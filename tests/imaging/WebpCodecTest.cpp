@@ -1,5 +1,5 @@
 // WebP through libwebp: palette pictures written lossless with their exact colours,
-// 24-bit ones lossy at the JPEG quality, alpha and colour profile kept, sizes refused.
+// 24-bit ones lossy at the quality, alpha and colour profile kept, sizes refused.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -55,7 +55,7 @@ TEST(WebpCodec, PalettePicturesAreLosslessWithTheirExactColours) {
   EXPECT_EQ(codectest::MaxColourDifference(Decode(codecs::DecodeWebp, Encode(codecs::EncodeWebp, grey)), grey), 0);
 }
 
-TEST(WebpCodec, TrueColourIsLossyAtTheJpegQuality) {
+TEST(WebpCodec, TrueColourIsLossyAtTheQuality) {
   CxImage picture = codectest::Gradient24(64, 48);
   const OutputBytes atNinety = Encode(codecs::EncodeWebp, picture);
   EXPECT_TRUE(Chunk(atNinety, "VP8 ").has_value());
@@ -63,9 +63,8 @@ TEST(WebpCodec, TrueColourIsLossyAtTheJpegQuality) {
   const CxImage decoded = Decode(codecs::DecodeWebp, atNinety);
   EXPECT_LE(codectest::MaxColourDifference(decoded, picture), 16);
 
-  // A lower quality gives a smaller file: the quality really is the picture's.
-  picture.SetJpegQuality(20);
-  EXPECT_LT(Encode(codecs::EncodeWebp, picture).size(), atNinety.size());
+  // A lower quality gives a smaller file: the quality really is the one handed over.
+  EXPECT_LT(codectest::EncodeAtQuality(codecs::EncodeWebp, picture, 20).size(), atNinety.size());
 }
 
 TEST(WebpCodec, AlphaIsKept) {

@@ -82,11 +82,11 @@ bool EncodeJpc(const CxImage& image, const EncodeExtras& extras, OutputBytes& ou
 bool EncodePgx(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
 bool EncodePnm(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
 bool EncodeRas(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
-// Lossless for pictures of 8 bits or fewer, lossy at the JPEG quality for 24 bits.
+// Lossless for pictures of 8 bits or fewer, lossy at the save quality for 24 bits.
 bool EncodeWebp(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
-// Lossy at the JPEG quality, whatever the depth; alpha lossless.
+// Lossy at the save quality, whatever the depth; alpha lossless.
 bool EncodeAvif(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
-// Lossless for pictures of 8 bits or fewer (and at quality 100), lossy at the JPEG
+// Lossless for pictures of 8 bits or fewer (and at quality 100), lossy at the save
 // quality for 24 bits.
 bool EncodeJxl(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
 // A JPEG file recompressed from its DCT data into JPEG XL, keeping what it takes to give

@@ -16,5 +16,6 @@ EncodeExtras ExtrasFor(const CxImage& image, const ImageFormat& format, const Sa
   if (format.carriesProfile && imaging::IccProfileUsable(profile)) extras.iccProfile = profile;
   const imaging::WrittenPicture written{image.GetWidth(), image.GetHeight(), image.GetXDPI(), image.GetYDPI()};
   extras.metadata = imaging::MetadataForOutput(image.GetMetadata(), format.carriesMetadata, written, options.metadata);
+  extras.quality = options.quality;
   return extras;
 }

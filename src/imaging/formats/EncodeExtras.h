@@ -1,7 +1,8 @@
 #pragma once
 // What Save hands a writer besides the pixels: the colour profile and the metadata the
-// output file is to carry, already decided from the picture, what the format can hold
-// and the save options. A writer writes what it is given and decides nothing about it.
+// output file is to carry and the quality to encode at, already decided from the picture,
+// what the format can hold and the save options. A writer writes what it is given and
+// decides nothing about it.
 #include <cstdint>
 #include <span>
 
@@ -16,6 +17,8 @@ struct EncodeExtras {
   std::span<const uint8_t> iccProfile;
   // The blocks to write, prepared for the written picture; an empty block is left out.
   PictureMetadata metadata;
+  // The quality a lossy writer encodes at, from the save options.
+  uint8_t quality = kDefaultSaveQuality;
 
   // The profile for a file that stores `colourPixels` (RGB data for colour and palette
   // files) or grey ones; empty when the profile describes the other kind.

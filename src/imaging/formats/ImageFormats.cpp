@@ -229,7 +229,7 @@ const std::vector<ImageFormat>& Table() {
        .read = codecs::DecodeRas,
        .write = codecs::EncodeRas,
        .writableDepths = {8, 24}},  // 8 bits with the grey ramp only
-      // Lossless up to 8 bits per pixel, lossy at the JPEG quality for 24.
+      // Lossless up to 8 bits per pixel, lossy at the save quality for 24.
       {.typeCode = kImageWebp,
        .name = "WebP",
        .listPosition = 15,
@@ -256,7 +256,7 @@ const std::vector<ImageFormat>& Table() {
        .decodingBytesPerPixel = kLibheifBytesPerPixel,
        .read = codecs::DecodeHeif,
        .cannotWrite = "Save HEIF not supported"},
-      // Lossy at the JPEG quality, whatever the picture's depth.
+      // Lossy at the save quality, whatever the picture's depth.
       {.typeCode = kImageAvif,
        .name = "AVIF",
        .listPosition = 16,
@@ -276,7 +276,7 @@ const std::vector<ImageFormat>& Table() {
        .lossy = true,
        .carriesProfile = true,
        .carriesMetadata = {.exif = true, .xmp = true}},
-      // Lossless up to 8 bits per pixel, lossy at the JPEG quality for 24.
+      // Lossless up to 8 bits per pixel, lossy at the save quality for 24.
       {.typeCode = kImageJxl,
        .name = "JPEG XL",
        .listPosition = 17,

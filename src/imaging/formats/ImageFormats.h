@@ -85,7 +85,7 @@ struct ImageFormat {
   DepthSet writableDepths;            // the depths the writer takes
   DepthRule depthRule = DepthRule::Requested;
   int32_t largestSide = 0;            // the largest width and height a file holds; 0: no limit
-  bool lossy = false;                 // writes some depths with loss, at the picture's JPEG quality
+  bool lossy = false;                 // writes some depths with loss, at the save options' quality
   bool carriesProfile = false;        // the file can hold an ICC colour profile
   MetadataKinds carriesMetadata;      // the metadata blocks the file can hold
   // The resolution the EXIF block states holds over the one the reader found (JPEG's

@@ -68,7 +68,6 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
     return false;
   }
   const FileBytes file(reinterpret_cast<const uint8_t*>(contents.data()), contents.size());
-  const uint8_t quality = jpegQuality_;
   // A type with a reader is tried first, then detection goes on without it. Only readers
   // whose signature the file carries are tried: no other could decode it.
   const ImageFormat* first = &ImageFormatOf(type);
@@ -100,7 +99,6 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
     return false;
   }
   *this = std::move(decoded);
-  jpegQuality_ = quality;
   recognisedFormat_ = true;
   return true;
 }

@@ -1,6 +1,6 @@
 // WebP through libwebp: still and animated files in (an animation gives its first frame),
 // with the colour profile and EXIF orientation of the container; lossless files out for
-// palette pictures, lossy ones at the picture's JPEG quality for 24-bit pictures.
+// palette pictures, lossy ones at the save quality for 24-bit pictures.
 #include <webp/decode.h>
 #include <webp/demux.h>
 #include <webp/encode.h>
@@ -201,7 +201,7 @@ bool EncodeWebp(const CxImage& image, const EncodeExtras& extras, OutputBytes& o
     config.lossless = 1;
     config.exact = 1;
   } else {
-    config.quality = static_cast<float>(image.GetJpegQuality());
+    config.quality = static_cast<float>(extras.quality);
   }
   picture.use_argb = lossless ? 1 : 0;
   picture.width = static_cast<int>(image.GetWidth());

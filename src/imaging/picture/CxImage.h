@@ -39,7 +39,7 @@ class CxImage {
   bool IsValid() const { return !dib_.empty(); }
 
   // Takes the pixels, palette and alpha plane of `source` (which is left empty), keeping
-  // this picture's type, resolution, transparency, JPEG quality and flags. Operations
+  // this picture's type, resolution, transparency and flags. Operations
   // that build a new picture finish with this.
   void Transfer(CxImage& source);
 
@@ -57,9 +57,6 @@ class CxImage {
   int32_t GetYDPI() const { return yDpi_; }
   void SetXDPI(int32_t dpi);  // also updates the DIB header's pixels per metre
   void SetYDPI(int32_t dpi);
-
-  uint8_t GetJpegQuality() const { return jpegQuality_; }
-  void SetJpegQuality(uint8_t quality) { jpegQuality_ = quality; }
 
   // The colour profile (ICC) the source file carried, written into outputs that can hold
   // one; empty when there is none. Pixels are never converted through it.
@@ -200,7 +197,6 @@ class CxImage {
   uint32_t type_ = kImageNone;
   int32_t xDpi_ = 96;
   int32_t yDpi_ = 96;
-  uint8_t jpegQuality_ = 90;
   uint8_t statedOrientation_ = 0;
   std::vector<uint8_t> iccProfile_;
   PictureMetadata metadata_;

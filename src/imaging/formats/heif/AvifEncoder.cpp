@@ -1,5 +1,5 @@
 // AVIF written through libheif with libaom as the AV1 encoder: 8-bit YUV 4:2:0 at the
-// picture's JPEG quality, alpha as a lossless auxiliary picture, with the colour profile
+// save quality, alpha as a lossless auxiliary picture, with the colour profile
 // and the EXIF and XMP blocks.
 #include <libheif/heif.h>
 
@@ -120,7 +120,7 @@ bool EncodeAvif(const CxImage& image, const EncodeExtras& extras, OutputBytes& o
   }
   HeifEncoderPtr encoder;
   HeifImagePtr picture;
-  if (!SetUpEncoder(context.get(), image.GetJpegQuality(), encoder, error) ||
+  if (!SetUpEncoder(context.get(), extras.quality, encoder, error) ||
       !MakeHeifImage(image, extras.ProfileFor(true), picture, error)) {
     return false;
   }

@@ -246,7 +246,7 @@ bool WriteJpeg(const CxImage& image, const EncodeExtras& extras, jpeg_compress_s
   cinfo.input_components = grey ? 1 : 3;
   cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, image.GetJpegQuality(), FALSE);
+  jpeg_set_quality(&cinfo, extras.quality, FALSE);
   cinfo.density_unit = kDensityDotsPerInch;
   cinfo.X_density = static_cast<UINT16>(std::clamp(image.GetXDPI(), 1, 65535));
   cinfo.Y_density = static_cast<UINT16>(std::clamp(image.GetYDPI(), 1, 65535));

@@ -303,7 +303,7 @@ opj_image_t* BuildImage(const CxImage& image) {
   return built;
 }
 
-bool Encode(const CxImage& image, OPJ_CODEC_FORMAT format, OutputBytes& out, std::string& error) {
+bool Encode(const CxImage& image, OPJ_CODEC_FORMAT format, uint8_t quality, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
   if (image.GetBpp() != 24 && !image.IsGrayScale()) {
     error = "JasPer can save only RGB or GrayScale images";
@@ -324,9 +324,8 @@ bool Encode(const CxImage& image, OPJ_CODEC_FORMAT format, OutputBytes& out, std
   // OpenJPEG takes as the compression ratio 100 / quality; reversible 5/3 wavelet.
   opj_cparameters_t parameters;
   opj_set_default_encoder_parameters(&parameters);
-  const int quality = std::clamp<int>(image.GetJpegQuality(), 1, 100);
   parameters.tcp_numlayers = 1;
-  parameters.tcp_rates[0] = 100.0f / static_cast<float>(quality);
+  parameters.tcp_rates[0] = 100.0f / static_cast<float>(std::clamp<int>(quality, 1, 100));
   parameters.cp_disto_alloc = 1;
   parameters.irreversible = 0;
   parameters.tcp_mct = image.GetBpp() == 24 ? 1 : 0;
@@ -362,12 +361,12 @@ bool DecodeJpc(FileBytes file, CxImage& image) {
   return Decode(file, OPJ_CODEC_J2K, kImageJpc, image);
 }
 
-bool EncodeJp2(const CxImage& image, const EncodeExtras&, OutputBytes& out, std::string& error) {
-  return Encode(image, OPJ_CODEC_JP2, out, error);
+bool EncodeJp2(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
+  return Encode(image, OPJ_CODEC_JP2, extras.quality, out, error);
 }
 
-bool EncodeJpc(const CxImage& image, const EncodeExtras&, OutputBytes& out, std::string& error) {
-  return Encode(image, OPJ_CODEC_J2K, out, error);
+bool EncodeJpc(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
+  return Encode(image, OPJ_CODEC_J2K, extras.quality, out, error);
 }
 
 }  // namespace codecs

@@ -322,7 +322,7 @@ bool EncodeJxl(const CxImage& image, const EncodeExtras& extras, OutputBytes& ou
   if (encoder == nullptr) return EncoderFailed(error);
   // Drawings and pictures reduced to a palette keep their exact colours, and so does
   // quality 100, as cjxl reads it.
-  const bool lossless = image.GetBpp() <= 8 || image.GetJpegQuality() >= 100;
+  const bool lossless = image.GetBpp() <= 8 || extras.quality >= 100;
   const bool alpha = HasTransparency(image);
   const bool grey = image.GetBpp() <= 8 && image.IsGrayScale();
 
@@ -343,7 +343,7 @@ bool EncodeJxl(const CxImage& image, const EncodeExtras& extras, OutputBytes& ou
     return EncoderFailed(error);
   }
   const bool configured = lossless ? JxlEncoderSetFrameLossless(settings, JXL_TRUE) == JXL_ENC_SUCCESS
-                                   : JxlEncoderSetFrameDistance(settings, DistanceFor(image.GetJpegQuality())) ==
+                                   : JxlEncoderSetFrameDistance(settings, DistanceFor(extras.quality)) ==
                                          JXL_ENC_SUCCESS;
   if (!configured) return EncoderFailed(error);
 

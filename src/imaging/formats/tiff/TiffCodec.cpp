@@ -566,7 +566,7 @@ bool WriteTags(TIFF* tiff, const CxImage& image, const EncodeExtras& extras, con
   }
   uint32_t rowsPerStrip = TIFFDefaultStripSize(tiff, 0);
   if (layout.compression == COMPRESSION_JPEG) {
-    ok = ok && TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, static_cast<int>(image.GetJpegQuality()));
+    ok = ok && TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, static_cast<int>(extras.quality));
     rowsPerStrip = (rowsPerStrip + 7) / 8 * 8;
   }
   ok = ok && TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
