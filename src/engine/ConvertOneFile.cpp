@@ -10,6 +10,7 @@
 #include "imaging/formats/jxl/JpegToJxl.h"
 #include "imaging/operations/Quantizer.h"
 #include "imaging/colour/ToSrgb.h"
+#include "imaging/formats/WrittenColours.h"
 #include "naming/FileNameParts.h"
 #include "platform/FileTimes.h"
 #include "platform/Files.h"
@@ -163,9 +164,9 @@ bool WriteOutput(const ConversionOptions& options, CxImage& picture, ConversionO
   const int32_t requestedBpp = RequestedDepth(options);
   const uint32_t outputType = format.OutputType(picture.GetType());
   const ImageFormat& output = ImageFormatOf(outputType);
-  // Viewers show a file without a profile as sRGB, so its colours are made sRGB before
-  // anything else works on them.
-  if (!output.carriesProfile) imaging::ConvertToSrgb(picture);
+  // Colours that the file will show as sRGB, or that are to be made grey, are made sRGB
+  // before anything else works on them; Save makes sRGB whatever else needs it.
+  if (imaging::SrgbBeforeEditing(picture, output, options.grayScale)) imaging::ConvertToSrgb(picture);
   const TargetSize target = ComputeTargetSize(options, output, static_cast<int32_t>(picture.GetWidth()),
                                               static_cast<int32_t>(picture.GetHeight()));
   // Whatever stops the JPEG data from passing (CMYK, arithmetic coding) leaves the

@@ -10,12 +10,14 @@
 #include <jpeglib.h>
 
 #include "../imaging/CodecTestSupport.h"
+#include "../imaging/TestProfiles.h"
 #include "EngineTestSupport.h"
 #include "TempFolder.h"
 #include "TestData.h"
 #include "engine/EnginePaths.h"
 #include "platform/FileTimes.h"
 #include "imaging/picture/ImageTypes.h"
+#include "imaging/colour/ToSrgb.h"
 #include "imaging/metadata/ExifBlock.h"
 #include "platform/Strings.h"
 
@@ -401,6 +403,49 @@ TEST_F(ConvertOneFileTest, FormatsWithoutAProfileGetSrgbPixels) {
     EXPECT_LE(codectest::MaxColourDifference(converted, expected), kAgreement) << format;
   }
 #endif
+}
+
+// How a file's colours are shown: through its profile, as sRGB without one.
+CxImage Shown(CxImage picture) {
+  imaging::ConvertToSrgb(picture);
+  return picture;
+}
+
+// Grey pictures show the colours of the BMP output of the same conversion, whose pixels
+// are sRGB, whatever the output can hold: a grey JPEG under a grey profile (linear light)
+// written where the profile cannot go along (WebP, AVIF and JPEG, whose conversions give
+// 24 bits, store colours), or can (PNG),
+// and an Adobe RGB photo made grey, whose grey is the lightness of its sRGB colours.
+TEST_F(ConvertOneFileTest, GreyOutputsShowWhatTheBmpOutputShows) {
+  CxImage grey = LoadPicture(ImagingDataFile(L"profile/photo.jpg"));
+  ASSERT_TRUE(grey.GrayScale());
+  grey.SetIccProfile(testprofiles::LinearGrey());
+  WritePicture(source + L"/grey.jpg", grey, kImageJpg);
+  ASSERT_FALSE(LoadPicture(source + L"/grey.jpg").GetIccProfile().empty());
+  WriteText(source + L"/photo.jpg", FileBytes(ImagingDataFile(L"profile/photo.jpg")));
+  struct Case {
+    const wchar_t* file;
+    bool grayScale;
+    int format;
+    int agreement;  // AVIF and JPEG code the grey levels with loss (measured: 1 level)
+  };
+  const Case cases[] = {
+      {L"grey.jpg", false, kWebp, 0}, {L"grey.jpg", false, kAvif, 3}, {L"grey.jpg", false, kJpg, 3},
+      {L"grey.jpg", false, kPng, 0},  {L"photo.jpg", true, kPng, 0},  {L"photo.jpg", true, kWebp, 0},
+      {L"photo.jpg", true, kTif, 0},
+  };
+  options.overwriteExistingFile = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(c.file) + (c.grayScale ? " made grey" : "") + " as format " +
+                 std::to_string(c.format));
+    options.grayScale = c.grayScale;
+    options.format = kBmp;
+    ASSERT_TRUE(Convert(c.file)) << outcome.reason;
+    const CxImage expected = LoadPicture(outcome.outputPath);
+    options.format = c.format;
+    ASSERT_TRUE(Convert(c.file)) << outcome.reason;
+    EXPECT_LE(codectest::MaxColourDifference(Shown(LoadPicture(outcome.outputPath)), expected), c.agreement);
+  }
 }
 
 // A portrait photo stored on its side is upright before the target size is worked out.

@@ -1,5 +1,6 @@
-// Colour profiles travel from the source file to the outputs that hold one (JPEG, PNG,
-// TIFF), only where they describe the pixels written; damaged ones are dropped.
+// Colour profiles travel from the source file to the outputs that hold one, only where
+// they describe the pixels written (elsewhere the pixels are made sRGB); damaged ones are
+// dropped.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,9 +9,11 @@
 
 #include "CodecTestSupport.h"
 #include "TempFolder.h"
+#include "TestProfiles.h"
 #include "imaging/picture/CxImage.h"
 #include "imaging/formats/Codecs.h"
 #include "imaging/colour/IccProfile.h"
+#include "imaging/colour/ToSrgb.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -18,8 +21,7 @@ namespace {
 using codecs::OutputBytes;
 using Profile = std::vector<uint8_t>;
 
-// An ICC v2 display profile with Adobe RGB primaries (tests/data/imaging/profile).
-Profile AdobeLike() { return codectest::ReadBytes(codectest::DataFile(L"profile/adobe-like.icc")); }
+using testprofiles::AdobeLike;
 
 void Put32(Profile& profile, size_t offset, uint32_t value) {
   for (int i = 0; i < 4; ++i) profile[offset + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
@@ -95,12 +97,30 @@ TEST(ColourProfile, LargeProfileSplitsOverJpegMarkers) {
   EXPECT_EQ(codectest::Decode(codecs::DecodeJpeg, bytes).GetIccProfile(), large);
 }
 
+// How a picture's colours are shown: through its profile, as sRGB without one.
+CxImage Shown(CxImage picture) {
+  imaging::ConvertToSrgb(picture);
+  return picture;
+}
+
+// Smooth greys, which the lossy writers keep within a level or two.
+CxImage SmoothGrey(uint32_t bpp) {
+  CxImage picture = codectest::Gradient24(16, 12);
+  EXPECT_TRUE(picture.GrayScale());
+  if (bpp == 24) {
+    EXPECT_TRUE(picture.IncreaseBpp(24));
+  }
+  return picture;
+}
+
 // A profile goes only into a file whose pixels it describes: RGB for colour and palette
-// files, grey for greyscale ones.
+// files, grey for greyscale ones. Where it cannot go, the pixels written are sRGB, so that
+// every file shows what the picture shows under its profile.
 TEST(ColourProfile, GoesOnlyWhereItDescribesThePixels) {
-  const Profile rgb = AdobeLike();
-  const Profile grey = Grey(rgb);
+  const Profile rgb = testprofiles::LinearRgb();
+  const Profile grey = testprofiles::LinearGrey();
   const std::vector<RgbQuad> colours = {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}};
+  const CxImage palette = codectest::PalettePicture(8, 8, 4, colours, 3);
   struct Case {
     const char* name;
     CxImage picture;
@@ -109,27 +129,55 @@ TEST(ColourProfile, GoesOnlyWhereItDescribesThePixels) {
     bool written;
   };
   const Case cases[] = {
-      {"grey JPEG, RGB profile", codectest::Grey8(8, 8), &rgb, kImageJpg, false},
-      {"grey JPEG, grey profile", codectest::Grey8(8, 8), &grey, kImageJpg, true},
-      {"colour JPEG, grey profile", codectest::Gradient24(8, 8), &grey, kImageJpg, false},
-      {"grey PNG, RGB profile", codectest::Grey8(8, 8), &rgb, kImagePng, false},
-      {"grey PNG, grey profile", codectest::Grey8(8, 8), &grey, kImagePng, true},
-      {"palette PNG, RGB profile", codectest::PalettePicture(8, 8, 4, colours, 3), &rgb, kImagePng, true},
-      {"palette PNG, grey profile", codectest::PalettePicture(8, 8, 4, colours, 3), &grey, kImagePng, false},
-      {"grey TIFF, RGB profile", codectest::Grey8(8, 8), &rgb, kImageTif, false},
-      {"grey TIFF, grey profile", codectest::Grey8(8, 8), &grey, kImageTif, true},
-      {"palette TIFF, RGB profile", codectest::PalettePicture(8, 8, 4, colours, 3), &rgb, kImageTif, true},
+      {"grey JPEG, RGB profile", SmoothGrey(8), &rgb, kImageJpg, false},
+      {"grey JPEG, grey profile", SmoothGrey(8), &grey, kImageJpg, true},
+      {"colour JPEG, grey profile", codectest::Gradient24(64, 48), &grey, kImageJpg, false},
+      {"24-bit grey JPEG (RGB data), grey profile", SmoothGrey(24), &grey, kImageJpg, false},
+      {"grey PNG, RGB profile", SmoothGrey(8), &rgb, kImagePng, false},
+      {"grey PNG, grey profile", SmoothGrey(8), &grey, kImagePng, true},
+      {"palette PNG, RGB profile", palette, &rgb, kImagePng, true},
+      {"palette PNG, grey profile", palette, &grey, kImagePng, false},
+      {"grey TIFF, RGB profile", SmoothGrey(8), &rgb, kImageTif, false},
+      {"grey TIFF, grey profile", SmoothGrey(8), &grey, kImageTif, true},
+      {"palette TIFF, RGB profile", palette, &rgb, kImageTif, true},
       {"colour TIFF, grey profile", codectest::Gradient24(8, 8), &grey, kImageTif, false},
-      {"grey WebP (RGB data), grey profile", codectest::Grey8(8, 8), &grey, kImageWebp, false},
-      {"grey WebP (RGB data), RGB profile", codectest::Grey8(8, 8), &rgb, kImageWebp, true},
+      {"grey WebP (RGB data), grey profile", SmoothGrey(8), &grey, kImageWebp, false},
+      {"grey WebP (RGB data), RGB profile", SmoothGrey(8), &rgb, kImageWebp, true},
+      {"grey AVIF (YUV data), grey profile", SmoothGrey(24), &grey, kImageAvif, false},
+      {"grey AVIF (YUV data), RGB profile", SmoothGrey(24), &rgb, kImageAvif, true},
+      {"grey JPEG XL, grey profile", SmoothGrey(8), &grey, kImageJxl, true},
+      {"grey JPEG XL, RGB profile", SmoothGrey(8), &rgb, kImageJxl, false},
       {"BMP holds none", codectest::Gradient24(8, 8), &rgb, kImageBmp, false},
+      {"grey BMP holds none", SmoothGrey(8), &grey, kImageBmp, false},
   };
   TempFolder folder;
+  const std::wstring path = folder / L"saved";
+  const SaveOptions leastLoss{.quality = 100};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     CxImage picture = c.picture;
     picture.SetIccProfile(*c.profile);
-    EXPECT_EQ(SavedAndLoaded(picture, c.type, folder).GetIccProfile(), c.written ? *c.profile : Profile{}) << c.name;
+    ASSERT_TRUE(picture.Save(path, c.type, leastLoss)) << picture.GetLastError();
+    const CxImage saved = Load(path);
+    EXPECT_EQ(saved.GetIccProfile(), c.written ? *c.profile : Profile{});
+    // Measured: the lossy writers at quality 100 keep smooth greys within 2 levels as
+    // shown, JPEG's halved chroma colours within 4.
+    EXPECT_LE(codectest::MaxColourDifference(Shown(saved), Shown(picture)), 4);
   }
+}
+
+// Save makes sRGB pixels on a copy: the picture keeps its own, and its profile, for the
+// next file it is saved as.
+TEST(ColourProfile, SavingLeavesThePictureAsItWas) {
+  CxImage picture = SmoothGrey(8);
+  picture.SetIccProfile(testprofiles::LinearGrey());
+  const CxImage before = picture;
+  TempFolder folder;
+  ASSERT_TRUE(picture.Save(folder / L"first.webp", kImageWebp));
+  EXPECT_EQ(picture.GetIccProfile(), before.GetIccProfile());
+  EXPECT_TRUE(codectest::SameIndices(picture, before));
+  ASSERT_TRUE(picture.Save(folder / L"second.webp", kImageWebp));
+  EXPECT_EQ(codectest::ReadBytes(folder / L"first.webp"), codectest::ReadBytes(folder / L"second.webp"));
 }
 
 // Profiles whose structure is damaged, or that describe other than RGB or grey data, are

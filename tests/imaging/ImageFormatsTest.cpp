@@ -51,6 +51,8 @@ TEST(ImageFormats, EntriesAreComplete) {
     EXPECT_FALSE(format.name.empty()) << at;
     EXPECT_EQ(format.read != nullptr, format.signature != nullptr) << at;
     EXPECT_EQ(format.write != nullptr, !format.writableDepths.Empty()) << at;
+    // Save matches the profile to what the writer stores.
+    EXPECT_EQ(format.carriesProfile, format.storedPixels != nullptr) << at;
     if (format.listPosition == ImageFormat::kNotListed) continue;
     EXPECT_TRUE(positions.insert(format.listPosition).second) << at;
     EXPECT_TRUE(cliNames.insert(format.cliName).second) << at;

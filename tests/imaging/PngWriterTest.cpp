@@ -256,7 +256,6 @@ TEST(PngWriter, ChunksAndFilteredRowsAreLibpngs) {
        WithProfile(codectest::PalettePicture(20, 20, 8, ColourfulPalette(256), 40), L"display-p3.icc")},
       {"greyscale", codectest::Grey8(301, 41)},
       {"greyscale with a transparent level", WithTransparentIndex(codectest::Grey8(40, 30), 200), false},
-      {"greyscale, RGB profile left out", WithProfile(codectest::Grey8(40, 30), L"profile/adobe-like.icc")},
   };
   for (const Case& c : cases) {
     const OutputBytes file = codectest::Encode(codecs::EncodePng, c.picture);

@@ -1,43 +1,18 @@
 #include "imaging/colour/ToSrgb.h"
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
-#include <string>
 #include <vector>
 
 #include "CodecTestSupport.h"
 #include "TestData.h"
-#include "platform/Files.h"
+#include "TestProfiles.h"
 
 namespace {
 
-std::vector<uint8_t> ReadProfile(const std::wstring& relative) {
-  std::string bytes;
-  EXPECT_TRUE(platform::ReadWholeFile(TestDataFile(relative), bytes));
-  return {bytes.begin(), bytes.end()};
-}
-
-std::vector<uint8_t> Serialised(cmsHPROFILE profile) {
-  cmsUInt32Number size = 0;
-  EXPECT_TRUE(cmsSaveProfileToMem(profile, nullptr, &size));
-  std::vector<uint8_t> bytes(size);
-  EXPECT_TRUE(cmsSaveProfileToMem(profile, bytes.data(), &size));
-  cmsCloseProfile(profile);
-  return bytes;
-}
-
-std::vector<uint8_t> SrgbProfile() { return Serialised(cmsCreate_sRGBProfile()); }
-
-// Grey data in linear light: level 128 is half the light, which sRGB encodes as 188.
-std::vector<uint8_t> LinearGreyProfile() {
-  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-  std::vector<uint8_t> bytes = Serialised(cmsCreateGrayProfile(cmsD50_xyY(), linear));
-  cmsFreeToneCurve(linear);
-  return bytes;
-}
-
-std::vector<uint8_t> AdobeLikeProfile() { return ReadProfile(L"imaging/profile/adobe-like.icc"); }
+using testprofiles::AdobeLike;
+using testprofiles::LinearGrey;
+using testprofiles::LinearRgb;
 
 // Strong colours, neutral greys and the ends of the scale.
 const RgbQuad kColours[] = {{16, 32, 192, 0},  {240, 192, 16, 0}, {0, 255, 0, 0},     {128, 128, 128, 0},
@@ -82,10 +57,9 @@ TEST(ToSrgb, LeavesPixelsThatAreSrgbOrThatTheProfileDoesNotDescribe) {
   };
   const Case cases[] = {
       {"no profile", ColourPicture(24)},
-      {"sRGB profile, colour", WithProfile(ColourPicture(24), SrgbProfile())},
-      {"sRGB profile, palette", WithProfile(ColourPicture(8), SrgbProfile())},
-      {"grey profile on colour pixels", WithProfile(ColourPicture(24), LinearGreyProfile())},
-      {"colour profile on a grey picture", WithProfile(GreyRamp(), AdobeLikeProfile())},
+      {"sRGB profile, colour", WithProfile(ColourPicture(24), testprofiles::Srgb())},
+      {"sRGB profile, palette", WithProfile(ColourPicture(8), testprofiles::Srgb())},
+      {"grey profile on colour pixels", WithProfile(ColourPicture(24), LinearGrey())},
       {"damaged profile", WithProfile(ColourPicture(24), std::vector<uint8_t>(200, 7))},
   };
   for (const Case& c : cases) {
@@ -98,8 +72,8 @@ TEST(ToSrgb, LeavesPixelsThatAreSrgbOrThatTheProfileDoesNotDescribe) {
 }
 
 TEST(ToSrgb, PalettePicturesGetTheColoursOfConvertedPixels) {
-  CxImage truecolour = WithProfile(ColourPicture(24), AdobeLikeProfile());
-  CxImage palette = WithProfile(ColourPicture(8), AdobeLikeProfile());
+  CxImage truecolour = WithProfile(ColourPicture(24), AdobeLike());
+  CxImage palette = WithProfile(ColourPicture(8), AdobeLike());
   const std::vector<RgbQuad> before = Colours(truecolour);
   imaging::ConvertToSrgb(truecolour);
   imaging::ConvertToSrgb(palette);
@@ -116,25 +90,70 @@ TEST(ToSrgb, PalettePicturesGetTheColoursOfConvertedPixels) {
 }
 
 TEST(ToSrgb, GreyPicturesStayGreyAndTheAlphaPlaneStays) {
-  CxImage grey = WithProfile(GreyRamp(), LinearGreyProfile());
+  CxImage grey = WithProfile(GreyRamp(), LinearGrey());
   imaging::ConvertToSrgb(grey);
   EXPECT_TRUE(grey.IsGrayScale());
   EXPECT_EQ(grey.GetPixelIndex(0, 0), 0);
   EXPECT_NEAR(grey.GetPixelIndex(128, 0), 188, 1);  // half the light in sRGB's encoding
+  EXPECT_NEAR(grey.GetPixelIndex(1, 0), 13, 1);     // where sRGB's curve is steepest
   EXPECT_EQ(grey.GetPixelIndex(255, 0), 255);
   // Transparency tied to an index keeps its pixels: the palette's levels change instead.
-  CxImage transparent = WithProfile(GreyRamp(), LinearGreyProfile());
+  CxImage transparent = WithProfile(GreyRamp(), LinearGrey());
   transparent.SetTransIndex(128);
   imaging::ConvertToSrgb(transparent);
   EXPECT_EQ(transparent.GetPixelIndex(128, 0), 128);
   EXPECT_NEAR(transparent.GetPaletteColor(128).green, 188, 1);
 
-  CxImage withAlpha = WithProfile(ColourPicture(24), AdobeLikeProfile());
+  CxImage withAlpha = WithProfile(ColourPicture(24), AdobeLike());
   ASSERT_TRUE(withAlpha.AlphaCreate());
   for (uint32_t x = 0; x < kColourCount; ++x) *withAlpha.AlphaGetPointer(x, 1) = static_cast<uint8_t>(x * 30);
   const std::vector<uint8_t> alpha(withAlpha.AlphaGetPointer(), withAlpha.AlphaGetPointer() + kColourCount * 3);
   imaging::ConvertToSrgb(withAlpha);
   EXPECT_TRUE(std::equal(alpha.begin(), alpha.end(), withAlpha.AlphaGetPointer()));
+}
+
+CxImage Truecolour(CxImage picture) {
+  EXPECT_TRUE(picture.IncreaseBpp(24));
+  return picture;
+}
+
+// Grey pixels stay grey under whichever profile describes them: under an RGB profile each
+// level takes the one its colour of equal red, green and blue gets, 24-bit grey pixels
+// under a grey profile the levels the grey ramp takes.
+TEST(ToSrgb, GreyPixelsStayGreyWithTheLevelsOfTheirColour) {
+  CxImage colours = WithProfile(Truecolour(GreyRamp()), LinearRgb());  // converted as colours
+  imaging::ConvertToSrgb(colours);
+  CxImage greyRamp = WithProfile(GreyRamp(), LinearGrey());
+  imaging::ConvertToSrgb(greyRamp);
+  struct Case {
+    const char* label;
+    CxImage picture;
+    const CxImage& expected;
+    bool rampKept;  // else the palette takes the new levels
+  };
+  CxImage transparent = WithProfile(GreyRamp(), LinearRgb());
+  transparent.SetTransIndex(100);
+  const Case cases[] = {
+      {"grey ramp, RGB profile", WithProfile(GreyRamp(), LinearRgb()), colours, true},
+      {"grey ramp with a transparent index, RGB profile", transparent, colours, false},
+      {"24-bit grey pixels, grey profile", WithProfile(Truecolour(GreyRamp()), LinearGrey()), greyRamp, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CxImage converted = c.picture;
+    imaging::ConvertToSrgb(converted);
+    EXPECT_TRUE(converted.GetIccProfile().empty());
+    EXPECT_EQ(converted.GetBpp(), c.picture.GetBpp());
+    EXPECT_EQ(converted.IsGrayScale(), c.rampKept);
+    for (const RgbQuad colour : Colours(converted)) {
+      EXPECT_TRUE(colour.red == colour.green && colour.green == colour.blue);
+    }
+    EXPECT_LE(codectest::MaxColourDifference(converted, c.expected), 1);
+    EXPECT_NEAR(converted.GetPixelColor(128, 0).green, 188, 1);  // half the light in sRGB's encoding
+    if (!c.rampKept && c.picture.GetBpp() == 8) {
+      EXPECT_EQ(converted.GetPixelIndex(100, 0), 100);
+    }
+  }
 }
 
 // AVIF and HEIF files may state Display P3 by code numbers instead of a profile: the

@@ -65,9 +65,9 @@ bool IccProfileUsable(std::span<const uint8_t> profile) {
          profileClass != kAbstractClass && profileClass != kDeviceLinkClass && TagsInside(profile);
 }
 
-bool IccProfileFits(std::span<const uint8_t> profile, bool colourPixels) {
+bool IccProfileDescribes(std::span<const uint8_t> profile, PixelKind kind) {
   if (profile.size() < kHeaderSize || profile.size() > kMaxIccProfileBytes) return false;
-  return Read32(profile, kOffsetColourSpace) == (colourPixels ? kRgb : kGrey);
+  return Read32(profile, kOffsetColourSpace) == (kind == PixelKind::Colour ? kRgb : kGrey);
 }
 
 }  // namespace imaging

@@ -62,11 +62,16 @@ bool DescribesSrgb(cmsHPROFILE profile) {
   return true;
 }
 
-// The transform from `source` to sRGB for pixels of `format` (TYPE_BGR_8 or TYPE_GRAY_8);
-// grey goes to grey with sRGB's tone curve and the D50 white of the connection space.
-Transform TransformToSrgb(cmsHPROFILE source, cmsUInt32Number format) {
+// The transform from `source` to sRGB for pixels of `input` (TYPE_BGR_8 or TYPE_GRAY_8)
+// into `output`: RGB into sRGB itself, into grey (TYPE_GRAY_8) with sRGB's tone curve and
+// the D50 white of the connection space. Grey output converts the 256 levels once, so it
+// goes unoptimised: Little CMS's optimised 8-bit grey transforms miss the darkest levels
+// by up to 7 (linear level 1 gives 6 instead of 13).
+Transform TransformToSrgb(cmsHPROFILE source, cmsUInt32Number input, cmsUInt32Number output) {
   Profile target;
-  if (format == TYPE_GRAY_8) {
+  cmsUInt32Number flags = cmsFLAGS_BLACKPOINTCOMPENSATION;
+  if (output == TYPE_GRAY_8) {
+    flags |= cmsFLAGS_NOOPTIMIZE;
     const Curve curve = SrgbCurve();
     if (curve == nullptr) return nullptr;
     target.reset(cmsCreateGrayProfile(cmsD50_xyY(), curve.get()));
@@ -74,14 +79,24 @@ Transform TransformToSrgb(cmsHPROFILE source, cmsUInt32Number format) {
     target.reset(cmsCreate_sRGBProfile());
   }
   if (target == nullptr) return nullptr;
-  return Transform(cmsCreateTransform(source, format, target.get(), format, INTENT_PERCEPTUAL,
-                                      cmsFLAGS_BLACKPOINTCOMPENSATION));
+  return Transform(cmsCreateTransform(source, input, target.get(), output, INTENT_PERCEPTUAL, flags));
 }
 
 bool PaletteIsGrey(const CxImage& picture) {
   const RgbQuad* palette = picture.GetPalette();
   for (uint32_t i = 0; i < picture.GetNumColors(); ++i) {
     if (palette[i].red != palette[i].green || palette[i].green != palette[i].blue) return false;
+  }
+  return true;
+}
+
+// True when every pixel of a 24-bit picture has red, green and blue alike.
+bool PixelsAreGrey(const CxImage& picture) {
+  for (uint32_t y = 0; y < picture.GetHeight(); ++y) {
+    const uint8_t* pixel = picture.GetBits(y);
+    for (uint32_t x = 0; x < picture.GetWidth(); ++x, pixel += 3) {
+      if (pixel[0] != pixel[1] || pixel[1] != pixel[2]) return false;
+    }
   }
   return true;
 }
@@ -106,18 +121,26 @@ void ConvertColours(CxImage& picture, cmsHTRANSFORM transform) {
   if (picture.GetTransIndex() >= 0) picture.SetTransColor(ConvertColour(transform, picture.GetTransColor()));
 }
 
-// The new level of every grey level.
-std::array<uint8_t, 256> GreyLevels(cmsHTRANSFORM transform) {
-  std::array<uint8_t, 256> levels{};
-  for (int level = 0; level < 256; ++level) levels[level] = static_cast<uint8_t>(level);
-  cmsDoTransform(transform, levels.data(), levels.data(), levels.size());
-  return levels;
+using GreyLevels = std::array<uint8_t, 256>;
+
+// The sRGB grey level of every level of grey data the profile describes: grey samples for
+// a grey profile, red, green and blue alike for an RGB one. False when Little CMS cannot
+// convert through the profile.
+bool SrgbGreyLevels(cmsHPROFILE profile, bool colourProfile, GreyLevels& levels) {
+  const Transform transform = TransformToSrgb(profile, colourProfile ? TYPE_BGR_8 : TYPE_GRAY_8, TYPE_GRAY_8);
+  if (transform == nullptr) return false;
+  std::array<uint8_t, 3 * 256> samples{};
+  const size_t perLevel = colourProfile ? 3 : 1;
+  for (size_t level = 0; level < levels.size(); ++level) {
+    for (size_t i = 0; i < perLevel; ++i) samples[level * perLevel + i] = static_cast<uint8_t>(level);
+  }
+  cmsDoTransform(transform.get(), samples.data(), levels.data(), levels.size());
+  return true;
 }
 
 // A grey ramp picture keeps its ramp, so that it is still written as grey: each pixel
 // takes the index of its new level.
-void ConvertGreyRamp(CxImage& picture, cmsHTRANSFORM transform) {
-  const std::array<uint8_t, 256> levels = GreyLevels(transform);
+void ConvertGreyRamp(CxImage& picture, const GreyLevels& levels) {
   for (uint32_t y = 0; y < picture.GetHeight(); ++y) {
     uint8_t* row = picture.GetBits(y);
     for (uint32_t x = 0; x < picture.GetWidth(); ++x) row[x] = levels[row[x]];
@@ -126,10 +149,19 @@ void ConvertGreyRamp(CxImage& picture, cmsHTRANSFORM transform) {
 
 RgbQuad Grey(uint8_t level, uint8_t reserved) { return {level, level, level, reserved}; }
 
-void ConvertGreyPalette(CxImage& picture, cmsHTRANSFORM transform) {
-  const std::array<uint8_t, 256> levels = GreyLevels(transform);
+void ConvertGreyPalette(CxImage& picture, const GreyLevels& levels) {
   RgbQuad* palette = picture.GetPalette();
   for (uint32_t i = 0; i < picture.GetNumColors(); ++i) palette[i] = Grey(levels[palette[i].red], palette[i].reserved);
+  const RgbQuad transparent = picture.GetTransColor();
+  if (picture.GetTransIndex() >= 0) picture.SetTransColor(Grey(levels[transparent.red], transparent.reserved));
+}
+
+// 24-bit grey pixels: every sample takes its new level.
+void ConvertGreySamples(CxImage& picture, const GreyLevels& levels) {
+  for (uint32_t y = 0; y < picture.GetHeight(); ++y) {
+    uint8_t* sample = picture.GetBits(y);
+    for (uint32_t x = 0; x < 3 * picture.GetWidth(); ++x, ++sample) *sample = levels[*sample];
+  }
   const RgbQuad transparent = picture.GetTransColor();
   if (picture.GetTransIndex() >= 0) picture.SetTransColor(Grey(levels[transparent.red], transparent.reserved));
 }
@@ -145,18 +177,28 @@ void ConvertToSrgb(CxImage& picture) {
 
   const bool colourProfile = cmsGetColorSpace(profile.get()) == cmsSigRgbData;
   const bool greyProfile = cmsGetColorSpace(profile.get()) == cmsSigGrayData;
+  const bool truecolour = picture.GetBpp() == 24;
   const bool greyRamp = picture.GetBpp() == 8 && picture.IsGrayScale();
+  // Grey pixels stay grey: the grey ramp whatever the profile, grey palettes and 24-bit
+  // grey pixels under a grey profile. Other palettes and 24-bit pixels are colours, which
+  // only an RGB profile describes.
+  const bool greyPixels =
+      greyRamp || (greyProfile && (truecolour ? PixelsAreGrey(picture) : PaletteIsGrey(picture)));
   // Moving pixels to other indices would take them away from a transparency tied to an index.
   const bool indicesFree = picture.GetTransIndex() < 0 && !picture.AlphaPaletteIsEnabled();
-  if (colourProfile && !greyRamp) {
-    const Transform transform = TransformToSrgb(profile.get(), TYPE_BGR_8);
+  if (greyPixels && (colourProfile || greyProfile)) {
+    GreyLevels levels{};
+    if (!SrgbGreyLevels(profile.get(), colourProfile, levels)) return;
+    if (truecolour) {
+      ConvertGreySamples(picture, levels);
+    } else if (greyRamp && indicesFree) {
+      ConvertGreyRamp(picture, levels);
+    } else {
+      ConvertGreyPalette(picture, levels);
+    }
+  } else if (colourProfile) {
+    const Transform transform = TransformToSrgb(profile.get(), TYPE_BGR_8, TYPE_BGR_8);
     if (transform != nullptr) ConvertColours(picture, transform.get());
-  } else if (greyProfile && greyRamp && indicesFree) {
-    const Transform transform = TransformToSrgb(profile.get(), TYPE_GRAY_8);
-    if (transform != nullptr) ConvertGreyRamp(picture, transform.get());
-  } else if (greyProfile && picture.GetBpp() < 24 && PaletteIsGrey(picture)) {
-    const Transform transform = TransformToSrgb(profile.get(), TYPE_GRAY_8);
-    if (transform != nullptr) ConvertGreyPalette(picture, transform.get());
   }
 }
 

@@ -1,16 +1,18 @@
 #pragma once
-// Pictures bound for files that hold no colour profile: their colours are shown as sRGB
-// by every viewer, so pixels described by another profile are converted to sRGB first.
+// Pictures bound for files that cannot hold their colour profile: a file without a profile
+// is shown as sRGB by every viewer, so pixels described by another profile are converted to
+// sRGB first.
 #include "imaging/picture/CxImage.h"
 
 namespace imaging {
 
 // Converts the pixels from the picture's colour profile to sRGB (perceptual intent with
 // black point compensation) and drops the profile. Colour pictures are converted pixel
-// by pixel, palette pictures through their palette, grey pictures with a grey profile
-// stay grey (sRGB's tone curve); the alpha plane is left as it is. Without a profile,
-// with one that already describes sRGB, or with one that describes another kind of
-// pixels (grey against colour), the pixels stay as they are.
+// by pixel, palette pictures through their palette; grey pixels stay grey with sRGB's
+// tone curve, whether a grey profile describes them or an RGB one (red, green and blue
+// alike): the grey ramp, grey palettes and 24-bit grey pixels under a grey profile. The
+// alpha plane is left as it is. Without a profile, with one that already describes sRGB,
+// or with a grey one over colours, the pixels stay as they are.
 void ConvertToSrgb(CxImage& picture);
 
 }  // namespace imaging

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "imaging/picture/CxImage.h"
+#include "imaging/colour/IccProfile.h"
 #include "imaging/formats/EncodeExtras.h"
 
 namespace codecs {
@@ -89,6 +90,16 @@ bool EncodeAvif(const CxImage& image, const EncodeExtras& extras, OutputBytes& o
 // Lossless for pictures of 8 bits or fewer (and at quality 100), lossy at the save
 // quality for 24 bits.
 bool EncodeJxl(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+// What the writers that can hold a colour profile store for a picture, grey levels or
+// colours: the profile written along has to describe it. Each of these writers lays its
+// file out by the same answer. WebP and AVIF store colours (YUV or RGB) from every picture.
+imaging::PixelKind JpegStoredPixels(const CxImage& image);  // grey for 8 bits (the grey ramp)
+// Grey for 8-bit palettes of more than 16 entries in use, all of them grey, whose
+// transparency a grey file can mark; colours for the others (a palette of RGB colours).
+imaging::PixelKind PngStoredPixels(const CxImage& image);
+imaging::PixelKind TiffStoredPixels(const CxImage& image);  // grey for 1 bit and for grey ramps
+imaging::PixelKind JxlStoredPixels(const CxImage& image);   // grey for grey ramps up to 8 bits
+
 // A JPEG file recompressed from its DCT data into JPEG XL, keeping what it takes to give
 // back the file byte for byte, its metadata included; false when libjxl cannot take the
 // file.

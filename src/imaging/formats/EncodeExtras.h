@@ -13,16 +13,13 @@ class CxImage;
 struct ImageFormat;
 
 struct EncodeExtras {
-  // A usable RGB or grey profile (Load keeps no other); empty when the file carries none.
+  // A profile that describes what the writer stores for the picture; empty when the file
+  // is to carry none.
   std::span<const uint8_t> iccProfile;
   // The blocks to write, prepared for the written picture; an empty block is left out.
   PictureMetadata metadata;
   // The quality a lossy writer encodes at, from the save options.
   uint8_t quality = kDefaultSaveQuality;
-
-  // The profile for a file that stores `colourPixels` (RGB data for colour and palette
-  // files) or grey ones; empty when the profile describes the other kind.
-  std::span<const uint8_t> ProfileFor(bool colourPixels) const;
 };
 
 // The extras for writing `image` as `format`.

@@ -25,6 +25,10 @@ constexpr uint32_t kLibaomEncodingBytesPerPixel = 21;
 constexpr uint32_t kLibjxlEncodingBytesPerPixel = 48;
 constexpr uint32_t kLibwebpEncodingBytesPerPixel = 9;
 
+// WebP and AVIF code colours (YUV, or RGB in lossless WebP) from every picture, grey ones
+// included.
+imaging::PixelKind ColoursAlways(const CxImage&) { return imaging::PixelKind::Colour; }
+
 // Formats with a clear signature first; TGA, PCX and WBMP, whose signatures are weak,
 // only after them; the JPEG 2000 family last. Formats added later go at the end.
 const std::vector<ImageFormat>& Table() {
@@ -62,6 +66,7 @@ const std::vector<ImageFormat>& Table() {
        .depthRule = DepthRule::Always24,
        .lossy = true,
        .carriesProfile = true,
+       .storedPixels = codecs::JpegStoredPixels,
        .carriesMetadata = {.exif = true, .xmp = true, .iptc = true},
        .exifResolution = true},
       {.typeCode = kImageIco,
@@ -102,6 +107,7 @@ const std::vector<ImageFormat>& Table() {
        .write = codecs::EncodePng,
        .writableDepths = {1, 4, 8, 24},
        .carriesProfile = true,
+       .storedPixels = codecs::PngStoredPixels,
        .carriesMetadata = {.exif = true, .xmp = true}},
       {.typeCode = kImageTif,
        .name = "TIFF",
@@ -116,6 +122,7 @@ const std::vector<ImageFormat>& Table() {
        .writableDepths = {1, 4, 8, 24},
        .lossy = true,  // JPEG compression for 24 bits
        .carriesProfile = true,
+       .storedPixels = codecs::TiffStoredPixels,
        .carriesMetadata = {.exif = true, .xmp = true, .iptc = true}},
       {.typeCode = kImageTga,
        .name = "TGA",
@@ -246,6 +253,7 @@ const std::vector<ImageFormat>& Table() {
        .largestSide = kWebpSide,
        .lossy = true,
        .carriesProfile = true,
+       .storedPixels = ColoursAlways,
        .carriesMetadata = {.exif = true, .xmp = true}},
       // Read only, and not offered in the list.
       {.typeCode = kImageHeif,
@@ -275,6 +283,7 @@ const std::vector<ImageFormat>& Table() {
        .largestSide = codecs::kAvifMaxSide,
        .lossy = true,
        .carriesProfile = true,
+       .storedPixels = ColoursAlways,
        .carriesMetadata = {.exif = true, .xmp = true}},
       // Lossless up to 8 bits per pixel, lossy at the save quality for 24.
       {.typeCode = kImageJxl,
@@ -291,6 +300,7 @@ const std::vector<ImageFormat>& Table() {
        .writableDepths = {1, 4, 8, 24},
        .lossy = true,
        .carriesProfile = true,
+       .storedPixels = codecs::JxlStoredPixels,
        .carriesMetadata = {.exif = true, .xmp = true}},
   };
   return table;

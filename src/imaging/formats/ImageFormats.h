@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/colour/IccProfile.h"
 #include "imaging/formats/EncodeExtras.h"
 #include "imaging/picture/ImageTypes.h"
 #include "imaging/metadata/PictureMetadata.h"
@@ -56,6 +57,8 @@ struct ImageFormat {
   using Signature = bool (*)(FileBytes file);
   using Reader = bool (*)(FileBytes file, CxImage& image);
   using Writer = bool (*)(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
+  // What the writer stores for a picture, grey levels or colours.
+  using StoredPixels = imaging::PixelKind (*)(const CxImage& image);
 
   static constexpr int32_t kNotListed = -1;
 
@@ -86,7 +89,8 @@ struct ImageFormat {
   DepthRule depthRule = DepthRule::Requested;
   int32_t largestSide = 0;            // the largest width and height a file holds; 0: no limit
   bool lossy = false;                 // writes some depths with loss, at the save options' quality
-  bool carriesProfile = false;        // the file can hold an ICC colour profile
+  bool carriesProfile = false;        // the file can hold an ICC colour profile ...
+  StoredPixels storedPixels = nullptr;  // ... which has to describe what the writer stores
   MetadataKinds carriesMetadata;      // the metadata blocks the file can hold
   // The resolution the EXIF block states holds over the one the reader found (JPEG's
   // JFIF density); elsewhere the file's own resolution, or none, stands.

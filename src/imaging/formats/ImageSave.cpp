@@ -1,6 +1,6 @@
-// CxImage::Save: decides what the file carries besides the pixels, encodes into memory,
-// then writes a temporary file beside the target and renames it over the target only
-// once it is complete.
+// CxImage::Save: decides what the file carries besides the pixels and whether its pixels
+// are to be made sRGB, encodes into memory, then writes a temporary file beside the
+// target and renames it over the target only once it is complete.
 #include <new>
 #include <string>
 #include <string_view>
@@ -8,6 +8,8 @@
 #include "imaging/picture/CxImage.h"
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/Codecs.h"
+#include "imaging/formats/WrittenColours.h"
+#include "imaging/colour/ToSrgb.h"
 #include "platform/Files.h"
 
 namespace {
@@ -24,7 +26,13 @@ bool Encode(const CxImage& image, uint32_t type, const SaveOptions& options, cod
     return false;
   }
   try {
-    return format.write(image, ExtrasFor(image, format, options), bytes, error);
+    const EncodeExtras extras = ExtrasFor(image, format, options);
+    if (!imaging::NeedsSrgbPixels(image, format)) return format.write(image, extras, bytes, error);
+    // Converted on a copy, so that the picture keeps its pixels and profile for any other
+    // file it is saved as.
+    CxImage srgb = image;
+    imaging::ConvertToSrgb(srgb);
+    return format.write(srgb, extras, bytes, error);
   } catch (const std::bad_alloc&) {
     error = "Out of memory";
     return false;

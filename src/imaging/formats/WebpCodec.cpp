@@ -120,9 +120,9 @@ bool SetChunk(WebPMux* mux, const char* fourcc, std::span<const uint8_t> bytes) 
 }
 
 // The encoded bitstream, wrapped with the colour profile and the metadata when there are
-// any to carry. The file always holds RGB data, whatever the picture's depth.
+// any to carry.
 bool AssembleFile(const WebPMemoryWriter& encoded, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
-  const std::span<const uint8_t> profile = extras.ProfileFor(true);
+  const std::span<const uint8_t> profile = extras.iccProfile;
   const PictureMetadata& metadata = extras.metadata;
   if (profile.empty() && metadata.exif.empty() && metadata.xmp.empty()) {
     out.insert(out.end(), encoded.mem, encoded.mem + encoded.size);

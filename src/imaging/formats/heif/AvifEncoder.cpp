@@ -121,7 +121,7 @@ bool EncodeAvif(const CxImage& image, const EncodeExtras& extras, OutputBytes& o
   HeifEncoderPtr encoder;
   HeifImagePtr picture;
   if (!SetUpEncoder(context.get(), extras.quality, encoder, error) ||
-      !MakeHeifImage(image, extras.ProfileFor(true), picture, error)) {
+      !MakeHeifImage(image, extras.iccProfile, picture, error)) {
     return false;
   }
   const std::unique_ptr<heif_encoding_options, EncodingOptionsDeleter> options(heif_encoding_options_alloc());

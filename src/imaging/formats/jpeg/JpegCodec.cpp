@@ -219,10 +219,9 @@ void TermDestination(j_compress_ptr cinfo) {
   AppendBuffered(cinfo, sizeof VectorDestination::buffer - cinfo->dest->free_in_buffer);
 }
 
-// The picture's colour profile in APP2 chunks, split by libjpeg as the ICC specification
-// for JPEG asks; only a profile of the kind of pixels written.
-void WriteIccProfile(jpeg_compress_struct& cinfo, const EncodeExtras& extras) {
-  const std::span<const uint8_t> profile = extras.ProfileFor(cinfo.input_components == 3);
+// The colour profile in APP2 chunks, split by libjpeg as the ICC specification for JPEG
+// asks.
+void WriteIccProfile(jpeg_compress_struct& cinfo, std::span<const uint8_t> profile) {
   if (profile.empty()) return;
   jpeg_write_icc_profile(&cinfo, profile.data(), static_cast<unsigned int>(profile.size()));
 }
@@ -240,7 +239,7 @@ bool WriteJpeg(const CxImage& image, const EncodeExtras& extras, jpeg_compress_s
   destination.manager.term_destination = TermDestination;
   cinfo.dest = &destination.manager;
 
-  const bool grey = image.GetBpp() == 8;
+  const bool grey = JpegStoredPixels(image) == imaging::PixelKind::Grey;
   cinfo.image_width = image.GetWidth();
   cinfo.image_height = image.GetHeight();
   cinfo.input_components = grey ? 1 : 3;
@@ -253,7 +252,7 @@ bool WriteJpeg(const CxImage& image, const EncodeExtras& extras, jpeg_compress_s
 
   jpeg_start_compress(&cinfo, TRUE);
   WriteExifAndXmp(cinfo, extras.metadata);
-  WriteIccProfile(cinfo, extras);
+  WriteIccProfile(cinfo, extras.iccProfile);
   WriteIptc(cinfo, extras.metadata);
   const uint32_t height = image.GetHeight();
   while (cinfo.next_scanline < cinfo.image_height) {
@@ -278,6 +277,10 @@ bool DecodeJpeg(FileBytes file, CxImage& image) {
   jpeg_decompress_struct cinfo;
   cinfo.err = &errors.manager;
   return ReadJpeg(file, cinfo, errors, image);
+}
+
+imaging::PixelKind JpegStoredPixels(const CxImage& image) {
+  return image.GetBpp() == 8 ? imaging::PixelKind::Grey : imaging::PixelKind::Colour;
 }
 
 bool EncodeJpeg(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error) {

@@ -206,7 +206,7 @@ bool DrainEncoder(JxlEncoder* encoder, OutputBytes& out, std::string& error) {
 }
 
 bool SetColour(JxlEncoder* encoder, const EncodeExtras& extras, bool grey) {
-  const std::span<const uint8_t> profile = extras.ProfileFor(!grey);
+  const std::span<const uint8_t> profile = extras.iccProfile;
   if (!profile.empty() && JxlEncoderSetICCProfile(encoder, profile.data(), profile.size()) == JXL_ENC_SUCCESS) {
     return true;
   }
@@ -316,6 +316,10 @@ bool DecodeJxl(FileBytes file, CxImage& image) {
   }
 }
 
+imaging::PixelKind JxlStoredPixels(const CxImage& image) {
+  return image.GetBpp() <= 8 && image.IsGrayScale() ? imaging::PixelKind::Grey : imaging::PixelKind::Colour;
+}
+
 bool EncodeJxl(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
   const EncoderPtr encoder(JxlEncoderCreate(nullptr));
@@ -324,7 +328,7 @@ bool EncodeJxl(const CxImage& image, const EncodeExtras& extras, OutputBytes& ou
   // quality 100, as cjxl reads it.
   const bool lossless = image.GetBpp() <= 8 || extras.quality >= 100;
   const bool alpha = HasTransparency(image);
-  const bool grey = image.GetBpp() <= 8 && image.IsGrayScale();
+  const bool grey = JxlStoredPixels(image) == imaging::PixelKind::Grey;
 
   JxlBasicInfo info;
   JxlEncoderInitBasicInfo(&info);

@@ -207,13 +207,10 @@ PngChunk HeaderChunk(const PngPlan& plan) {
   return header;
 }
 
-// The chunks between the header and the image data, in libpng's order. The colour
-// profile goes along when it describes the pixels written: RGB for colour and palette
-// files, grey for greyscale ones.
+// The chunks between the header and the image data, in libpng's order.
 std::vector<PngChunk> ChunksBeforeImageData(const EncodeExtras& extras, const PngPlan& plan) {
   std::vector<PngChunk> chunks;
-  const std::span<const uint8_t> profile = extras.ProfileFor((plan.colourType & kColourMask) != 0);
-  if (!profile.empty()) AppendPngProfileChunks(profile, chunks);
+  if (!extras.iccProfile.empty()) AppendPngProfileChunks(extras.iccProfile, chunks);
   if (!plan.palette.empty()) {
     PngChunk palette = Chunk("PLTE");
     for (const RgbQuad& entry : plan.palette) {
@@ -283,6 +280,10 @@ bool WriteFile(const CxImage& image, const EncodeExtras& extras, const PngPlan& 
 }
 
 }  // namespace
+
+imaging::PixelKind PngStoredPixels(const CxImage& image) {
+  return (Plan(image).colourType & kColourMask) != 0 ? imaging::PixelKind::Colour : imaging::PixelKind::Grey;
+}
 
 bool EncodePng(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;

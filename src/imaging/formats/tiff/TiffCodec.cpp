@@ -554,10 +554,7 @@ bool WriteTags(TIFF* tiff, const CxImage& image, const EncodeExtras& extras, con
     const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
     ok = ok && TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
   }
-  // The colour profile goes along when it describes the pixels written: RGB for colour and
-  // palette pages, grey for the others.
-  const bool colour = layout.photometric == PHOTOMETRIC_RGB || layout.photometric == PHOTOMETRIC_PALETTE;
-  const std::span<const uint8_t> profile = extras.ProfileFor(colour);
+  const std::span<const uint8_t> profile = extras.iccProfile;
   if (!profile.empty()) {
     ok = ok && TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.size()), profile.data());
   }
@@ -610,6 +607,12 @@ bool DecodeTiff(FileBytes file, CxImage& image) {
   ApplyIccProfile(tiff.get(), image);
   image.SetMetadata(imaging::TiffFileMetadata(file));
   return true;
+}
+
+imaging::PixelKind TiffStoredPixels(const CxImage& image) {
+  const uint16_t photometric = PlanLayout(image).photometric;
+  const bool colour = photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_PALETTE;
+  return colour ? imaging::PixelKind::Colour : imaging::PixelKind::Grey;
 }
 
 bool EncodeTiff(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
