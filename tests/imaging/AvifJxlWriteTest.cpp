@@ -103,6 +103,32 @@ TEST(AvifJxlWrite, PhotographsDecodeWithTheReferenceDecodersAtTheQuality) {
   }
 }
 
+// A drawing: flat areas of a few saturated colours with sharp edges between them, where
+// halved chroma smears every edge.
+CxImage Drawing(uint32_t width, uint32_t height) {
+  CxImage image;
+  EXPECT_TRUE(image.Create(width, height, 24));
+  const RgbQuad colours[] = {{255, 255, 255, 0}, {30, 30, 210, 0}, {190, 60, 30, 0}, {40, 160, 40, 0}, {0, 0, 0, 0}};
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) image.SetPixelColor(x, y, colours[(x / 7 + y / 5) % 5]);
+  }
+  return image;
+}
+
+// From quality 90 on, AVIF keeps the chroma whole; below, it is halved as before, which
+// costs a drawing of saturated colours some 20 dB.
+TEST(AvifJxlWrite, AvifKeepsTheColoursOfDrawingsAtHighQualities) {
+  const CxImage drawing = Drawing(96, 64);
+  const auto psnrAt = [&](int quality) {
+    return Psnr(codectest::Decode(codecs::DecodeAvif, codectest::EncodeAtQuality(codecs::EncodeAvif, drawing, quality)),
+                drawing);
+  };
+  const double at89 = psnrAt(89);
+  const double at90 = psnrAt(90);
+  EXPECT_LT(at89, 30);
+  EXPECT_GE(at90, 40);
+}
+
 TEST(AvifJxlWrite, AlphaAndProfileAreKept) {
   const OutputBytes profile = codectest::ReadBytes(codectest::DataFile(L"display-p3.icc"));
   CxImage picture = Photo(40, 30);

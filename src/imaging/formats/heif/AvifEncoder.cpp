@@ -1,6 +1,6 @@
-// AVIF written through libheif with libaom as the AV1 encoder: 8-bit YUV 4:2:0 at the
-// save quality, alpha as a lossless auxiliary picture, with the colour profile
-// and the EXIF and XMP blocks.
+// AVIF written through libheif with libaom as the AV1 encoder: 8-bit YUV at the save
+// quality (4:2:0 below quality 90, 4:4:4 from 90 on), alpha as a lossless auxiliary
+// picture, with the colour profile and the EXIF and XMP blocks.
 #include <libheif/heif.h>
 
 #include <cstdint>
@@ -19,9 +19,14 @@ namespace codecs {
 namespace {
 
 // 4:2:0 is AV1's Main profile, the one every AVIF decoder reads (Windows' AV1 extension
-// and hardware decoders read no 4:4:4); on photographs 4:4:4 gains nothing at the same
-// quality.
-constexpr const char* kChroma = "420";
+// and hardware decoders read no 4:4:4), and on photographs 4:4:4 gains little at the same
+// quality. At high qualities full chroma is what keeps drawings and screenshots clean:
+// halved chroma leaves colour fringes along every edge that no quality removes (a
+// 16-colour drawing stays near 32 dB at 4:2:0 where 4:4:4 reaches 50), so from this
+// quality on the chroma is kept whole, as libvips and avifenc do.
+constexpr int kFullChromaQuality = 90;
+
+const char* ChromaFor(int quality) { return quality >= kFullChromaQuality ? "444" : "420"; }
 // libaom's speed 7 is as small as speed 6 on photographs at two thirds of the time;
 // speed 8 and above grow smooth pictures and drawings by a fifth or more.
 constexpr int kSpeed = 7;
@@ -84,7 +89,7 @@ bool SetUpEncoder(heif_context* context, int quality, HeifEncoderPtr& encoder, s
     return false;
   }
   const bool ok = heif_encoder_set_lossy_quality(found, quality).code == heif_error_Ok &&
-                  heif_encoder_set_parameter_string(found, "chroma", kChroma).code == heif_error_Ok &&
+                  heif_encoder_set_parameter_string(found, "chroma", ChromaFor(quality)).code == heif_error_Ok &&
                   heif_encoder_set_parameter_integer(found, "speed", kSpeed).code == heif_error_Ok &&
                   heif_encoder_set_parameter_integer(found, "threads", kThreads).code == heif_error_Ok &&
                   heif_encoder_set_parameter_boolean(found, "lossless-alpha", 1).code == heif_error_Ok;
