@@ -2,11 +2,16 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
+#include <optional>
+#include <string_view>
 
 #include "engine/EnginePaths.h"
 #include "engine/EngineTables.h"
 #include "imaging/picture/CxImage.h"
+#include "imaging/formats/Codecs.h"
 #include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/LoadJpegHeader.h"
 #include "imaging/formats/jxl/JpegToJxl.h"
 #include "imaging/operations/Quantizer.h"
 #include "imaging/colour/ToSrgb.h"
@@ -97,17 +102,40 @@ int32_t RequestedDepth(const ConversionOptions& options) {
   return EntryOrFirst(GetEngineTables().colourDepths, options.bpp)->bitsPerPixel;
 }
 
-// A JPEG whose every pixel would reach the JPEG XL file as decoded (no resize, effect,
-// depth change or turn upright) with all of its metadata wanted can go as its DCT data.
-bool PassesAsJpegData(const ConversionOptions& options, const CxImage& picture, const TargetSize& target,
-                      int32_t depth) {
+// A JPEG whose every pixel would reach the JPEG XL file as decoded (no resize, effect or
+// depth change) goes as its DCT data: the JPEG XL header turns it upright, and the
+// metadata choice applies to its segments (JpegAsJxl).
+bool PassesAsJpegData(const ConversionOptions& options, const codecs::JpegHeader& header) {
+  if (!header.recompressible || OutputType(options, kImageJpg) != kImageJxl) return false;
   const bool effects = options.normalize || options.grayScale || options.negative || options.mirror || options.flip;
-  const bool allMetadata = options.metadata == kMetadataKeepAll || picture.GetMetadata().Empty();
-  return !effects && allMetadata &&
-         target.width == static_cast<int32_t>(picture.GetWidth()) &&
-         target.height == static_cast<int32_t>(picture.GetHeight()) &&
-         (depth == 0 || depth == static_cast<int32_t>(picture.GetBpp())) &&
-         picture.GetStatedOrientation() == 1;
+  // Orientations 5 to 8 turn the stored rows a quarter.
+  const bool turned = header.orientation >= 5;
+  const auto width = static_cast<int32_t>(turned ? header.height : header.width);
+  const auto height = static_cast<int32_t>(turned ? header.width : header.height);
+  const TargetSize target = OutputSize(options, kImageJpg, width, height);
+  const int32_t depth = EffectiveDepth(ImageFormatOf(kImageJxl).depthRule, RequestedDepth(options));
+  return !effects && target.width == width && target.height == height && (depth == 0 || depth == header.bpp);
+}
+
+// Makes the JPEG XL file of a JPEG source that goes as its DCT data; false when the
+// source is no such JPEG or libjxl cannot take it.
+bool RecompressesJpeg(const ConversionOptions& options, codecs::FileBytes file, LoadedSource& source) {
+  if (OutputType(options, kImageJpg) != kImageJxl || !codecs::IsJpegFile(file)) return false;
+  const std::optional<codecs::JpegHeader> header = LoadJpegHeader(file);
+  if (!header || !PassesAsJpegData(options, *header)) return false;
+  std::string error;
+  bool made = false;
+  try {
+    made = JpegAsJxl(file, *header, static_cast<MetadataPolicy>(options.metadata), source.jpegXl, error);
+  } catch (const std::bad_alloc&) {
+    made = false;
+  }
+  if (!made) {
+    source.jpegXl = {};
+    return false;
+  }
+  source.jpegBpp = header->bpp;
+  return true;
 }
 
 // Ends a conversion whose file is written: the source's dates when asked.
@@ -120,9 +148,21 @@ bool Converted(const ConversionOptions& options, ConversionOutcome& outcome) {
 
 }  // namespace
 
-bool LoadSourcePicture(const std::wstring& sourcePath, CxImage& picture, ConversionOutcome& outcome) {
+bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sourcePath, LoadedSource& source,
+                       ConversionOutcome& outcome) {
   outcome = {};
-  if (!picture.Load(sourcePath, kImageNone) || !picture.IsValid()) {
+  source = {};
+  std::string contents;
+  if (!platform::ReadWholeFile(sourcePath, contents)) {
+    outcome.result = FileOutcome::NotAPicture;
+    outcome.reason = kCantOpenFileReason;
+    return false;
+  }
+  const codecs::FileBytes file(reinterpret_cast<const uint8_t*>(contents.data()), contents.size());
+  CxImage& picture = source.picture;
+  if (RecompressesJpeg(options, file, source)) {
+    outcome.jpegToJxl = JpegToJxl::Recompressed;
+  } else if (!picture.Decode(file, kImageNone) || !picture.IsValid()) {
     // A file of a known format that cannot be read is a picture lost, not a stray file.
     outcome.result = picture.LoadRecognisedFormat() ? FileOutcome::Failed : FileOutcome::NotAPicture;
     outcome.reason = picture.GetLastError();
@@ -135,12 +175,12 @@ bool LoadSourcePicture(const std::wstring& sourcePath, CxImage& picture, Convers
 }
 
 bool NameOutput(const ConversionOptions& options, NameTemplate& nameTemplate, const std::wstring& relativeFolder,
-                const std::wstring& fileName, const CxImage& picture, ConversionOutcome& outcome) {
+                const std::wstring& fileName, const LoadedSource& source, ConversionOutcome& outcome) {
   const FormatEntry& format = ChosenFormat(options);
   const int32_t requestedBpp = RequestedDepth(options);
   const FileNameParts parts = SplitFileName(fileName);
   std::wstring name = nameTemplate.MakeName(parts.title, WithoutDots(parts.extension), format.ResultExtension(),
-                                            picture, requestedBpp);
+                                            source.Bpp(), requestedBpp);
   if (options.destPath.empty()) {
     // Never the root folder of the drive, which is where an empty path would lead.
     outcome.result = FileOutcome::Failed;
@@ -159,7 +199,18 @@ bool KeepsExistingOutput(const ConversionOptions& options, ConversionOutcome& ou
   return true;
 }
 
-bool WriteOutput(const ConversionOptions& options, CxImage& picture, ConversionOutcome& outcome) {
+bool WriteOutput(const ConversionOptions& options, LoadedSource& source, ConversionOutcome& outcome) {
+  if (source.Recompressed()) {
+    const std::vector<uint8_t>& jxl = source.jpegXl;
+    if (!platform::ReplaceFileContents(outcome.outputPath,
+                                       std::string_view(reinterpret_cast<const char*>(jxl.data()), jxl.size()))) {
+      outcome.result = FileOutcome::Failed;
+      outcome.reason = "Can't create file";
+      return false;
+    }
+    return Converted(options, outcome);
+  }
+  CxImage& picture = source.picture;
   const FormatEntry& format = ChosenFormat(options);
   const int32_t requestedBpp = RequestedDepth(options);
   const uint32_t outputType = format.OutputType(picture.GetType());
@@ -169,17 +220,8 @@ bool WriteOutput(const ConversionOptions& options, CxImage& picture, ConversionO
   if (imaging::SrgbBeforeEditing(picture, output, options.grayScale)) imaging::ConvertToSrgb(picture);
   const TargetSize target = ComputeTargetSize(options, output, static_cast<int32_t>(picture.GetWidth()),
                                               static_cast<int32_t>(picture.GetHeight()));
-  // Whatever stops the JPEG data from passing (CMYK, arithmetic coding) leaves the
-  // pixels to be encoded instead.
-  if (picture.GetType() == kImageJpg && outputType == kImageJxl) {
-    std::string recompressError;
-    if (PassesAsJpegData(options, picture, target, EffectiveDepth(output.depthRule, requestedBpp)) &&
-        RecompressJpegFileAsJxl(outcome.sourcePath, outcome.outputPath, recompressError)) {
-      outcome.jpegToJxl = JpegToJxl::Recompressed;
-      return Converted(options, outcome);
-    }
-    outcome.jpegToJxl = JpegToJxl::PixelsEncoded;
-  }
+  // A JPEG decoded on its way to JPEG XL: its pixels change, or libjxl could not take it.
+  if (picture.GetType() == kImageJpg && outputType == kImageJxl) outcome.jpegToJxl = JpegToJxl::PixelsEncoded;
   // Shrinking comes first so that the effects work on the smaller picture; growing
   // comes last for the same reason.
   const bool resizeEarly = int64_t{picture.GetWidth()} >= target.width && int64_t{picture.GetHeight()} >= target.height;
@@ -205,10 +247,10 @@ bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate
                     const std::wstring& fileName, ConversionOutcome* outcome) {
   ConversionOutcome unused;
   ConversionOutcome& result = outcome ? *outcome : unused;
-  CxImage picture;
-  return LoadSourcePicture(sourceRoot + relativeFolder + L"/" + fileName, picture, result) &&
-         NameOutput(options, nameTemplate, relativeFolder, fileName, picture, result) &&
-         !KeepsExistingOutput(options, result) && WriteOutput(options, picture, result);
+  LoadedSource source;
+  return LoadSourcePicture(options, sourceRoot + relativeFolder + L"/" + fileName, source, result) &&
+         NameOutput(options, nameTemplate, relativeFolder, fileName, source, result) &&
+         !KeepsExistingOutput(options, result) && WriteOutput(options, source, result);
 }
 
 uint32_t OutputType(const ConversionOptions& options, uint32_t loadedType) {

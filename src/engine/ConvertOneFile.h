@@ -5,8 +5,8 @@
 
 #include "engine/ConversionOptions.h"
 #include "engine/ConversionOutcome.h"
+#include "engine/LoadedSource.h"
 #include "engine/Resizers.h"
-#include "imaging/picture/CxImage.h"
 #include "naming/NameTemplate.h"
 
 // The source is sourceRoot + relativeFolder + "/" + fileName (relativeFolder is "" or
@@ -24,19 +24,24 @@ bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate
 // from the first three, true from KeepsExistingOutput) and sets `outcome`.
 
 // Clears `outcome` and loads the source, noting its file times; false when it is no
-// picture (NotAPicture) or a picture that cannot be read (Failed).
-bool LoadSourcePicture(const std::wstring& sourcePath, CxImage& picture, ConversionOutcome& outcome);
+// picture (NotAPicture) or a picture that cannot be read (Failed). A JPEG that goes into
+// JPEG XL as its DCT data, as the options and its header tell, is recompressed here and
+// no pixel of it is decoded; every other source, and a JPEG that libjxl cannot take, is
+// decoded (once).
+bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sourcePath, LoadedSource& source,
+                       ConversionOutcome& outcome);
 
 // Makes the output name from the run's template (using up one number), creates the
 // mirrored folder when asked and sets outcome.outputPath; false without a destination.
 bool NameOutput(const ConversionOptions& options, NameTemplate& nameTemplate, const std::wstring& relativeFolder,
-                const std::wstring& fileName, const CxImage& picture, ConversionOutcome& outcome);
+                const std::wstring& fileName, const LoadedSource& source, ConversionOutcome& outcome);
 
 // True, with the outcome "skipped", when the output exists and overwriting is off.
 bool KeepsExistingOutput(const ConversionOptions& options, ConversionOutcome& outcome);
 
-// Resizes, applies the effects and the colour depth, and saves to outcome.outputPath.
-bool WriteOutput(const ConversionOptions& options, CxImage& picture, ConversionOutcome& outcome);
+// Resizes, applies the effects and the colour depth, and saves to outcome.outputPath; a
+// recompressed JPEG is written as it was made.
+bool WriteOutput(const ConversionOptions& options, LoadedSource& source, ConversionOutcome& outcome);
 
 // The type a picture loaded as `loadedType` is written in.
 uint32_t OutputType(const ConversionOptions& options, uint32_t loadedType);

@@ -81,8 +81,8 @@ void FilePipeline::Convert(size_t number) {
   const std::wstring sourcePath = SourcePath(*file);
   ConversionOutcome outcome;
   {
-    CxImage picture;
-    bool loaded = LoadSourcePicture(sourcePath, picture, outcome);
+    LoadedSource source;
+    bool loaded = LoadSourcePicture(options, sourcePath, source, outcome);
     LoadEnded(file->sourceKey);
     {
       std::unique_lock guard(lock_);
@@ -91,10 +91,10 @@ void FilePipeline::Convert(size_t number) {
     // This file's turn: no other thread names, creates folders or tests for existing
     // files of this run until it passes the turn on. Every earlier file that writes its
     // source has had its turn, so none writes it while it is loaded again here.
-    if (WaitForEarlierWriter(file->sourceKey) > loadMark) loaded = LoadSourcePicture(sourcePath, picture, outcome);
+    if (WaitForEarlierWriter(file->sourceKey) > loadMark) loaded = LoadSourcePicture(options, sourcePath, source, outcome);
     std::wstring outputKey;
     bool writes = false;
-    if (loaded && NameOutput(options, run_.nameTemplate, file->relativeFolder, file->fileName, picture, outcome)) {
+    if (loaded && NameOutput(options, run_.nameTemplate, file->relativeFolder, file->fileName, source, outcome)) {
       outputKey = platform::SameFileKey(outcome.outputPath);
       WaitForEarlierWriter(outputKey);
       writes = !KeepsExistingOutput(options, outcome);
@@ -105,12 +105,12 @@ void FilePipeline::Convert(size_t number) {
       ++nextToName_;
       changed_.notify_all();
     }
-    if (writes) Write(number, outputKey, picture, outcome);
+    if (writes) Write(number, outputKey, source, outcome);
   }
   Done(number, std::move(outcome));
 }
 
-void FilePipeline::Write(size_t number, const std::wstring& key, CxImage& picture, ConversionOutcome& outcome) {
+void FilePipeline::Write(size_t number, const std::wstring& key, LoadedSource& source, ConversionOutcome& outcome) {
   {
     // Later files of the run that read this file began their loads before this write
     // begins, or wait for it to end (Convert); earlier ones have loaded it already.
@@ -118,7 +118,7 @@ void FilePipeline::Write(size_t number, const std::wstring& key, CxImage& pictur
     changed_.wait(guard, [&] { return !loadsUnderWay_.contains(key); });
     beingWritten_.insert(key);
   }
-  WriteOutput(run_.options, picture, outcome);
+  WriteOutput(run_.options, source, outcome);
   std::lock_guard guard(lock_);
   beingWritten_.erase(key);
   files_[number].writtenMark = ++marks_;

@@ -31,8 +31,8 @@
 #include "engine/ConversionOutcome.h"
 #include "engine/ConversionPool.h"
 
-class CxImage;
 struct ConversionRun;
+struct LoadedSource;
 
 class FilePipeline {
  public:
@@ -83,7 +83,7 @@ class FilePipeline {
   // When an earlier file of the run writes a file that may be `path`, waits until it is
   // done and answers the mark of its write; 0 when there is none.
   uint64_t WaitForEarlierWriter(const std::wstring& key);
-  void Write(size_t number, const std::wstring& key, CxImage& picture, ConversionOutcome& outcome);
+  void Write(size_t number, const std::wstring& key, LoadedSource& source, ConversionOutcome& outcome);
   void Done(size_t number, ConversionOutcome outcome);
   void ReportInTurn();
 

@@ -1,7 +1,5 @@
 #include "naming/NameGenerators.h"
 
-#include "imaging/picture/CxImage.h"
-
 void Simple::Generate(std::wstring& out, const NameContext&) const { out += text; }
 
 void TitleGen::Generate(std::wstring& out, const NameContext& context) const { out += context.title; }
@@ -15,11 +13,11 @@ void RExtGen::Generate(std::wstring& out, const NameContext& context) const {
 }
 
 void BppGen::Generate(std::wstring& out, const NameContext& context) const {
-  out += std::to_wstring(context.picture.GetBpp());
+  out += std::to_wstring(context.loadedBpp);
 }
 
 void RequestedGen::Generate(std::wstring& out, const NameContext& context) const {
-  const int32_t bpp = context.requestedBpp != 0 ? context.requestedBpp : context.picture.GetBpp();
+  const int32_t bpp = context.requestedBpp != 0 ? context.requestedBpp : context.loadedBpp;
   out += std::to_wstring(bpp);
 }
 

@@ -4,14 +4,12 @@
 #include <cstdint>
 #include <string>
 
-class CxImage;
-
 // The values for naming one file.
 struct NameContext {
   std::wstring title;            // source name without its extension
   std::wstring sourceExtension;  // without any dot, may be empty
   std::wstring resultExtension;  // output format's extension without dot
-  const CxImage& picture;        // as loaded; only its bits per pixel are read
+  uint16_t loadedBpp;            // bits per pixel of the picture as loaded
   int32_t counter;               // the template's counter for this file
   int32_t requestedBpp;          // chosen colour depth, 0 for "keep"
 };

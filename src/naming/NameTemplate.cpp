@@ -46,10 +46,10 @@ void NameTemplate::AddToken(const std::wstring& token) {
 }
 
 std::wstring NameTemplate::MakeName(const std::wstring& title, const std::wstring& sourceExtension,
-                                    const std::wstring& resultExtension, const CxImage& picture,
+                                    const std::wstring& resultExtension, uint16_t loadedBpp,
                                     int32_t requestedBpp) {
-  const NameContext context{title,   sourceExtension, resultExtension.empty() ? sourceExtension : resultExtension,
-                            picture, counter_,        requestedBpp};
+  const NameContext context{title,     sourceExtension, resultExtension.empty() ? sourceExtension : resultExtension,
+                            loadedBpp, counter_,        requestedBpp};
   std::wstring name;
   for (const auto& piece : pieces_) piece->Generate(name, context);
   // The counter wraps instead of overflowing; no run names two thousand million files.

@@ -21,7 +21,7 @@ class NameTemplate {
   // falls back to `sourceExtension`. Each call uses up one counter value. Nothing is
   // trimmed or checked: the caller deals with names a file system refuses.
   std::wstring MakeName(const std::wstring& title, const std::wstring& sourceExtension,
-                        const std::wstring& resultExtension, const CxImage& picture,
+                        const std::wstring& resultExtension, uint16_t loadedBpp,
                         int32_t requestedBpp);
 
   const std::wstring& Text() const { return text_; }

@@ -508,10 +508,11 @@ TEST_F(ConvertOneFileTest, TheMetadataChoiceDecidesWhatTheOutputKeeps) {
   }
 }
 
-// A JPEG goes into JPEG XL as its DCT data only when nothing would change its pixels or
-// drop metadata; djxl, where installed, then rebuilds the very file. Either way the JPEG
-// XL file shows the picture as Load shows its source: of two EXIF segments, the first
-// decides whether the picture is turned.
+// A JPEG goes into JPEG XL as its DCT data only when nothing would change its pixels (a
+// photo stored on its side is shown upright by the JPEG XL header); with all metadata
+// kept, djxl, where installed, then rebuilds the very file. Either way the JPEG XL file
+// shows the picture as Load shows its source: of two EXIF segments, the first decides
+// whether the picture is turned.
 TEST_F(ConvertOneFileTest, JpegToJpegXlIsLosslessOnlyWhenThePixelsPassUnchanged) {
   WritePicture(source + L"/plain.jpg", MakePhoto(64, 48), kImageJpg);
   WriteText(source + L"/turned.jpg", FileBytes(ImagingDataFile(L"metadata/phone.jpg")));
@@ -534,7 +535,7 @@ TEST_F(ConvertOneFileTest, JpegToJpegXlIsLosslessOnlyWhenThePixelsPassUnchanged)
       {"metadata to remove, but none there", L"plain.jpg", kNone, false, kMetadataRemoveAll, JpegToJxl::Recompressed},
       {"resized", L"plain.jpg", kPercentage, false, kMetadataKeepAll, JpegToJxl::PixelsEncoded},
       {"an effect", L"plain.jpg", kNone, true, kMetadataKeepAll, JpegToJxl::PixelsEncoded},
-      {"turned upright", L"turned.jpg", kNone, false, kMetadataKeepAll, JpegToJxl::PixelsEncoded},
+      {"stored on its side", L"turned.jpg", kNone, false, kMetadataKeepAll, JpegToJxl::Recompressed},
       {"upright by its first EXIF segment", L"two-exif.jpg", kNone, false, kMetadataKeepAll, JpegToJxl::Recompressed},
   };
   options.format = kJxl;

@@ -1,30 +1,22 @@
 #include <gtest/gtest.h>
 
-#include "imaging/picture/CxImage.h"
 #include "naming/FileNameParts.h"
 #include "naming/NameTemplate.h"
 
 namespace {
 
-CxImage PictureWithBpp(uint32_t bpp) {
-  CxImage picture;
-  EXPECT_TRUE(picture.Create(4, 4, bpp));
-  return picture;
-}
-
 // The name the template gives the file numbered `counter` of a run, for a source
 // file called `fileName` (split as the conversion splits it).
 std::wstring NameFor(const std::wstring& templateText, int counter, const std::wstring& fileName,
                      const std::wstring& resultExtension, int32_t requestedBpp = 0,
-                     uint32_t pictureBpp = 24) {
-  const CxImage picture = PictureWithBpp(pictureBpp);
+                     uint16_t pictureBpp = 24) {
   const FileNameParts parts = SplitFileName(fileName);
   const std::wstring sourceExtension = WithoutDots(parts.extension);
   NameTemplate nameTemplate(templateText);
   for (int i = 0; i < counter; ++i) {
-    nameTemplate.MakeName(parts.title, sourceExtension, resultExtension, picture, requestedBpp);
+    nameTemplate.MakeName(parts.title, sourceExtension, resultExtension, pictureBpp, requestedBpp);
   }
-  return nameTemplate.MakeName(parts.title, sourceExtension, resultExtension, picture, requestedBpp);
+  return nameTemplate.MakeName(parts.title, sourceExtension, resultExtension, pictureBpp, requestedBpp);
 }
 
 struct NamingCase {
@@ -69,13 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
         NamingCase{L"../{name}", 0, L"Beach.JPG", L"jpg", 0, L"../Beach"}));
 
 TEST(NameTemplate, CounterRunsPerTemplateAndStartsAgainForANewRun) {
-  const CxImage picture = PictureWithBpp(24);
   NameTemplate run(L"{name}_{##}.{ext}");
-  EXPECT_EQ(run.MakeName(L"Beach", L"JPG", L"jpg", picture, 0), L"Beach_00.jpg");
-  EXPECT_EQ(run.MakeName(L"Beach", L"JPG", L"jpg", picture, 0), L"Beach_01.jpg");
-  EXPECT_EQ(run.MakeName(L"Sea", L"JPG", L"jpg", picture, 0), L"Sea_02.jpg");
+  EXPECT_EQ(run.MakeName(L"Beach", L"JPG", L"jpg", 24, 0), L"Beach_00.jpg");
+  EXPECT_EQ(run.MakeName(L"Beach", L"JPG", L"jpg", 24, 0), L"Beach_01.jpg");
+  EXPECT_EQ(run.MakeName(L"Sea", L"JPG", L"jpg", 24, 0), L"Sea_02.jpg");
   NameTemplate nextRun(L"{name}_{##}.{ext}");
-  EXPECT_EQ(nextRun.MakeName(L"Beach", L"JPG", L"jpg", picture, 0), L"Beach_00.jpg");
+  EXPECT_EQ(nextRun.MakeName(L"Beach", L"JPG", L"jpg", 24, 0), L"Beach_00.jpg");
 }
 
 TEST(NameTemplate, CounterWidthIsCappedAt99Digits) {

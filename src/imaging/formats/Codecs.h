@@ -15,6 +15,7 @@
 #include "imaging/picture/CxImage.h"
 #include "imaging/colour/IccProfile.h"
 #include "imaging/formats/EncodeExtras.h"
+#include "imaging/formats/jpeg/JpegHeader.h"
 
 namespace codecs {
 
@@ -100,10 +101,10 @@ imaging::PixelKind PngStoredPixels(const CxImage& image);
 imaging::PixelKind TiffStoredPixels(const CxImage& image);  // grey for 1 bit and for grey ramps
 imaging::PixelKind JxlStoredPixels(const CxImage& image);   // grey for grey ramps up to 8 bits
 
-// A JPEG file recompressed from its DCT data into JPEG XL, keeping what it takes to give
-// back the file byte for byte, its metadata included; false when libjxl cannot take the
-// file.
-bool RecompressJpegAsJxl(FileBytes jpeg, OutputBytes& out, std::string& error);
+// A JPEG stream recompressed from its DCT data into JPEG XL, keeping what it takes to
+// give back the stream byte for byte, its metadata included; false when libjxl cannot
+// take it. The JPEG XL file shows the picture in the header's orientation.
+bool RecompressJpegAsJxl(FileBytes jpeg, const JpegHeader& header, OutputBytes& out, std::string& error);
 
 // The largest side of AVIF files written: what libheif and libavif read by default.
 inline constexpr uint32_t kAvifMaxSide = 32768;

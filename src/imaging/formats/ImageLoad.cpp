@@ -1,12 +1,15 @@
-// CxImage::Load: reads the whole file and offers it to the readers of the format table
-// in detection order, then applies what every format shares: the profile rule, what the
-// EXIF block states and the orientation.
+// CxImage::Load and Decode: read the whole file and offer it to the readers of the format
+// table in detection order, then apply what every format shares: the profile rule, what
+// the EXIF block states and the orientation. LoadJpegHeader applies the same rules to a
+// JPEG's header alone.
 #include <new>
+#include <optional>
 #include <string>
 
 #include "imaging/picture/CxImage.h"
 #include "imaging/colour/IccProfile.h"
 #include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/LoadJpegHeader.h"
 #include "imaging/operations/Orientation.h"
 #include "imaging/metadata/MetadataBlocks.h"
 #include "platform/Files.h"
@@ -37,23 +40,38 @@ bool Recognises(const ImageFormat& format, FileBytes file) {
   return format.read != nullptr && format.signature != nullptr && format.signature(file);
 }
 
-// Readers hand over the blocks they find and what their container states; the EXIF block
-// is read here, once, for every format. A damaged block is dropped; the picture still
-// loads. Everything after reading (naming included) sees the picture upright.
-bool ApplyMetadata(const ImageFormat& format, CxImage& decoded) {
+// What Load takes from the blocks a reader found, read here, once, for every format: the
+// readable blocks (a damaged one is dropped; the picture still loads), the resolution the
+// EXIF block puts over the reader's where the format lets it, and the orientation to turn
+// by. The container's own orientation, `stated` (0 for none), holds over the EXIF
+// block's: JPEG XL's header, which viewers apply; HEIF's transformations, which libheif
+// has applied (1); TIFF's tag 274, which the EXIF block made from the file's directory
+// repeats.
+struct LoadedMetadata {
+  PictureMetadata blocks;
+  std::optional<imaging::ExifResolution> resolution;
+  uint8_t orientation = 1;
+};
+
+LoadedMetadata ReadLoadedMetadata(const ImageFormat& format, PictureMetadata found, uint8_t stated) {
   imaging::ExifFacts exif;
-  decoded.SetMetadata(imaging::ReadableMetadata(decoded.GetMetadata(), exif));
-  if (format.exifResolution && exif.resolution) {
-    decoded.SetXDPI(exif.resolution->xDpi);
-    decoded.SetYDPI(exif.resolution->yDpi);
+  LoadedMetadata loaded;
+  loaded.blocks = imaging::ReadableMetadata(std::move(found), exif);
+  if (format.exifResolution) loaded.resolution = exif.resolution;
+  loaded.orientation = stated != 0 ? stated : exif.orientation;
+  return loaded;
+}
+
+// Everything after reading (naming included) sees the picture upright.
+bool ApplyMetadata(const ImageFormat& format, CxImage& decoded) {
+  LoadedMetadata loaded = ReadLoadedMetadata(format, decoded.GetMetadata(), decoded.GetStatedOrientation());
+  decoded.SetMetadata(std::move(loaded.blocks));
+  if (loaded.resolution) {
+    decoded.SetXDPI(loaded.resolution->xDpi);
+    decoded.SetYDPI(loaded.resolution->yDpi);
   }
-  // The container's own orientation holds over the EXIF block's: JPEG XL's header, which
-  // viewers apply; HEIF's transformations, which libheif has applied (1); TIFF's tag 274,
-  // which the EXIF block made from the file's directory repeats.
-  const uint8_t stated = decoded.GetStatedOrientation();
-  const uint8_t orientation = stated != 0 ? stated : exif.orientation;
-  if (!imaging::TurnUpright(decoded, orientation)) return false;
-  decoded.SetStatedOrientation(orientation);
+  if (!imaging::TurnUpright(decoded, loaded.orientation)) return false;
+  decoded.SetStatedOrientation(loaded.orientation);
   return true;
 }
 
@@ -64,10 +82,15 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
   recognisedFormat_ = false;
   std::string contents;
   if (!platform::ReadWholeFile(path, contents)) {
-    SetLastError("Can't open file");
+    SetLastError(kCantOpenFileReason);
     return false;
   }
-  const FileBytes file(reinterpret_cast<const uint8_t*>(contents.data()), contents.size());
+  return Decode(FileBytes(reinterpret_cast<const uint8_t*>(contents.data()), contents.size()), type);
+}
+
+bool CxImage::Decode(std::span<const uint8_t> file, uint32_t type) {
+  Destroy();
+  recognisedFormat_ = false;
   // A type with a reader is tried first, then detection goes on without it. Only readers
   // whose signature the file carries are tried: no other could decode it.
   const ImageFormat* first = &ImageFormatOf(type);
@@ -101,4 +124,18 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
   *this = std::move(decoded);
   recognisedFormat_ = true;
   return true;
+}
+
+std::optional<codecs::JpegHeader> LoadJpegHeader(std::span<const uint8_t> file) {
+  std::optional<codecs::JpegHeader> header = codecs::ReadJpegHeader(file);
+  if (!header) return header;
+  // JPEG states no orientation of its own.
+  LoadedMetadata loaded = ReadLoadedMetadata(ImageFormatOf(kImageJpg), std::move(header->metadata), 0);
+  header->metadata = std::move(loaded.blocks);
+  if (loaded.resolution) {
+    header->xDpi = loaded.resolution->xDpi;
+    header->yDpi = loaded.resolution->yDpi;
+  }
+  header->orientation = loaded.orientation;
+  return header;
 }

@@ -5,6 +5,7 @@
 
 #include "imaging/formats/common/ByteReader.h"
 #include "imaging/formats/heif/HeifItems.h"
+#include "imaging/formats/jpeg/JpegSegments.h"
 #include "imaging/formats/common/IsoBoxes.h"
 
 namespace codecs {
@@ -46,22 +47,15 @@ bool ProbeGifSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& heig
 }
 
 bool ProbeJpegSize(std::span<const uint8_t> head, uint32_t& width, uint32_t& height) {
-  ByteReader reader(head);
-  reader.Seek(2);
-  while (!reader.Failed()) {
-    if (reader.U8() != 0xFF) return false;
-    uint8_t marker = reader.U8();
-    while (marker == 0xFF) marker = reader.U8();  // fill bytes
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
-    if (marker == 0xD9 || marker == 0xDA) return false;  // the picture ended or its data began
-    const uint16_t length = reader.U16Be();
-    if (IsStartOfFrame(marker)) {
-      reader.Skip(1);  // sample precision
-      const int64_t h = reader.U16Be();
-      return Answer(reader, reader.U16Be(), h, width, height);
-    }
-    if (length < 2) return false;
-    reader.Skip(length - 2u);
+  JpegSegmentReader segments(head);
+  while (const std::optional<JpegSegment> segment = segments.Next()) {
+    // The picture ended or its data began.
+    if (segment->marker == kJpegEndOfImage || segment->marker == kJpegStartOfScan) return false;
+    if (!IsStartOfFrame(segment->marker)) continue;
+    ByteReader reader(segment->data);
+    reader.Skip(1);  // sample precision
+    const int64_t h = reader.U16Be();
+    return Answer(reader, reader.U16Be(), h, width, height);
   }
   return false;
 }

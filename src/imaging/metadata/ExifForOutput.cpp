@@ -172,7 +172,7 @@ std::vector<uint8_t> ExifForOutput(std::span<const uint8_t> exif, const WrittenP
   if (!block) return {};
   std::vector<uint8_t> bytes(exif.begin(), exif.end());
   Patcher patch(*block, bytes);
-  patch.Short(block->Ifd0(), kTagOrientation, 1);
+  patch.Short(block->Ifd0(), kTagOrientation, picture.orientation);
   patch.Rational(block->Ifd0(), kTagXResolution, Dpi(picture.xDpi));
   patch.Rational(block->Ifd0(), kTagYResolution, Dpi(picture.yDpi));
   patch.Short(block->Ifd0(), kTagResolutionUnit, kUnitInch);

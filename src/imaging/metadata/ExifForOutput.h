@@ -14,9 +14,12 @@ struct WrittenPicture {
   uint32_t height = 0;
   int32_t xDpi = 96;
   int32_t yDpi = 96;
+  // The EXIF orientation of the written rows: 1 for pixels turned upright, the source's
+  // own for a JPEG carried as its stored data.
+  uint8_t orientation = 1;
 };
 
-// Orientation 1 (the pixels are upright), PixelXDimension/PixelYDimension and the
+// The orientation of the written rows, PixelXDimension/PixelYDimension and the
 // resolution of the written picture, and no thumbnail directory (it shows the source).
 // Without `keepLocation` the GPS directory goes too, its bytes cleared. Empty when the
 // block is not a readable TIFF structure.

@@ -45,7 +45,7 @@ class Rules {
   Rule For(std::string_view space, std::string_view name) const {
     const auto number = [](auto value) { return Rule{Change::kSet, std::to_string(value)}; };
     if (space == kTiffNamespace) {
-      if (name == "Orientation") return Rule{Change::kSet, "1"};
+      if (name == "Orientation") return number(picture_.orientation);
       if (name == "XResolution") return Rule{Change::kSet, std::to_string(picture_.xDpi) + "/1"};
       if (name == "YResolution") return Rule{Change::kSet, std::to_string(picture_.yDpi) + "/1"};
       if (name == "ResolutionUnit") return Rule{Change::kSet, "2"};

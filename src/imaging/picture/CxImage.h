@@ -4,6 +4,7 @@
 // out as a Windows device-independent bitmap (40-byte header, palette, rows), which
 // GetDIB hands out as it is.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,7 +166,9 @@ class CxImage {
 
   // Reads a picture; type 0 finds the format from the content.
   bool Load(const std::wstring& path, uint32_t type = kImageNone);
-  // Whether the last Load found a reader that took the file for its own: true for every
+  // Load from the bytes of a whole file already read.
+  bool Decode(std::span<const uint8_t> file, uint32_t type = kImageNone);
+  // Whether the last Load or Decode found a reader that took the file for its own: true for every
   // picture loaded and for a file of a known format that could not be decoded (cut,
   // damaged, of an impossible size); false for a file no reader recognises or that
   // could not be opened.

@@ -1,5 +1,6 @@
 // JPEG through libjpeg: greyscale, colour and CMYK files in; 24-bit or grey pictures out.
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "imaging/formats/Codecs.h"
 #include "imaging/formats/common/DecodeLimits.h"
+#include "imaging/formats/jpeg/JpegHeader.h"
 #include "imaging/formats/jpeg/JpegMetadata.h"
 #include "imaging/picture/Resolution.h"
 
@@ -73,15 +75,15 @@ constexpr int kDensityDotsPerInch = 1;
 constexpr int kDensityDotsPerCentimetre = 2;
 
 // The JFIF density; Load puts the EXIF block's resolution, where it states one, over it.
-void ApplyResolution(const jpeg_decompress_struct& cinfo, CxImage& image) {
+void ReadResolution(const jpeg_decompress_struct& cinfo, JpegHeader& header) {
   // A density without a unit only gives the pixel aspect ratio, not a resolution.
   if (!cinfo.saw_JFIF_marker || cinfo.X_density == 0 || cinfo.Y_density == 0) return;
   if (cinfo.density_unit == kDensityDotsPerInch) {
-    image.SetXDPI(cinfo.X_density);
-    image.SetYDPI(cinfo.Y_density);
+    header.xDpi = cinfo.X_density;
+    header.yDpi = cinfo.Y_density;
   } else if (cinfo.density_unit == kDensityDotsPerCentimetre) {
-    image.SetXDPI(imaging::DotsPerCentimetreToInch(cinfo.X_density));
-    image.SetYDPI(imaging::DotsPerCentimetreToInch(cinfo.Y_density));
+    header.xDpi = imaging::DotsPerCentimetreToInch(cinfo.X_density);
+    header.yDpi = imaging::DotsPerCentimetreToInch(cinfo.Y_density);
   }
 }
 
@@ -137,40 +139,75 @@ void LimitLibraryMemory(jpeg_decompress_struct& cinfo) {
       static_cast<long>(coefficients + coefficients / 4 + kWorkingRows * rowBytes + kFixedBuffers);
 }
 
-// Everything between setjmp and the last libjpeg call lives in `cinfo` or `image`, so the
-// jump leaves no C++ object half-destroyed.
-bool ReadJpeg(FileBytes file, jpeg_decompress_struct& cinfo, JpegErrors& errors, CxImage& image) {
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    return DecodeFailure(image, errors.message);
-  }
+bool IsCmyk(const jpeg_decompress_struct& cinfo) {
+  return cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+}
+
+// Reads the header of `file` into `cinfo`, set up for decoding, and into `header`; false,
+// with the reason in `image`, for a frame the file cannot hold. Runs under the caller's
+// setjmp, and like every libjpeg call there keeps all it makes in its arguments.
+bool ReadHeader(FileBytes file, jpeg_decompress_struct& cinfo, JpegHeader& header, CxImage& image) {
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
   KeepMetadataMarkers(cinfo);
   jpeg_save_markers(&cinfo, kIccMarker, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
 
-  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
-  cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  cinfo.out_color_space = grey ? JCS_GRAYSCALE : IsCmyk(cinfo) ? JCS_CMYK : JCS_EXT_BGR;
   jpeg_calc_output_dimensions(&cinfo);
-  if (!CheckFrameSize(cinfo, file, image)) {
+  if (!CheckFrameSize(cinfo, file, image)) return false;
+  header.width = cinfo.output_width;
+  header.height = cinfo.output_height;
+  header.bpp = grey ? 8 : 24;
+  header.recompressible = cinfo.data_precision == 8 && !cinfo.arith_code &&
+                          (cinfo.num_components == 1 || cinfo.num_components == 3);
+  ReadResolution(cinfo, header);
+  // The EXIF block also says how the rows lie; Load reads it and turns the picture.
+  header.metadata = ReadJpegMetadata(cinfo);
+  return true;
+}
+
+bool ReadHeaderOnly(FileBytes file, jpeg_decompress_struct& cinfo, JpegErrors& errors, JpegHeader& header,
+                    CxImage& failure) {
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  const bool read = ReadHeader(file, cinfo, header, failure);
+  jpeg_destroy_decompress(&cinfo);
+  return read;
+}
+
+std::atomic<uint64_t> pixelDecodes{0};
+
+// Everything between setjmp and the last libjpeg call lives in `cinfo`, `header` or
+// `image`, so the jump leaves no C++ object half-destroyed.
+bool ReadJpeg(FileBytes file, jpeg_decompress_struct& cinfo, JpegErrors& errors, JpegHeader& header,
+              CxImage& image) {
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return DecodeFailure(image, errors.message);
+  }
+  if (!ReadHeader(file, cinfo, header, image)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
   LimitLibraryMemory(cinfo);
+  const bool cmyk = IsCmyk(cinfo);
   // Every row is written below: libjpeg delivers each one whole, also for a stream cut short.
-  if (!CreateDecodedPicture(image, "JPEG", cinfo.output_width, cinfo.output_height, grey ? 8 : 24, kImageJpg,
+  if (!CreateDecodedPicture(image, "JPEG", header.width, header.height, header.bpp, kImageJpg,
                             CxImage::Rows::kFilledByCaller)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
-  if (grey) image.SetGrayPalette();
-  ApplyResolution(cinfo, image);
+  if (header.bpp == 8) image.SetGrayPalette();
+  image.SetXDPI(header.xDpi);
+  image.SetYDPI(header.yDpi);
   ApplyIccProfile(cinfo, image);
-  // The EXIF block also says how the rows lie; Load reads it and turns the picture.
-  image.SetMetadata(ReadJpegMetadata(cinfo));
+  image.SetMetadata(std::move(header.metadata));
 
+  pixelDecodes.fetch_add(1, std::memory_order_relaxed);
   jpeg_start_decompress(&cinfo);
   JSAMPARRAY cmykRow = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                          cinfo.output_width * 4, 1)
@@ -276,8 +313,23 @@ bool DecodeJpeg(FileBytes file, CxImage& image) {
   InstallErrors(errors);
   jpeg_decompress_struct cinfo;
   cinfo.err = &errors.manager;
-  return ReadJpeg(file, cinfo, errors, image);
+  JpegHeader header;
+  return ReadJpeg(file, cinfo, errors, header, image);
 }
+
+std::optional<JpegHeader> ReadJpegHeader(FileBytes file) {
+  if (!IsJpegFile(file)) return std::nullopt;
+  JpegErrors errors;
+  InstallErrors(errors);
+  jpeg_decompress_struct cinfo;
+  cinfo.err = &errors.manager;
+  JpegHeader header;
+  CxImage failure;
+  if (!ReadHeaderOnly(file, cinfo, errors, header, failure)) return std::nullopt;
+  return header;
+}
+
+uint64_t JpegPixelDecodes() { return pixelDecodes.load(std::memory_order_relaxed); }
 
 imaging::PixelKind JpegStoredPixels(const CxImage& image) {
   return image.GetBpp() == 8 ? imaging::PixelKind::Grey : imaging::PixelKind::Colour;

@@ -1,28 +1,23 @@
 #include "imaging/formats/jxl/JpegToJxl.h"
 
-#include <new>
-#include <string_view>
+#include <optional>
+#include <vector>
 
-#include "imaging/formats/Codecs.h"
-#include "platform/Files.h"
+#include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/jpeg/JpegSegments.h"
+#include "imaging/metadata/MetadataBlocks.h"
 
-bool RecompressJpegFileAsJxl(const std::wstring& jpegPath, const std::wstring& jxlPath, std::string& error) {
-  std::string jpeg;
-  if (!platform::ReadWholeFile(jpegPath, jpeg)) {
-    error = "File not found";
+bool JpegAsJxl(codecs::FileBytes file, const codecs::JpegHeader& header, MetadataPolicy policy,
+               codecs::OutputBytes& jxl, std::string& error) {
+  if (policy == MetadataPolicy::KeepAll) return codecs::RecompressJpegAsJxl(file, header, jxl, error);
+  // The rows stay as stored, so the blocks keep describing them in the source's orientation.
+  const imaging::WrittenPicture stored{header.width, header.height, header.xDpi, header.yDpi, header.orientation};
+  const PictureMetadata metadata =
+      imaging::MetadataForOutput(header.metadata, ImageFormatOf(kImageJpg).carriesMetadata, stored, policy);
+  const std::optional<std::vector<uint8_t>> stream = codecs::JpegWithMetadata(file, metadata);
+  if (!stream) {
+    error = "JPEG: the file's segments cannot be followed to its end";
     return false;
   }
-  codecs::OutputBytes jxl;
-  try {
-    const codecs::FileBytes bytes(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size());
-    if (!codecs::RecompressJpegAsJxl(bytes, jxl, error)) return false;
-  } catch (const std::bad_alloc&) {
-    error = "Out of memory";
-    return false;
-  }
-  if (!platform::ReplaceFileContents(jxlPath, std::string_view(reinterpret_cast<const char*>(jxl.data()), jxl.size()))) {
-    error = "Can't create file";
-    return false;
-  }
-  return true;
+  return codecs::RecompressJpegAsJxl(*stream, header, jxl, error);
 }

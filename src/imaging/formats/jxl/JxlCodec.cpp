@@ -363,13 +363,26 @@ bool EncodeJxl(const CxImage& image, const EncodeExtras& extras, OutputBytes& ou
   return DrainEncoder(encoder.get(), out, error);
 }
 
-bool RecompressJpegAsJxl(FileBytes jpeg, OutputBytes& out, std::string& error) {
+bool RecompressJpegAsJxl(FileBytes jpeg, const JpegHeader& header, OutputBytes& out, std::string& error) {
   const EncoderPtr encoder(JxlEncoderCreate(nullptr));
   if (encoder == nullptr) return EncoderFailed(error);
   JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
   if (settings == nullptr || JxlEncoderStoreJPEGMetadata(encoder.get(), JXL_TRUE) != JXL_ENC_SUCCESS ||
-      JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, kEffort) != JXL_ENC_SUCCESS ||
-      JxlEncoderAddJPEGFrame(settings, jpeg.data(), jpeg.size()) != JXL_ENC_SUCCESS) {
+      JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, kEffort) != JXL_ENC_SUCCESS) {
+    return EncoderFailed(error);
+  }
+  // libjxl takes the orientation of the JPEG's EXIF block when it has one; a JPEG whose
+  // block went gets it from the header, set as libjxl itself sets it for the JPEG.
+  if (header.orientation != 1) {
+    JxlBasicInfo info;
+    JxlEncoderInitBasicInfo(&info);
+    info.xsize = header.width;
+    info.ysize = header.height;
+    info.uses_original_profile = JXL_TRUE;
+    info.orientation = static_cast<JxlOrientation>(header.orientation);
+    if (JxlEncoderSetBasicInfo(encoder.get(), &info) != JXL_ENC_SUCCESS) return EncoderFailed(error);
+  }
+  if (JxlEncoderAddJPEGFrame(settings, jpeg.data(), jpeg.size()) != JXL_ENC_SUCCESS) {
     error = "JPEG XL: this JPEG file cannot be recompressed";
     return false;
   }
