@@ -6,12 +6,46 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <jpeglib.h>
+
 #include "TestData.h"
 #include "imaging/colour/IccProfile.h"
 #include "platform/Files.h"
 #include "platform/Strings.h"
 
 namespace codectest {
+
+codecs::OutputBytes FlatLibjpegFile(const std::vector<uint8_t>& colour, int lumaSampling) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  const bool cmyk = colour.size() == 4;
+  cinfo.image_width = 16;
+  cinfo.image_height = 16;
+  cinfo.input_components = cmyk ? 4 : 3;
+  cinfo.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  if (cmyk) jpeg_set_colorspace(&cinfo, JCS_CMYK);
+  cinfo.comp_info[0].h_samp_factor = lumaSampling;
+  cinfo.comp_info[0].v_samp_factor = 1;
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row;
+  for (int x = 0; x < 16; ++x) row.insert(row.end(), colour.begin(), colour.end());
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&cinfo, &pointer, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  codecs::OutputBytes bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
 
 CxImage Gradient24(uint32_t width, uint32_t height) {
   CxImage image;

@@ -9,6 +9,11 @@
 
 namespace codectest {
 
+// A flat 16 x 16 JPEG written by libjpeg directly: three values give a YCbCr file of that
+// RGB colour, four a CMYK file as Adobe writes it. `lumaSampling` is the first
+// component's horizontal sampling factor (1, 2 or 4).
+codecs::OutputBytes FlatLibjpegFile(const std::vector<uint8_t>& colour, int lumaSampling = 1);
+
 // 24 bits with smooth ramps in every channel, as photographs have.
 CxImage Gradient24(uint32_t width, uint32_t height);
 // 24 bits with unrelated values in every byte, which only a lossless codec keeps.

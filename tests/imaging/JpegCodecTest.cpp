@@ -1,7 +1,6 @@
 // JPEG through libjpeg: what is written, what comes back, and damaged files.
 #include <gtest/gtest.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -140,43 +139,8 @@ TEST(JpegCodec, ExifResolutionWinsOverJfif) {
   }
 }
 
-struct TestJpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-// A flat CMYK file as Adobe writes it, built with libjpeg directly.
-OutputBytes FlatCmykJpeg(uint8_t c, uint8_t m, uint8_t y, uint8_t k) {
-  jpeg_compress_struct cinfo;
-  TestJpegErrors errors;
-  cinfo.err = jpeg_std_error(&errors.manager);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = 16;
-  cinfo.image_height = 16;
-  cinfo.input_components = 4;
-  cinfo.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_colorspace(&cinfo, JCS_CMYK);
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<JSAMPLE> row;
-  for (int x = 0; x < 16; ++x) row.insert(row.end(), {c, m, y, k});
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW pointer = row.data();
-    jpeg_write_scanlines(&cinfo, &pointer, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  OutputBytes bytes(buffer, buffer + size);
-  std::free(buffer);
-  return bytes;
-}
-
 TEST(JpegCodec, CmykCombinesTheStoredChannels) {
-  const CxImage decoded = Decode(codecs::DecodeJpeg, FlatCmykJpeg(200, 100, 50, 220));
+  const CxImage decoded = Decode(codecs::DecodeJpeg, codectest::FlatLibjpegFile({200, 100, 50, 220}));
   ASSERT_EQ(decoded.GetBpp(), 24);
   const RgbQuad colour = decoded.GetPixelColor(5, 5);
   EXPECT_NEAR(colour.blue, 220 * 50 / 255, 2);
