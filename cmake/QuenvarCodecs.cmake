@@ -25,7 +25,7 @@ endif()
 # The libraries found through pkg-config, each as an imported target Quenvar::<name> to link:
 #   Quenvar::webp   WebP with its container and animation parts
 #   Quenvar::heif   HEIF and AVIF (decoding HEVC and AV1, encoding AV1 with libaom)
-#   Quenvar::jxl    JPEG XL
+#   Quenvar::jxl    JPEG XL, with its thread pool
 #   Quenvar::lcms2  Little CMS colour management
 # Natively these are Debian's shared libraries; for Windows the static ones cross-built into
 # the cache (PKG_CONFIG_LIBDIR is the cache's), with all their private dependencies.
@@ -53,7 +53,7 @@ endfunction()
 
 quenvar_pkg_config_target(heif libheif)
 quenvar_pkg_config_target(webp libwebpmux libwebpdemux libwebp)
-quenvar_pkg_config_target(jxl libjxl)
+quenvar_pkg_config_target(jxl libjxl libjxl_threads)
 quenvar_pkg_config_target(lcms2 lcms2)
 if(WIN32)
   target_compile_definitions(Quenvar::heif INTERFACE LIBHEIF_STATIC_BUILD)

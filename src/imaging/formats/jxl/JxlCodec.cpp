@@ -8,6 +8,8 @@
 #include <jxl/color_encoding.h>
 #include <jxl/decode.h>
 #include <jxl/encode.h>
+#include <jxl/thread_parallel_runner.h>
+#include <jxl/thread_parallel_runner_cxx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -364,8 +366,15 @@ bool EncodeJxl(const CxImage& image, const EncodeExtras& extras, OutputBytes& ou
 }
 
 bool RecompressJpegAsJxl(FileBytes jpeg, const JpegHeader& header, OutputBytes& out, std::string& error) {
+  // The work spreads over the machine's cores, as cjxl's does, so that a run of fewer
+  // photos than cores does not wait for its largest on one; the file comes out the same.
+  const JxlThreadParallelRunnerPtr runner =
+      JxlThreadParallelRunnerMake(nullptr, JxlThreadParallelRunnerDefaultNumWorkerThreads());
   const EncoderPtr encoder(JxlEncoderCreate(nullptr));
-  if (encoder == nullptr) return EncoderFailed(error);
+  if (runner == nullptr || encoder == nullptr ||
+      JxlEncoderSetParallelRunner(encoder.get(), JxlThreadParallelRunner, runner.get()) != JXL_ENC_SUCCESS) {
+    return EncoderFailed(error);
+  }
   JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
   if (settings == nullptr || JxlEncoderStoreJPEGMetadata(encoder.get(), JXL_TRUE) != JXL_ENC_SUCCESS ||
       JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, kEffort) != JXL_ENC_SUCCESS) {
