@@ -15,6 +15,7 @@
 #include "engine/ConvertOneFile.h"
 #include "imaging/formats/Codecs.h"
 #include "imaging/formats/jpeg/JpegHeader.h"
+#include "imaging/formats/jpeg/JpegSegments.h"
 #include "imaging/metadata/IptcRecords.h"
 #include "platform/Files.h"
 #include "platform/Strings.h"
@@ -188,6 +189,24 @@ TEST_F(JpegToJxlTest, TheMetadataChoiceTakesItsPartOutOfTheJpegData) {
       EXPECT_NE(rebuilt.find(photo.picture), std::string::npos);
     }
   }
+}
+
+// The stream handed to libjxl without metadata keeps what decoding needs (JFIF, the
+// colour profile's chunks, Adobe's transform) and the coded picture byte for byte; a
+// file cut short is not rebuilt at all, so it never goes on as its DCT data.
+TEST(JpegWithMetadata, KeepsWhatDecodingNeedsAndRefusesAFileCutShort) {
+  const SegmentedPhoto photo = MakeSegmentedPhoto(true);
+  const std::string needed = Segment(0xE2, std::string("ICC_PROFILE\0\x01\x01", 14) + "profile bytes") +
+                             Segment(0xEE, std::string("Adobe\0\x64\0\0\0\0\x01", 12));
+  const std::string file = photo.file.substr(0, photo.head.size()) + needed + photo.file.substr(photo.head.size());
+  const auto bytes = [](const std::string& text) {
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  };
+  const std::optional<std::vector<uint8_t>> rebuilt = codecs::JpegWithMetadata(bytes(file), PictureMetadata{});
+  ASSERT_TRUE(rebuilt.has_value());
+  EXPECT_EQ(std::string(rebuilt->begin(), rebuilt->end()), photo.head + needed + photo.picture);
+  const std::string cut = photo.head + photo.picture.substr(0, photo.picture.size() - 40);
+  EXPECT_FALSE(codecs::JpegWithMetadata(bytes(cut), PictureMetadata{}).has_value());
 }
 
 // Keeping everything hands libjxl the file as it stands, so the output is what libjxl

@@ -1,4 +1,5 @@
-// JPEG through libjpeg: greyscale, colour and CMYK files in; 24-bit or grey pictures out.
+// JPEG through libjpeg: greyscale, colour and CMYK files in; 24-bit or grey pictures out,
+// or the header alone (JpegHeader.h).
 #include <algorithm>
 #include <atomic>
 #include <csetjmp>
