@@ -151,7 +151,7 @@ bool Converted(const ConversionOptions& options, ConversionOutcome& outcome) {
 bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sourcePath, LoadedSource& source,
                        ConversionOutcome& outcome) {
   outcome = {};
-  source = {};
+  source = LoadedSource();
   std::string contents;
   if (!platform::ReadWholeFile(sourcePath, contents)) {
     outcome.result = FileOutcome::NotAPicture;
