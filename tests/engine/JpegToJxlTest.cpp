@@ -5,11 +5,11 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "../imaging/CodecTestSupport.h"
 #include "EngineTestSupport.h"
+#include "OutsideTools.h"
 #include "TempFolder.h"
 #include "TestData.h"
 #include "engine/ConvertOneFile.h"
@@ -27,17 +27,19 @@ constexpr int kPercentage = 1;  // position in the resize list
 
 std::string Quoted(const std::wstring& path) { return "'" + platform::ToUtf8(path) + "'"; }
 
-// What a tool prints on its standard output; empty when it fails.
+// What a tool prints on its standard output; empty when it fails (always in Windows
+// builds, which have none of the tools).
 std::string ToolOutput(const std::string& command) {
   std::string output;
+#ifndef _WIN32
   FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
   if (pipe == nullptr) return output;
   std::array<char, 4096> buffer{};
   while (const size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), read);
-  return pclose(pipe) == 0 ? output : std::string();
+  if (pclose(pipe) != 0) output.clear();
+#endif
+  return output;
 }
-
-bool ToolRuns(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 // The latitude exiftool reads in a file; empty when it finds none.
 std::string ExiftoolLatitude(const std::wstring& path) {
@@ -126,7 +128,7 @@ class JpegToJxlTest : public ::testing::Test {
   // The JPEG djxl rebuilds from the last output; false when it cannot.
   bool Rebuild(std::string& jpeg) {
     const std::wstring rebuilt = folder / L"rebuilt.jpg";
-    if (!ToolRuns("djxl " + Quoted(outcome.outputPath) + " " + Quoted(rebuilt))) return false;
+    if (!RunQuietly("djxl " + Quoted(outcome.outputPath) + " " + Quoted(rebuilt))) return false;
     jpeg = FileBytes(rebuilt);
     return true;
   }
@@ -134,7 +136,7 @@ class JpegToJxlTest : public ::testing::Test {
   // The last output as djxl shows it.
   CxImage ShownByDjxl() {
     const std::wstring shown = folder / L"shown.png";
-    EXPECT_TRUE(ToolRuns("djxl " + Quoted(outcome.outputPath) + " " + Quoted(shown)));
+    EXPECT_TRUE(RunQuietly("djxl " + Quoted(outcome.outputPath) + " " + Quoted(shown)));
     return LoadPicture(shown);
   }
 
@@ -144,19 +146,21 @@ class JpegToJxlTest : public ::testing::Test {
   ConversionOptions options;
   NameTemplate nameTemplate{L"{name}.{ext}"};
   ConversionOutcome outcome;
-  const bool djxl = ToolRuns("djxl --version");
+  const bool djxl = RunQuietly("djxl --version");
 };
 
 // Each choice keeps the DCT data; what it removes is gone from the JPEG XL file and from
 // the JPEG djxl gives back, the EXIF block our reader refuses included: its GPS
 // directory is still readable to others, so it never passes whole.
 TEST_F(JpegToJxlTest, TheMetadataChoiceTakesItsPartOutOfTheJpegData) {
-  const bool exiftool = ToolRuns("exiftool -ver");
+  const bool exiftool = RunQuietly("exiftool -ver");
   for (const bool xmpAndIptc : {false, true}) {
     SCOPED_TRACE(xmpAndIptc ? "with XMP and IPTC" : "EXIF alone");
     const SegmentedPhoto photo = MakeSegmentedPhoto(xmpAndIptc);
     WriteText(source + L"/photo.jpg", photo.file);
-    if (exiftool) ASSERT_FALSE(ExiftoolLatitude(source + L"/photo.jpg").empty()) << "exiftool reads no GPS here";
+    if (exiftool) {
+      ASSERT_FALSE(ExiftoolLatitude(source + L"/photo.jpg").empty()) << "exiftool reads no GPS here";
+    }
     for (const MetadataChoice choice : {kMetadataRemoveAll, kMetadataRemoveLocation}) {
       SCOPED_TRACE(choice);
       options.metadata = choice;
@@ -168,7 +172,9 @@ TEST_F(JpegToJxlTest, TheMetadataChoiceTakesItsPartOutOfTheJpegData) {
       if (!djxl) continue;
       std::string rebuilt;
       ASSERT_TRUE(Rebuild(rebuilt)) << "djxl cannot rebuild the JPEG";
-      if (exiftool) EXPECT_EQ(ExiftoolLatitude(folder / L"rebuilt.jpg"), "");
+      if (exiftool) {
+        EXPECT_EQ(ExiftoolLatitude(folder / L"rebuilt.jpg"), "");
+      }
       if (choice == kMetadataRemoveAll || !xmpAndIptc) {
         EXPECT_EQ(rebuilt, photo.head + photo.picture);
         continue;
@@ -222,7 +228,9 @@ TEST_F(JpegToJxlTest, KeepingAllMetadataRecompressesTheFileAsItStands) {
   ASSERT_TRUE(codecs::RecompressJpegAsJxl(file, codecs::JpegHeader{}, expected, error)) << error;
   EXPECT_EQ(FileBytes(outcome.outputPath), std::string(expected.begin(), expected.end()));
   std::string rebuilt;
-  if (djxl && Rebuild(rebuilt)) EXPECT_EQ(rebuilt, photo.file);
+  if (djxl && Rebuild(rebuilt)) {
+    EXPECT_EQ(rebuilt, photo.file);
+  }
 }
 
 // A phone photo stored on its side (orientation 6, 64 x 48 stored) goes as its DCT data
@@ -250,7 +258,9 @@ TEST_F(JpegToJxlTest, PhotosStoredOnTheirSideGoLosslesslyAndShowUpright) {
     EXPECT_LE(codectest::MaxColourDifference(byDjxl, upright), kDecoderAgreement);
     std::string rebuilt;
     ASSERT_TRUE(Rebuild(rebuilt)) << "djxl cannot rebuild the JPEG";
-    if (choice == kMetadataKeepAll) EXPECT_EQ(rebuilt, FileBytes(source + L"/phone.jpg"));
+    if (choice == kMetadataKeepAll) {
+      EXPECT_EQ(rebuilt, FileBytes(source + L"/phone.jpg"));
+    }
   }
 }
 
