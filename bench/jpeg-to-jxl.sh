@@ -46,7 +46,8 @@ peak_run() {
   setsid "$@" >/dev/null 2>&1 &
   pid=$!
   while kill -0 "$pid" 2>/dev/null; do
-    now=$(ps -o rss= -s "$pid" 2>/dev/null | awk '{ kb += $1 } END { print kb + 0 }')
+    # ps fails once the session has ended between the test and the sample.
+    now=$({ ps -o rss= -s "$pid" 2>/dev/null || true; } | awk '{ kb += $1 } END { print kb + 0 }')
     if ((now > peak)); then peak=$now; fi
     sleep 0.02
   done

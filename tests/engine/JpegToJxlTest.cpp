@@ -31,7 +31,9 @@ std::string Quoted(const std::wstring& path) { return "'" + platform::ToUtf8(pat
 // builds, which have none of the tools).
 std::string ToolOutput(const std::string& command) {
   std::string output;
-#ifndef _WIN32
+#ifdef _WIN32
+  (void)command;
+#else
   FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
   if (pipe == nullptr) return output;
   std::array<char, 4096> buffer{};
