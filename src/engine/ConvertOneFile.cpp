@@ -102,19 +102,14 @@ int32_t RequestedDepth(const ConversionOptions& options) {
   return EntryOrFirst(GetEngineTables().colourDepths, options.bpp)->bitsPerPixel;
 }
 
-// A JPEG whose every pixel would reach the JPEG XL file as decoded (no resize, effect or
-// depth change) goes as its DCT data: the JPEG XL header turns it upright, and the
-// metadata choice applies to its segments (JpegAsJxl).
+// A JPEG that libjxl can take goes as its DCT data when the options let it: the JPEG XL
+// header turns it upright, and the metadata choice applies to its segments (JpegAsJxl).
 bool PassesAsJpegData(const ConversionOptions& options, const codecs::JpegHeader& header) {
-  if (!header.recompressible || OutputType(options, kImageJpg) != kImageJxl) return false;
-  const bool effects = options.normalize || options.grayScale || options.negative || options.mirror || options.flip;
   // Orientations 5 to 8 turn the stored rows a quarter.
   const bool turned = header.orientation >= 5;
   const auto width = static_cast<int32_t>(turned ? header.height : header.width);
   const auto height = static_cast<int32_t>(turned ? header.width : header.height);
-  const TargetSize target = OutputSize(options, kImageJpg, width, height);
-  const int32_t depth = EffectiveDepth(ImageFormatOf(kImageJxl).depthRule, RequestedDepth(options));
-  return !effects && target.width == width && target.height == height && (depth == 0 || depth == header.bpp);
+  return header.recompressible && OptionsPassJpegData(options, width, height, header.bpp);
 }
 
 // Makes the JPEG XL file of a JPEG source that goes as its DCT data; false when the
@@ -251,6 +246,14 @@ bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate
   return LoadSourcePicture(options, sourceRoot + relativeFolder + L"/" + fileName, source, result) &&
          NameOutput(options, nameTemplate, relativeFolder, fileName, source, result) &&
          !KeepsExistingOutput(options, result) && WriteOutput(options, source, result);
+}
+
+bool OptionsPassJpegData(const ConversionOptions& options, int32_t width, int32_t height, int32_t bpp) {
+  if (OutputType(options, kImageJpg) != kImageJxl) return false;
+  const bool effects = options.normalize || options.grayScale || options.negative || options.mirror || options.flip;
+  const TargetSize target = OutputSize(options, kImageJpg, width, height);
+  const int32_t depth = EffectiveDepth(ImageFormatOf(kImageJxl).depthRule, RequestedDepth(options));
+  return !effects && target.width == width && target.height == height && (depth == 0 || depth == bpp);
 }
 
 uint32_t OutputType(const ConversionOptions& options, uint32_t loadedType) {

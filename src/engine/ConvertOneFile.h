@@ -43,6 +43,11 @@ bool KeepsExistingOutput(const ConversionOptions& options, ConversionOutcome& ou
 // recompressed JPEG is written as it was made.
 bool WriteOutput(const ConversionOptions& options, LoadedSource& source, ConversionOutcome& outcome);
 
+// Whether the options let a JPEG of `width` x `height` (upright) that decodes to `bpp`
+// bits per pixel go into its output as its DCT data: written as JPEG XL with no resize,
+// effect or depth change. Its own coding decides the rest (JpegHeader::recompressible).
+bool OptionsPassJpegData(const ConversionOptions& options, int32_t width, int32_t height, int32_t bpp);
+
 // The type a picture loaded as `loadedType` is written in.
 uint32_t OutputType(const ConversionOptions& options, uint32_t loadedType);
 

@@ -19,6 +19,10 @@ constexpr uint64_t kBytesPerPixel = 4;  // true colour with an alpha channel
 constexpr uint64_t kGuessedPixelsPerFileByte = 4;
 // Writing PNG holds the filtered rows and the compressed stream beside the picture.
 constexpr uint64_t kPngWriteCopies = 3;
+// libjxl recompressing a JPEG holds its coefficients and its own working copies: 19 to
+// 24 bytes per pixel for subsampled photos of 13 to 20 megapixels, 32 for a 4:4:4
+// progressive one of 16, as cjxl --lossless_jpeg=1 does too.
+constexpr uint64_t kJpegRecompressBytesPerPixel = 36;
 
 struct FileHead {
   uint64_t size = 0;
@@ -51,6 +55,11 @@ uint64_t EstimateConversionMemory(const ConversionOptions& options, const std::w
   const uint64_t picture = pixels * kBytesPerPixel;
   const int32_t width = static_cast<int32_t>(std::min<uint32_t>(probed.width, INT32_MAX));
   const int32_t height = static_cast<int32_t>(std::min<uint32_t>(probed.height, INT32_MAX));
+  // No pixel is decoded: the file, libjxl's work and the file it makes (most JPEGs are
+  // colour ones, and one that libjxl refuses is decoded after all).
+  if (probed.type == kImageJpg && OptionsPassJpegData(options, width, height, 24)) {
+    return head.size * 2 + pixels * kJpegRecompressBytesPerPixel;
+  }
   const TargetSize target = OutputSize(options, probed.type, width, height);
   const bool resized = target.width > 0 && target.height > 0 && (target.width != width || target.height != height);
   const uint64_t writtenPixels = resized ? uint64_t(target.width) * uint64_t(target.height) : pixels;

@@ -13,6 +13,7 @@ uint64_t DefaultMemoryBudget();
 // probe, a size guessed from the file's length), through the stages of the conversion:
 // the file, the picture it decodes to and what the reader's library holds meanwhile;
 // the picture and its resized copy; and the picture written in the chosen output
-// format and what the writer's library holds meanwhile. 0 for a file that cannot be
-// opened.
+// format and what the writer's library holds meanwhile; for a JPEG that goes into JPEG
+// XL as its DCT data, the file and what libjxl holds recompressing it. 0 for a file that
+// cannot be opened.
 uint64_t EstimateConversionMemory(const ConversionOptions& options, const std::wstring& sourcePath);

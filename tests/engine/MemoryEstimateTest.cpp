@@ -28,6 +28,7 @@ class MemoryEstimate : public ::testing::Test {
     ASSERT_TRUE(flat.Create(kSide, kSide, 24, kImageBmp));
     WritePicture(*folder_ / L"flat.jp2", flat, kImageJp2);
     WritePicture(*folder_ / L"flat.png", flat, kImagePng);
+    WritePicture(*folder_ / L"flat.jpg", flat, kImageJpg);
   }
   static void TearDownTestSuite() { folder_.reset(); }
 
@@ -73,6 +74,20 @@ TEST_F(MemoryEstimate, CountsWhatTheWriterHolds) {
     EXPECT_GE(estimate, kPixels * c.atLeastPerPixel) << c.output;
     EXPECT_LT(estimate, kPixels * c.belowPerPixel) << c.output;
   }
+}
+
+// A JPEG that goes into JPEG XL as its DCT data is never decoded: libjxl's work counts
+// (up to 32 bytes per pixel), not a picture and the pixel encoder's; resized, it is
+// decoded and encoded as any picture is.
+TEST_F(MemoryEstimate, CountsTheRecompressionOfAJpegThatGoesAsItsData) {
+  ConversionOptions options;
+  options.format = 17;  // JPEG XL
+  const uint64_t recompressed = EstimateConversionMemory(options, Path(L"flat.jpg"));
+  EXPECT_GE(recompressed, kPixels * 32);
+  EXPECT_LT(recompressed, kPixels * 40);
+  options.resizeType = kPercentageResize;
+  options.percentage = 90;
+  EXPECT_GE(EstimateConversionMemory(options, Path(L"flat.jpg")), kPixels * 40);
 }
 
 }  // namespace
