@@ -112,25 +112,41 @@ bool PassesAsJpegData(const ConversionOptions& options, const codecs::JpegHeader
   return header.recompressible && OptionsPassJpegData(options, width, height, header.bpp);
 }
 
-// Makes the JPEG XL file of a JPEG source that goes as its DCT data; false when the
-// source is no such JPEG or libjxl cannot take it.
-bool RecompressesJpeg(const ConversionOptions& options, codecs::FileBytes file, LoadedSource& source) {
+// Keeps the file of a JPEG source that goes as its DCT data, with its header; false
+// when the source is no such JPEG.
+bool KeepsJpegData(const ConversionOptions& options, std::string& contents, LoadedSource& source) {
+  const codecs::FileBytes file(reinterpret_cast<const uint8_t*>(contents.data()), contents.size());
   if (OutputType(options, kImageJpg) != kImageJxl || !codecs::IsJpegFile(file)) return false;
-  const std::optional<codecs::JpegHeader> header = LoadJpegHeader(file);
+  std::optional<codecs::JpegHeader> header = LoadJpegHeader(file);
   if (!header || !PassesAsJpegData(options, *header)) return false;
+  source.jpegHeader = std::move(*header);
+  source.jpegFile = std::move(contents);
+  return true;
+}
+
+// The JPEG XL file of a JPEG kept as its DCT data; false when libjxl cannot take it.
+bool RecompressJpeg(const ConversionOptions& options, const LoadedSource& source, codecs::OutputBytes& jxl) {
   std::string error;
-  bool made = false;
   try {
-    made = JpegAsJxl(file, *header, static_cast<MetadataPolicy>(options.metadata), source.jpegXl, error);
+    return JpegAsJxl(source.JpegBytes(), source.jpegHeader, static_cast<MetadataPolicy>(options.metadata), jxl, error);
   } catch (const std::bad_alloc&) {
-    made = false;
-  }
-  if (!made) {
-    source.jpegXl = {};
     return false;
   }
-  source.jpegBpp = header->bpp;
-  return true;
+}
+
+// Decodes a JPEG kept as its DCT data from the file as read, which goes.
+bool DecodeKeptJpeg(LoadedSource& source) {
+  const std::string file = std::move(source.jpegFile);
+  source.jpegFile.clear();
+  return source.picture.Decode({reinterpret_cast<const uint8_t*>(file.data()), file.size()}, kImageNone) &&
+         source.picture.IsValid();
+}
+
+// Ends a conversion that failed, with the picture's reason.
+bool PictureFailed(const CxImage& picture, ConversionOutcome& outcome) {
+  outcome.result = FileOutcome::Failed;
+  outcome.reason = picture.GetLastError();
+  return false;
 }
 
 // Ends a conversion whose file is written: the source's dates when asked.
@@ -153,11 +169,10 @@ bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sou
     outcome.reason = kCantOpenFileReason;
     return false;
   }
-  const codecs::FileBytes file(reinterpret_cast<const uint8_t*>(contents.data()), contents.size());
   CxImage& picture = source.picture;
-  if (RecompressesJpeg(options, file, source)) {
-    outcome.jpegToJxl = JpegToJxl::Recompressed;
-  } else if (!picture.Decode(file, kImageNone) || !picture.IsValid()) {
+  if (!KeepsJpegData(options, contents, source) &&
+      (!picture.Decode({reinterpret_cast<const uint8_t*>(contents.data()), contents.size()}, kImageNone) ||
+       !picture.IsValid())) {
     // A file of a known format that cannot be read is a picture lost, not a stray file.
     outcome.result = picture.LoadRecognisedFormat() ? FileOutcome::Failed : FileOutcome::NotAPicture;
     outcome.reason = picture.GetLastError();
@@ -195,17 +210,22 @@ bool KeepsExistingOutput(const ConversionOptions& options, ConversionOutcome& ou
 }
 
 bool WriteOutput(const ConversionOptions& options, LoadedSource& source, ConversionOutcome& outcome) {
-  if (source.Recompressed()) {
-    const std::vector<uint8_t>& jxl = source.jpegXl;
-    if (!platform::ReplaceFileContents(outcome.outputPath,
-                                       std::string_view(reinterpret_cast<const char*>(jxl.data()), jxl.size()))) {
-      outcome.result = FileOutcome::Failed;
-      outcome.reason = "Can't create file";
-      return false;
-    }
-    return Converted(options, outcome);
-  }
   CxImage& picture = source.picture;
+  if (source.HoldsJpegData()) {
+    codecs::OutputBytes jxl;
+    if (RecompressJpeg(options, source, jxl)) {
+      outcome.jpegToJxl = JpegToJxl::Recompressed;
+      if (!platform::ReplaceFileContents(outcome.outputPath,
+                                         std::string_view(reinterpret_cast<const char*>(jxl.data()), jxl.size()))) {
+        outcome.result = FileOutcome::Failed;
+        outcome.reason = "Can't create file";
+        return false;
+      }
+      return Converted(options, outcome);
+    }
+    // libjxl cannot take it: its pixels are encoded instead.
+    if (!DecodeKeptJpeg(source)) return PictureFailed(picture, outcome);
+  }
   const FormatEntry& format = ChosenFormat(options);
   const int32_t requestedBpp = RequestedDepth(options);
   const uint32_t outputType = format.OutputType(picture.GetType());
@@ -229,11 +249,7 @@ bool WriteOutput(const ConversionOptions& options, LoadedSource& source, Convers
   // Every lossy writer takes its quality from here.
   const SaveOptions saveOptions{.metadata = static_cast<MetadataPolicy>(options.metadata),
                                 .quality = static_cast<uint8_t>(options.quality)};
-  if (!picture.Save(outcome.outputPath, outputType, saveOptions)) {
-    outcome.result = FileOutcome::Failed;
-    outcome.reason = picture.GetLastError();
-    return false;
-  }
+  if (!picture.Save(outcome.outputPath, outputType, saveOptions)) return PictureFailed(picture, outcome);
   return Converted(options, outcome);
 }
 

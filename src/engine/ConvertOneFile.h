@@ -25,9 +25,8 @@ bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate
 
 // Clears `outcome` and loads the source, noting its file times; false when it is no
 // picture (NotAPicture) or a picture that cannot be read (Failed). A JPEG that goes into
-// JPEG XL as its DCT data, as the options and its header tell, is recompressed here and
-// no pixel of it is decoded; every other source, and a JPEG that libjxl cannot take, is
-// decoded (once).
+// JPEG XL as its DCT data, as the options and its header tell, is kept as read, no pixel
+// of it decoded; every other source is decoded.
 bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sourcePath, LoadedSource& source,
                        ConversionOutcome& outcome);
 
@@ -39,8 +38,9 @@ bool NameOutput(const ConversionOptions& options, NameTemplate& nameTemplate, co
 // True, with the outcome "skipped", when the output exists and overwriting is off.
 bool KeepsExistingOutput(const ConversionOptions& options, ConversionOutcome& outcome);
 
-// Resizes, applies the effects and the colour depth, and saves to outcome.outputPath; a
-// recompressed JPEG is written as it was made.
+// Resizes, applies the effects and the colour depth, and saves to outcome.outputPath. A
+// JPEG kept as its DCT data is recompressed into JPEG XL instead, or, when libjxl cannot
+// take it, decoded (once) and written as any picture is.
 bool WriteOutput(const ConversionOptions& options, LoadedSource& source, ConversionOutcome& outcome);
 
 // Whether the options let a JPEG of `width` x `height` (upright) that decodes to `bpp`

@@ -267,7 +267,8 @@ TEST_F(JpegToJxlTest, PhotosStoredOnTheirSideGoLosslesslyAndShowUpright) {
 }
 
 // The JPEG reader's count of pictures decoded shows which conversions decode: none that
-// go as DCT data; once, and only once, one whose pixels change or that libjxl refuses.
+// go as DCT data or whose output stays; once, and only once, one whose pixels change or
+// that libjxl refuses.
 TEST_F(JpegToJxlTest, NoPixelIsDecodedUnlessThePixelsAreEncoded) {
   const auto write = [&](const wchar_t* name, const codecs::OutputBytes& bytes) {
     WriteText(source + L"/" + name, std::string(bytes.begin(), bytes.end()));
@@ -299,6 +300,13 @@ TEST_F(JpegToJxlTest, NoPixelIsDecodedUnlessThePixelsAreEncoded) {
     EXPECT_EQ(codecs::JpegPixelDecodes() - before, c.decodes);
     EXPECT_EQ(LoadPicture(outcome.outputPath).GetType(), kImageJxl);
   }
+  // Nor when its output exists and stays.
+  options.overwriteExistingFile = false;
+  options.resizeType = 0;
+  const uint64_t before = codecs::JpegPixelDecodes();
+  EXPECT_FALSE(Convert(L"plain.jpg"));
+  EXPECT_EQ(outcome.result, FileOutcome::SkippedExisting);
+  EXPECT_EQ(codecs::JpegPixelDecodes() - before, 0u);
 }
 
 // Names show the depth the JPEG decodes to, read from its header.
