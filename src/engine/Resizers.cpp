@@ -4,6 +4,7 @@
 // floats, and results are truncated toward zero.
 #include "engine/Resizers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -85,6 +86,19 @@ TargetSize BestFitResizer::ComputeSize(ResizeBoxes boxes, int32_t pictureWidth, 
   return TargetSize{boxes.width, T(Divide(F(pictureHeight), rx))};
 }
 
+FillResizer::FillResizer() : Resizer(L"Fill", true, true, false) {}
+
+// A box side of 0 or less is the picture's own side; the covering side never falls short
+// of the box by rounding.
+TargetSize FillResizer::ComputeSize(ResizeBoxes boxes, int32_t pictureWidth, int32_t pictureHeight) const {
+  const int32_t width = boxes.width > 0 ? boxes.width : pictureWidth;
+  const int32_t height = boxes.height > 0 ? boxes.height : pictureHeight;
+  const float rx = F(Divide(F(pictureWidth), F(width)));
+  const float ry = F(Divide(F(pictureHeight), F(height)));
+  if (rx < ry) return TargetSize{width, std::max(height, T(Divide(F(pictureHeight), rx)))};
+  return TargetSize{std::max(width, T(Divide(F(pictureWidth), ry))), height};
+}
+
 ResizerTable::ResizerTable() {
   resizers_.push_back(std::make_unique<NoResizer>());
   resizers_.push_back(std::make_unique<PercentageResizer>());
@@ -92,6 +106,7 @@ ResizerTable::ResizerTable() {
   resizers_.push_back(std::make_unique<FixedWidthResizer>());
   resizers_.push_back(std::make_unique<FixedHeightResizer>());
   resizers_.push_back(std::make_unique<BestFitResizer>());
+  resizers_.push_back(std::make_unique<FillResizer>());
 }
 
 const Resizer* ResizerTable::At(int32_t index) const {

@@ -1,5 +1,5 @@
 #pragma once
-// The six ways of choosing a picture's new size, and the fixed table of them behind the
+// The ways of choosing a picture's new size, and the fixed table of them behind the
 // "Resize type:" list. A strategy is shared and read-only; the Width, Height and
 // Percentage values come with every call as a copy, so a computation never sees them
 // change half-way.
@@ -31,6 +31,8 @@ class Resizer {
 
   // The target size for a picture of the given size; this base keeps the picture's size.
   virtual TargetSize ComputeSize(ResizeBoxes boxes, int32_t pictureWidth, int32_t pictureHeight) const;
+  // Whether the resized picture is then cut to the box (Width x Height).
+  virtual bool CropsToBox() const { return false; }
 
   const std::wstring& Name() const { return name_; }
   // Which boxes the strategy reads; the resize panel enables exactly these.
@@ -80,6 +82,15 @@ class BestFitResizer : public Resizer {
   TargetSize ComputeSize(ResizeBoxes boxes, int32_t pictureWidth, int32_t pictureHeight) const override;
 };
 
+// Covers the box, keeping the shape, so that the picture can then be cut to exactly the
+// box: the side with the smaller ratio takes the box's value.
+class FillResizer : public Resizer {
+ public:
+  FillResizer();
+  TargetSize ComputeSize(ResizeBoxes boxes, int32_t pictureWidth, int32_t pictureHeight) const override;
+  bool CropsToBox() const override { return true; }
+};
+
 // List positions, as stored under ResizeType.
 enum ResizeType : int32_t {
   kResizeNone = 0,
@@ -88,9 +99,10 @@ enum ResizeType : int32_t {
   kResizeFixedWidth = 3,
   kResizeFixedHeight = 4,
   kResizeBestFit = 5,
+  kResizeFill = 6,  // after the first six, so that stored positions keep their meaning
 };
 
-// The six strategies in list order; built once, never changed.
+// The strategies in list order; built once, never changed.
 class ResizerTable {
  public:
   ResizerTable();

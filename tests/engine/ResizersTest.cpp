@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(ResizerTable, ListsTheSixStrategiesWithTheBoxesTheyRead) {
+TEST(ResizerTable, ListsTheStrategiesWithTheBoxesTheyRead) {
   struct Row {
     const wchar_t* name;
     bool usesWidth, usesHeight, usesPercentage;
@@ -17,9 +17,10 @@ TEST(ResizerTable, ListsTheSixStrategiesWithTheBoxesTheyRead) {
       {L"No Resize", false, false, false},  {L"In Percentage Wise", false, false, true},
       {L"Exact Size", true, true, false},   {L"Fixed Width", true, false, false},
       {L"Fixed Height", false, true, false}, {L"Best Fit", true, true, false},
+      {L"Fill", true, true, false},
   };
   const ResizerTable table;
-  ASSERT_EQ(table.Count(), 6);
+  ASSERT_EQ(table.Count(), 7);
   for (int32_t i = 0; i < table.Count(); ++i) {
     const Resizer* resizer = table.At(i);
     ASSERT_NE(resizer, nullptr);
@@ -27,9 +28,10 @@ TEST(ResizerTable, ListsTheSixStrategiesWithTheBoxesTheyRead) {
     EXPECT_EQ(resizer->UsesWidth(), rows[i].usesWidth) << i;
     EXPECT_EQ(resizer->UsesHeight(), rows[i].usesHeight) << i;
     EXPECT_EQ(resizer->UsesPercentage(), rows[i].usesPercentage) << i;
+    EXPECT_EQ(resizer->CropsToBox(), i == kResizeFill) << i;
   }
   EXPECT_EQ(table.At(-1), nullptr);
-  EXPECT_EQ(table.At(6), nullptr);
+  EXPECT_EQ(table.At(7), nullptr);
 }
 
 TEST(Resizers, ComputeTheTargetSizeToTheLastPixel) {
@@ -64,6 +66,13 @@ TEST(Resizers, ComputeTheTargetSizeToTheLastPixel) {
       {kResizeBestFit, {0, 600, 0}, 400, 300, {0, 300}},
       {kResizeBestFit, {0, 0, 0}, 400, 300, {0, 300}},
       {kResizeBestFit, {300, 200, 0}, 600, 400, {300, 200}},  // equal ratios: the width's rule
+      {kResizeFill, {1200, 1200, 0}, 3000, 2000, {1800, 1200}},
+      {kResizeFill, {1200, 1200, 0}, 2000, 3000, {1200, 1800}},
+      {kResizeFill, {1920, 1080, 0}, 3000, 2000, {1920, 1280}},
+      {kResizeFill, {255, 255, 0}, 800, 1200, {255, 382}},
+      {kResizeFill, {300, 200, 0}, 600, 400, {300, 200}},   // the same shape: the box itself
+      {kResizeFill, {800, 800, 0}, 100, 50, {1600, 800}},   // enlarges
+      {kResizeFill, {0, 100, 0}, 400, 300, {400, 300}},     // a box side of 0 is the picture's
   };
   const ResizerTable table;
   for (const Case& c : cases) {
