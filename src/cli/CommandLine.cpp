@@ -217,7 +217,7 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request
       if (!needsValue(value)) return false;
       ResizeChoice choice;
       if (!ParseGeometry(value, choice)) {
-        error = L"bad geometry '" + value + L"' (N%, WxH!, W, Wx, xH, WxH or none, > to only shrink; sizes 1 to " +
+        error = L"bad geometry '" + value + L"' (N%, WxH!, W, Wx, xH, WxH, WxH^ or none, > to only shrink; sizes 1 to " +
                 std::to_wstring(kMaxGeometryValue) + L")";
         return false;
       }
@@ -331,7 +331,8 @@ std::string UsageText() {
          "      --metadata WHAT   keep (default), no-location or none of the sources' metadata\n"
          "      --keep-dates      give each output its source's file dates\n"
          "      --resize GEOMETRY N% percentage, WxH! exact size, W or Wx fixed width,\n"
-         "                        xH fixed height, WxH best fit, none (default);\n"
+         "                        xH fixed height, WxH best fit, WxH^ fill the box and\n"
+         "                        cut to it, none (default);\n"
          "                        a final > (1920x1080>) only shrinks, as --shrink-only does\n"
          "      --shrink-only     never enlarge a picture\n"
          "  -d, --depth N         keep (default), 1 to 8, 24 bits per pixel\n"

@@ -34,16 +34,17 @@ bool ParseGeometry(const std::wstring& geometry, ResizeChoice& choice) {
     result.percentage = first;
   } else {
     const bool exact = !text.empty() && text.back() == L'!';
-    const std::wstring size = exact ? text.substr(0, text.size() - 1) : text;
+    const bool fill = !text.empty() && text.back() == L'^';
+    const std::wstring size = exact || fill ? text.substr(0, text.size() - 1) : text;
     const size_t x = size.find(L'x');
     const std::wstring widthText = size.substr(0, x);
     const std::wstring heightText = x == std::wstring::npos ? L"" : size.substr(x + 1);
     const bool hasWidth = ParseNumber(widthText, first);
     const bool hasHeight = ParseNumber(heightText, second);
     if ((!widthText.empty() && !hasWidth) || (!heightText.empty() && !hasHeight)) return false;
-    if (exact) {
+    if (exact || fill) {
       if (!hasWidth || !hasHeight) return false;
-      result.resizeType = kResizeExactSize;
+      result.resizeType = exact ? kResizeExactSize : kResizeFill;
     } else if (hasWidth && hasHeight) {
       result.resizeType = kResizeBestFit;
     } else if (hasWidth) {

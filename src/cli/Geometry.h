@@ -1,7 +1,7 @@
 #pragma once
 // ImageMagick-style resize geometry: "N%" percentage, "WxH!" exact size, "W" or "Wx"
-// fixed width, "xH" fixed height, "WxH" best fit, "none"; a final ">" (as in "1920x1080>")
-// asks to shrink only.
+// fixed width, "xH" fixed height, "WxH" best fit, "WxH^" fill (cover the box, then cut
+// to it), "none"; a final ">" (as in "1920x1080>") asks to shrink only.
 #include <string>
 
 #include "cli/CommandLine.h"

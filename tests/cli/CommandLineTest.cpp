@@ -157,7 +157,7 @@ TEST(CommandLine, UsageErrorsNameTheProblem) {
       {{L"-f", L"99", L"src"}, L"unknown format '99' (see --list-formats)"},
       {{L"-d", L"16", L"src"}, L"bad colour depth '16' (keep, 1 to 8 or 24)"},
       {{L"--resize", L"50x50x50", L"src"},
-       L"bad geometry '50x50x50' (N%, WxH!, W, Wx, xH, WxH or none, > to only shrink; sizes 1 to 10000)"},
+       L"bad geometry '50x50x50' (N%, WxH!, W, Wx, xH, WxH, WxH^ or none, > to only shrink; sizes 1 to 10000)"},
       {{L"-Q", L"0", L"src"}, L"bad quality '0' (1 to 100)"},
       {{L"--quality=101", L"src"}, L"bad quality '101' (1 to 100)"},
       {{L"-Q", L"high", L"src"}, L"bad quality 'high' (1 to 100)"},
@@ -236,7 +236,9 @@ TEST(Geometry, AcceptsTheImageMagickFormsOnly) {
       {L"x480>", true, kResizeFixedHeight}, {L"640x480!>", true, kResizeExactSize},
       {L"none>", false, 0},               {L">", false, 0},
       {L"640x480>>", false, 0},           {L"640>x480", false, 0},
-      {L"640x480>!", false, 0},
+      {L"640x480>!", false, 0},           {L"1200x1200^", true, kResizeFill},
+      {L"1200x1200^>", true, kResizeFill}, {L"1200x^", false, 0},
+      {L"x1200^", false, 0},              {L"1200x1200!^", false, 0},
   };
   for (const Case& c : cases) {
     ResizeChoice choice;
