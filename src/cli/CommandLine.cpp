@@ -222,6 +222,8 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request
         return false;
       }
       request.resize = choice;
+    } else if (IsShapeOption(option)) {
+      if (!needsValue(value) || !ParseShapeOption(option, value, request.shape, error)) return false;
     } else if (option == L"-n" || option == L"--rename") {
       if (!needsValue(value)) return false;
       request.renameCommand = value;
@@ -249,6 +251,7 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request
       return false;
     }
   }
+  if (!CheckShapeAgainstResize(request.shape, request.resize, error)) return false;
   if (request.action != CliRequest::Action::Convert) return true;
   if (operands.empty()) {
     error = L"missing SOURCE folder (try --help)";
@@ -289,6 +292,7 @@ void ApplyToStore(const CliRequest& request, SettingsStore& store) {
   if (request.quality) store.SetInteger(keys::Quality, *request.quality);
   if (request.metadata) store.SetInteger(keys::Metadata, *request.metadata);
   if (request.renameCommand) store.SetString(keys::RenameCommand, *request.renameCommand);
+  ApplyShapeToStore(request.shape, store);
 
   for (const std::wstring& key : request.flagsOn) store.SetFlag(key, true);
   const bool open = request.flagsOn.contains(keys::NavigateAfterConversion);
@@ -334,7 +338,8 @@ std::string UsageText() {
          "                        xH fixed height, WxH best fit, WxH^ fill the box and\n"
          "                        cut to it, none (default);\n"
          "                        a final > (1920x1080>) only shrinks, as --shrink-only does\n"
-         "      --shrink-only     never enlarge a picture\n"
+         "      --shrink-only     never enlarge a picture\n" +
+         std::string(kShapeOptionsHelp) +
          "  -d, --depth N         keep (default), 1 to 8, 24 bits per pixel\n"
          "      --normalize, --grayscale, --negative, --mirror, --flip   effects\n"
          "      --open            open DEST in the file manager when done\n"

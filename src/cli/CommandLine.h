@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/ShapeOptions.h"
 #include "settings/SettingsStore.h"
 
 struct ResizeChoice {
@@ -30,6 +31,7 @@ struct CliRequest {
   std::optional<int32_t> quality;   // 1..100
   std::optional<int32_t> metadata;  // MetadataChoice
   std::optional<std::wstring> renameCommand;
+  ShapeRequest shape;
   // Keys of the stored flags an option switched on (flags cannot be switched off;
   // without --saved they start off).
   std::set<std::wstring> flagsOn;

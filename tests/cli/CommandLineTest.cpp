@@ -108,6 +108,20 @@ TEST(CommandLine, EveryOptionMapsToItsSetting) {
       {{L"--metadata", L"no-location"}, {{L"Metadata", L"1"}}},
       {{L"--metadata=none"}, {{L"Metadata", L"2"}}},
       {{L"--keep-dates"}, {{L"KeepFileDates", L"true"}}},
+      {{L"--resize", L"1200x1200^"}, {{L"ResizeType", L"6"}, {L"Width", L"1200"}, {L"Height", L"1200"}}},
+      {{L"--max-size", L"300K"}, {{L"MaxFileSize", L"300"}}},
+      {{L"--max-size=2M"}, {{L"MaxFileSize", L"2048"}}},
+      {{L"--crop", L"16:9"}, {{L"CropRatio", L"16:9"}}},
+      {{L"--crop", L"800x600+10+20"}, {{L"CropRatio", L"800x600+10+20"}}},
+      {{L"--anchor", L"northeast"}, {{L"CropAnchor", L"2"}}},
+      {{L"--pad", L"1200x1200"}, {{L"PadCanvas", L"true"}, {L"Width", L"1200"}, {L"Height", L"1200"}}},
+      {{L"--pad", L"1200x800:none"},
+       {{L"PadCanvas", L"true"}, {L"Width", L"1200"}, {L"Height", L"800"}, {L"CanvasColour", L"none"}}},
+      {{L"--resize", L"1200x1200", L"--pad", L"1200x1200:black"},
+       {{L"ResizeType", L"5"}, {L"PadCanvas", L"true"}, {L"Width", L"1200"}, {L"Height", L"1200"},
+        {L"CanvasColour", L"#000000"}}},
+      {{L"--rotate", L"90"}, {{L"Rotate", L"90"}}},
+      {{L"--dpi", L"300"}, {{L"Resolution", L"300"}}},
       {{L"-q", L"-v", L"--save", L"-j", L"3"}, {}},  // no setting of their own
   };
   for (const OptionCase& c : cases) {
@@ -174,6 +188,19 @@ TEST(CommandLine, UsageErrorsNameTheProblem) {
       {{L"-j", L"two", L"src"}, L"bad number of files at once 'two' (1 to 64)"},
       {{L"--memory", L"0", L"src"}, L"bad memory budget '0' (megabytes, 1 or more)"},
       {{L"--memory=1G", L"src"}, L"bad memory budget '1G' (megabytes, 1 or more)"},
+      {{L"--max-size", L"0", L"src"}, L"bad file size '0' (such as 300K or 2M, or a number of KB; above 0)"},
+      {{L"--max-size", L"big", L"src"}, L"bad file size 'big' (such as 300K or 2M, or a number of KB; above 0)"},
+      {{L"--crop", L"16x9", L"src"}, L"bad crop '16x9' (a shape W:H such as 16:9, or a region WxH+X+Y)"},
+      {{L"--anchor", L"top", L"src"},
+       L"bad anchor 'top' (center, north, northeast, east, southeast, south, southwest, west or northwest)"},
+      {{L"--pad", L"1200", L"src"},
+       L"bad canvas '1200' (WxH or WxH:COLOUR, COLOUR as #RRGGBB, a name such as white, or none)"},
+      {{L"--pad", L"1200x1200:pink", L"src"},
+       L"bad canvas '1200x1200:pink' (WxH or WxH:COLOUR, COLOUR as #RRGGBB, a name such as white, or none)"},
+      {{L"--resize", L"800x800", L"--pad", L"1200x1200", L"src"},
+       L"--pad 1200x1200 and the --resize box differ (the canvas is the resize box)"},
+      {{L"--rotate", L"45", L"src"}, L"bad rotation '45' (90, 180 or 270)"},
+      {{L"--dpi", L"0", L"src"}, L"bad resolution '0' (dots per inch, 1 to 65535)"},
   };
   for (const Case& c : cases) {
     CliRequest request;
