@@ -1,4 +1,4 @@
-// CxImage::Save: decides what the file carries besides the pixels and whether its pixels
+// CxImage::Save and Encode: decide what the file carries besides the pixels and whether its pixels
 // are to be made sRGB, encodes into memory, then writes a temporary file beside the
 // target and renames it over the target only once it is complete.
 #include <new>
@@ -14,7 +14,7 @@
 
 namespace {
 
-bool Encode(const CxImage& image, uint32_t type, const SaveOptions& options, codecs::OutputBytes& bytes,
+bool EncodeInMemory(const CxImage& image, uint32_t type, const SaveOptions& options, codecs::OutputBytes& bytes,
             std::string& error) {
   if (!image.IsValid()) {
     error = "null image!!!";
@@ -41,13 +41,19 @@ bool Encode(const CxImage& image, uint32_t type, const SaveOptions& options, cod
 
 }  // namespace
 
-bool CxImage::Save(const std::wstring& path, uint32_t type, const SaveOptions& options) {
-  codecs::OutputBytes bytes;
+bool CxImage::Encode(uint32_t type, const SaveOptions& options, std::vector<uint8_t>& bytes) {
+  bytes.clear();
   std::string error;
-  if (!Encode(*this, type, options, bytes, error)) {
+  if (!EncodeInMemory(*this, type, options, bytes, error)) {
     SetLastError(error);
     return false;
   }
+  return true;
+}
+
+bool CxImage::Save(const std::wstring& path, uint32_t type, const SaveOptions& options) {
+  codecs::OutputBytes bytes;
+  if (!Encode(type, options, bytes)) return false;
   const std::string_view contents(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (!platform::ReplaceFileContents(path, contents)) {
     SetLastError("Can't create file");

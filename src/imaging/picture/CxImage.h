@@ -177,6 +177,9 @@ class CxImage {
   // behind and an existing file unchanged. The colour profile and metadata go along as
   // far as the format holds them and `options` allow.
   bool Save(const std::wstring& path, uint32_t type, const SaveOptions& options = {});
+  // The bytes Save would write, kept in memory: for choosing among several encodings
+  // before one is written. False with a last error when the picture cannot be encoded.
+  bool Encode(uint32_t type, const SaveOptions& options, std::vector<uint8_t>& bytes);
 
   static constexpr uint32_t kHeaderSize = 40;  // BITMAPINFOHEADER
 
