@@ -19,12 +19,21 @@ std::string JpegToJxlNote(JpegToJxl how) {
   return "";
 }
 
+// What a size limit chose: "quality 71, 291 KB" or "quality 30, shrunk to 1600x1067, 298 KB".
+std::string SizeFitNote(const std::optional<SizeFit>& fit) {
+  if (!fit) return "";
+  std::string note = " (";
+  if (fit->quality > 0) note += "quality " + std::to_string(fit->quality) + ", ";
+  if (fit->shrunk) note += "shrunk to " + std::to_string(fit->width) + "x" + std::to_string(fit->height) + ", ";
+  return note + std::to_string((fit->bytes + 1023) / 1024) + " KB)";
+}
+
 std::string VerboseLine(const std::wstring& sourcePath, const ConversionOutcome& outcome) {
   const std::string source = platform::ToUtf8(sourcePath);
   const std::string output = platform::ToUtf8(outcome.outputPath);
   switch (outcome.result) {
     case FileOutcome::Converted:
-      return source + ": converted -> " + output + JpegToJxlNote(outcome.jpegToJxl);
+      return source + ": converted -> " + output + JpegToJxlNote(outcome.jpegToJxl) + SizeFitNote(outcome.sizeFit);
     case FileOutcome::SkippedExisting:
       return source + ": skipped (exists) " + output;
     case FileOutcome::NotAPicture:
@@ -48,6 +57,7 @@ void RunReport::OnFileDone(const std::wstring& sourcePath, const ConversionOutco
   switch (outcome.result) {
     case FileOutcome::Converted:
       ++counts_.converted;
+      if (outcome.sizeFit && outcome.sizeFit->shrunk) ++counts_.shrunk;
       break;
     case FileOutcome::SkippedExisting:
       ++counts_.skipped;
@@ -72,8 +82,11 @@ RunCounts RunReport::Counts() const {
 
 void RunReport::WriteSummary(double seconds) const {
   const RunCounts counts = Counts();
-  char line[160];
-  std::snprintf(line, sizeof line, "converted %d, skipped %d (already exist), not pictures %d, failed %d, in %.2f s",
-                counts.converted, counts.skipped, counts.notPictures, counts.failed, seconds);
+  // Files shrunk to fit a size limit are named only when there are some.
+  char shrunk[64] = "";
+  if (counts.shrunk > 0) std::snprintf(shrunk, sizeof shrunk, " (%d shrunk to fit the size limit)", counts.shrunk);
+  char line[224];
+  std::snprintf(line, sizeof line, "converted %d%s, skipped %d (already exist), not pictures %d, failed %d, in %.2f s",
+                counts.converted, shrunk, counts.skipped, counts.notPictures, counts.failed, seconds);
   out_ << line << '\n' << std::flush;
 }

@@ -12,6 +12,7 @@ struct RunCounts {
   int skipped = 0;
   int notPictures = 0;
   int failed = 0;
+  int shrunk = 0;  // of the converted ones, shrunk to fit a size limit
 };
 
 class RunReport : public FileOutcomeObserver {

@@ -25,5 +25,16 @@ ConversionOptions ConversionOptions::FromStore(SettingsStore& store) {
   options.metadata = metadata >= 0 && metadata < kMetadataChoiceCount ? static_cast<MetadataChoice>(metadata)
                                                                       : kMetadataKeepAll;
   options.keepFileDates = store.Flags(keys::KeepFileDates);
+  // A stored value this program does not write (a hand-edited registry) counts as the
+  // default, as the lists' positions do.
+  options.maxFileSize = std::max(store.Integers(keys::MaxFileSize), 0);
+  options.minQuality = std::clamp(store.Integers(keys::MinQuality), kLowestQuality, options.quality);
+  options.crop = ParseCrop(store.Strings(keys::CropRatio)).value_or(CropChoice{});
+  options.cropAnchor = AnchorFromStore(store.Integers(keys::CropAnchor));
+  options.padCanvas = store.Flags(keys::PadCanvas);
+  options.canvas = ParseCanvasColour(store.Strings(keys::CanvasColour)).value_or(options.canvas);
+  const int32_t rotate = store.Integers(keys::Rotate);
+  options.rotate = IsQuarterTurn(rotate) ? rotate : 0;
+  options.resolution = std::max(store.Integers(keys::Resolution), 0);
   return options;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/OutputShape.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredSettings.h"
 
@@ -30,6 +31,18 @@ struct ConversionOptions {
   bool shrinkOnly = false;            // a resize never enlarges
   MetadataChoice metadata = kMetadataKeepAll;
   bool keepFileDates = false;  // outputs get their sources' file times
+  // The shape of each output; every value here at its default changes nothing.
+  int32_t maxFileSize = 0;                 // KB; 0: no limit
+  int32_t minQuality = kDefaultMinQuality;  // the lowest a size limit may take, at most `quality`
+  CropChoice crop;
+  imaging::Anchor cropAnchor = imaging::Anchor::Centre;  // places the crop and the fill's cut
+  bool padCanvas = false;                  // the resized picture on a canvas of the resize box
+  CanvasFill canvas{false, RgbQuad{255, 255, 255, 0}};
+  int32_t rotate = 0;      // 0, 90, 180 or 270 degrees clockwise
+  int32_t resolution = 0;  // dpi; 0 keeps the source's
+
+  // Whether any shape setting changes the pixels (the resolution changes none).
+  bool ShapesPixels() const { return maxFileSize > 0 || crop.kind != CropChoice::Kind::None || padCanvas || rotate != 0; }
 
   static ConversionOptions FromStore(SettingsStore& store);
 };

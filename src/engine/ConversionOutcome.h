@@ -20,6 +20,15 @@ enum class JpegToJxl {
   PixelsEncoded,  // its pixels changed, or its data could not pass
 };
 
+// What a file-size limit chose for a file.
+struct SizeFit {
+  int32_t quality = 0;  // 0 for formats without one
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint64_t bytes = 0;
+  bool shrunk = false;  // smaller than the picture would otherwise have been
+};
+
 struct ConversionOutcome {
   FileOutcome result = FileOutcome::NotAPicture;
   std::wstring outputPath;  // empty when the file was never named
@@ -27,6 +36,7 @@ struct ConversionOutcome {
   std::optional<platform::FileTimes> sourceTimes;  // the source's, as it was loaded
   std::wstring sourcePath;                         // the file loaded
   JpegToJxl jpegToJxl = JpegToJxl::NotApplicable;
+  std::optional<SizeFit> sizeFit;  // when a size limit was set and the file was written
 };
 
 // Receives the outcome of every file of a run, one file at a time in listing order, on

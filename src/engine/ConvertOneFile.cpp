@@ -8,6 +8,8 @@
 
 #include "engine/EnginePaths.h"
 #include "engine/EngineTables.h"
+#include "engine/ShapeSteps.h"
+#include "engine/WriteWithinSize.h"
 #include "imaging/picture/CxImage.h"
 #include "imaging/formats/Codecs.h"
 #include "imaging/formats/ImageFormats.h"
@@ -149,6 +151,13 @@ bool PictureFailed(const CxImage& picture, ConversionOutcome& outcome) {
   return false;
 }
 
+// Ends a conversion whose picture could not take the shape asked.
+bool ShapingFailed(const std::string& reason, ConversionOutcome& outcome) {
+  outcome.result = FileOutcome::Failed;
+  outcome.reason = reason;
+  return false;
+}
+
 // Ends a conversion whose file is written: the source's dates when asked.
 bool Converted(const ConversionOptions& options, ConversionOutcome& outcome) {
   // The picture is written whole; dates that cannot be set leave it as it is.
@@ -233,6 +242,10 @@ bool WriteOutput(const ConversionOptions& options, LoadedSource& source, Convers
   // Colours that the file will show as sRGB, or that are to be made grey, are made sRGB
   // before anything else works on them; Save makes sRGB whatever else needs it.
   if (imaging::SrgbBeforeEditing(picture, output, options.grayScale)) imaging::ConvertToSrgb(picture);
+  // The steps in their order: upright (Load), turn and crop, resize, effects, the fill's
+  // cut, canvas, resolution, colour depth, and the size limit as the file is encoded.
+  std::string reason;
+  if (!TurnAndCrop(options, picture, reason)) return ShapingFailed(reason, outcome);
   const TargetSize target = ComputeTargetSize(options, output, static_cast<int32_t>(picture.GetWidth()),
                                               static_cast<int32_t>(picture.GetHeight()));
   // A JPEG decoded on its way to JPEG XL: its pixels change, or libjxl could not take it.
@@ -244,11 +257,25 @@ bool WriteOutput(const ConversionOptions& options, LoadedSource& source, Convers
   const int32_t depth = OutputDepth(output, requestedBpp, picture);
   ApplyEffects(options, picture);
   if (!resizeEarly) picture.Resample(target.width, target.height, 0);
-  SetColourDepth(picture, depth, output);
-
+  if (!CutToBox(options, output, picture, reason) || !PadToCanvas(options, output, picture, reason)) {
+    return ShapingFailed(reason, outcome);
+  }
+  SetResolution(options, picture);
   // Every lossy writer takes its quality from here.
   const SaveOptions saveOptions{.metadata = static_cast<MetadataPolicy>(options.metadata),
                                 .quality = static_cast<uint8_t>(options.quality)};
+  if (options.maxFileSize > 0) {
+    // Smaller trials start from the picture before its depth is set.
+    const CxImage beforeDepth = depth != 0 ? picture : CxImage();
+    SetColourDepth(picture, depth, output);
+    const auto finish = [&](CxImage& smaller) { SetColourDepth(smaller, depth, output); };
+    if (!WriteWithinSize(options, outputType, output, saveOptions, picture, depth != 0 ? beforeDepth : picture, finish,
+                         outcome)) {
+      return false;
+    }
+    return Converted(options, outcome);
+  }
+  SetColourDepth(picture, depth, output);
   if (!picture.Save(outcome.outputPath, outputType, saveOptions)) return PictureFailed(picture, outcome);
   return Converted(options, outcome);
 }
@@ -269,7 +296,8 @@ bool OptionsPassJpegData(const ConversionOptions& options, int32_t width, int32_
   const bool effects = options.normalize || options.grayScale || options.negative || options.mirror || options.flip;
   const TargetSize target = OutputSize(options, kImageJpg, width, height);
   const int32_t depth = EffectiveDepth(ImageFormatOf(kImageJxl).depthRule, RequestedDepth(options));
-  return !effects && target.width == width && target.height == height && (depth == 0 || depth == bpp);
+  return !effects && !options.ShapesPixels() && target.width == width && target.height == height &&
+         (depth == 0 || depth == bpp);
 }
 
 uint32_t OutputType(const ConversionOptions& options, uint32_t loadedType) {

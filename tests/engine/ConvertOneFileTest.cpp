@@ -12,6 +12,7 @@
 #include "../imaging/CodecTestSupport.h"
 #include "../imaging/TestProfiles.h"
 #include "EngineTestSupport.h"
+#include "OneFileConversion.h"
 #include "TempFolder.h"
 #include "TestData.h"
 #include "engine/EnginePaths.h"
@@ -30,27 +31,7 @@ enum Format {
 };
 enum Resize { kNone = 0, kPercentage = 1, kExact = 2, kFixedWidth = 3, kFixedHeight = 4, kBestFit = 5 };
 
-class ConvertOneFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(platform::CreateFolderWithParents(source));
-    ASSERT_TRUE(platform::CreateFolderWithParents(destination));
-    options.destPath = destination;
-  }
-
-  bool Convert(const std::wstring& fileName, const std::wstring& relativeFolder = L"") {
-    return ConvertOneFile(options, nameTemplate, source, relativeFolder, fileName, &outcome);
-  }
-
-  TempFolder folder;
-  const std::wstring source = folder / L"in";
-  const std::wstring destination = folder / L"out";
-  // How output paths are spelled: the destination with "/" separators.
-  const std::wstring written = NormaliseFolderPath(destination);
-  ConversionOptions options;
-  NameTemplate nameTemplate{L"{name}.{ext}"};
-  ConversionOutcome outcome;
-};
+class ConvertOneFileTest : public OneFileConversionTest {};
 
 TEST_F(ConvertOneFileTest, NamesTheOutputAfterTheFormatOrKeepsTheSourceExtension) {
   WritePicture(source + L"/photo.JPG", MakePhoto(64, 48), kImageJpg);

@@ -77,7 +77,8 @@ bool PlaceOnCanvas(CxImage& picture, uint32_t width, uint32_t height, std::optio
   const uint32_t firstColumn = static_cast<uint32_t>(std::max<int64_t>(left, 0));
   const uint32_t endColumn = static_cast<uint32_t>(std::min<int64_t>(left + pictureWidth, width));
   const uint32_t sourceColumn = static_cast<uint32_t>(firstColumn - left);
-  const RgbQuad room = colour.value_or(RgbQuad{});
+  // Transparent room is white beneath its alpha, which is what formats without alpha show.
+  const RgbQuad room = colour.value_or(RgbQuad{255, 255, 255, 0});
   for (uint32_t y = 0; y < height; ++y) {
     const uint32_t targetRow = height - 1 - y;  // rows are stored bottom-up
     uint8_t* target = canvas.GetBits(targetRow);
