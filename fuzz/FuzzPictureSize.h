@@ -3,8 +3,8 @@
 // limit. Such a picture is real work, not a fault: a flat JPEG 2000 picture of any size
 // takes a few hundred bytes, and decoding 2^28 pixels rightly takes gigabytes. The
 // targets pass over them, so that the memory limit keeps catching readers that allocate
-// more than the picture their file states. Formats without a size probe are never passed
-// over.
+// more than the picture their file states. Only sizes a header states count: a size
+// guessed from a reader's bound passes nothing over.
 #include <cstddef>
 #include <cstdint>
 
@@ -17,8 +17,8 @@ namespace fuzz {
 inline constexpr uint64_t kMaxStatedPixels = uint64_t{1} << 24;
 
 inline bool StatesTooLargeAPicture(const uint8_t* data, size_t size) {
-  const ProbedPicture probed = ProbePicture({data, size < kPictureProbeBytes ? size : kPictureProbeBytes});
-  return uint64_t{probed.width} * probed.height > kMaxStatedPixels;
+  const ProbedPicture probed = ProbePicture(FileHead({data, size}));
+  return probed.stated && uint64_t{probed.width} * probed.height > kMaxStatedPixels;
 }
 
 }  // namespace fuzz

@@ -14,6 +14,7 @@
 #include "imaging/formats/Codecs.h"
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/LoadJpegHeader.h"
+#include "imaging/formats/PictureFile.h"
 #include "imaging/formats/jxl/JpegToJxl.h"
 #include "imaging/operations/Quantizer.h"
 #include "imaging/colour/ToSrgb.h"
@@ -172,10 +173,13 @@ bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sou
                        ConversionOutcome& outcome) {
   outcome = {};
   source = LoadedSource();
+  // A file no reader claims is read no further than its head.
   std::string contents;
-  if (!platform::ReadWholeFile(sourcePath, contents)) {
-    outcome.result = FileOutcome::NotAPicture;
-    outcome.reason = kCantOpenFileReason;
+  std::string reason;
+  bool recognised = false;
+  if (!ReadPictureFile(sourcePath, kImageNone, contents, reason, recognised)) {
+    outcome.result = recognised ? FileOutcome::Failed : FileOutcome::NotAPicture;
+    outcome.reason = reason;
     return false;
   }
   CxImage& picture = source.picture;

@@ -1,8 +1,7 @@
 #include "engine/MemoryEstimate.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "engine/ConvertOneFile.h"
@@ -14,9 +13,6 @@
 namespace {
 
 constexpr uint64_t kBytesPerPixel = 4;  // true colour with an alpha channel
-// Pixels guessed per byte of a file whose format states no size we can read: about what
-// a photo compresses to, so a file of raw pixels is overestimated rather than under.
-constexpr uint64_t kGuessedPixelsPerFileByte = 4;
 // Writing PNG holds the filtered rows and the compressed stream beside the picture.
 constexpr uint64_t kPngWriteCopies = 3;
 // libjxl recompressing a JPEG holds its coefficients and its own working copies: 19 to
@@ -24,33 +20,22 @@ constexpr uint64_t kPngWriteCopies = 3;
 // progressive one of 16, as cjxl --lossless_jpeg=1 does too.
 constexpr uint64_t kJpegRecompressBytesPerPixel = 36;
 
-struct FileHead {
-  uint64_t size = 0;
-  std::vector<uint8_t> bytes;
-};
-
-bool ReadHead(const std::wstring& path, FileHead& head) {
-  FILE* file = platform::OpenFile(path, "rb");
-  if (file == nullptr) return false;
-  head.size = static_cast<uint64_t>(std::max<int64_t>(platform::OpenFileSize(file), 0));
-  head.bytes.resize(kPictureProbeBytes);
-  head.bytes.resize(std::fread(head.bytes.data(), 1, head.bytes.size(), file));
-  std::fclose(file);
-  return true;
-}
-
 }  // namespace
 
 uint64_t DefaultMemoryBudget() { return platform::PhysicalMemoryBytes() / 4; }
 
 uint64_t EstimateConversionMemory(const ConversionOptions& options, const std::wstring& sourcePath) {
-  FileHead head;
-  if (!ReadHead(sourcePath, head)) return 0;
-  ProbedPicture probed = ProbePicture(head.bytes);
-  if (probed.width == 0 || probed.height == 0) {
-    const uint64_t side = static_cast<uint64_t>(std::sqrt(static_cast<double>(head.size * kGuessedPixelsPerFileByte)));
-    probed.width = probed.height = static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(side, 1), INT32_MAX));
-  }
+  // The file is judged as Load judges it: from its head, reading further only where a
+  // probe must.
+  platform::ReadableFile source(sourcePath);
+  if (!source.IsOpen()) return 0;
+  std::vector<uint8_t> start;
+  const std::optional<FileHead> head = ReadFileHead(source, start);
+  if (!head) return 0;
+  const uint64_t fileSize = head->FileSize();
+  const ProbedPicture probed = ProbePicture(*head);
+  // A file of no format is read no further than its head.
+  if (probed.type == kImageNone) return start.size();
   const uint64_t pixels = uint64_t{probed.width} * probed.height;
   const uint64_t picture = pixels * kBytesPerPixel;
   const int32_t width = static_cast<int32_t>(std::min<uint32_t>(probed.width, INT32_MAX));
@@ -58,7 +43,7 @@ uint64_t EstimateConversionMemory(const ConversionOptions& options, const std::w
   // No pixel is decoded: the file, libjxl's work and the file it makes (most JPEGs are
   // colour ones, and one that libjxl refuses is decoded after all).
   if (probed.type == kImageJpg && OptionsPassJpegData(options, width, height, 24)) {
-    return head.size * 2 + pixels * kJpegRecompressBytesPerPixel;
+    return fileSize * 2 + pixels * kJpegRecompressBytesPerPixel;
   }
   const TargetSize target = OutputSize(options, probed.type, width, height);
   const bool resized = target.width > 0 && target.height > 0 && (target.width != width || target.height != height);
@@ -69,7 +54,7 @@ uint64_t EstimateConversionMemory(const ConversionOptions& options, const std::w
 
   const uint64_t decoding = pixels * ImageFormatOf(probed.type).decodingBytesPerPixel;
   const uint64_t encoding = writtenPixels * ImageFormatOf(outputType).encodingBytesPerPixel;
-  const uint64_t loading = head.size + picture + decoding;
+  const uint64_t loading = fileSize + picture + decoding;
   const uint64_t resizing = resized ? picture + written : picture;
   const uint64_t writing = written * (1 + writeCopies) + encoding;
   return std::max({loading, resizing, writing});

@@ -3,6 +3,7 @@
 // Windows; on POSIX only "/" does, except in CreateFolderWithParents (see there).
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,34 @@ namespace platform {
 FILE* OpenFile(const std::wstring& path, const char* mode);
 // The size of an open regular file; -1 when it has none (a pipe, a device) or cannot be told.
 int64_t OpenFileSize(FILE* file);
+// Moves an open file to `offset` bytes from its start (beyond 2 GB too); false on failure.
+bool SeekOpenFile(FILE* file, uint64_t offset);
+
+// A regular file opened for reading, held to the size it had when opened: its start and
+// any part are read on demand, and the whole file in one piece of that size, so that a
+// file is read whole only once it is known to be wanted. A file that grows or shrinks
+// meanwhile fails to read rather than giving part of what it became.
+class ReadableFile {
+ public:
+  explicit ReadableFile(const std::wstring& path);
+  ~ReadableFile();
+  ReadableFile(const ReadableFile&) = delete;
+  ReadableFile& operator=(const ReadableFile&) = delete;
+
+  bool IsOpen() const { return file_ != nullptr; }
+  // -1 for a file that has no size (a pipe, a device) or is not open.
+  int64_t Size() const { return size_; }
+  // `into.size()` bytes from `offset`; false when the file holds fewer there or cannot be read.
+  bool ReadAt(uint64_t offset, std::span<uint8_t> into);
+  // The whole file into one allocation of its size; false with a reason ("not a regular
+  // file", "larger than N bytes", "changed while it was read"...) when the file has no
+  // size, is larger than `largest`, cannot be read or changed size meanwhile.
+  bool ReadAll(uint64_t largest, std::string& contents, std::string& reason);
+
+ private:
+  FILE* file_ = nullptr;
+  int64_t size_ = -1;
+};
 
 bool FileExists(const std::wstring& path);  // a file or a folder
 bool IsFolder(const std::wstring& path);
@@ -32,8 +61,8 @@ bool CreateFolderWithParents(const std::wstring& path);
 // and call, so that writing it and renaming it over `target` replaces it in one step.
 std::wstring TemporaryNameBeside(const std::wstring& target);
 
-// Reads the whole file into one allocation of its size; false when it cannot be opened
-// or read.
+// Reads the whole file into one allocation of its size (ReadableFile::ReadAll); false
+// when it cannot be opened or read, is not a regular file or changed size meanwhile.
 bool ReadWholeFile(const std::wstring& path, std::string& contents);
 
 // Writes `contents` to a temporary file beside `path` and renames it over `path`: the

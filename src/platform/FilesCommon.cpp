@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
 
 #include "platform/Files.h"
@@ -20,26 +21,60 @@ std::wstring TemporaryNameBeside(const std::wstring& target) {
   return target + L".~" + std::to_wstring(QUENVAR_GETPID()) + L"-" + std::to_wstring(++counter) + L".tmp";
 }
 
-// The file is read in one piece of the size it has when opened; a file that grows
-// meanwhile, or whose size cannot be told, has the rest appended.
-bool ReadWholeFile(const std::wstring& path, std::string& contents) {
-  FILE* file = OpenFile(path, "rb");
-  if (!file) return false;
-  contents.clear();
-  const int64_t size = OpenFileSize(file);
-  try {
-    if (size > 0) contents.resize(static_cast<size_t>(size));
-  } catch (const std::exception&) {
-    std::fclose(file);
+ReadableFile::ReadableFile(const std::wstring& path) : file_(OpenFile(path, "rb")) {
+  if (file_ != nullptr) size_ = OpenFileSize(file_);
+}
+
+ReadableFile::~ReadableFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool ReadableFile::ReadAt(uint64_t offset, std::span<uint8_t> into) {
+  if (file_ == nullptr || size_ < 0 || offset > static_cast<uint64_t>(size_) ||
+      into.size() > static_cast<uint64_t>(size_) - offset || !SeekOpenFile(file_, offset)) {
     return false;
   }
-  contents.resize(std::fread(contents.data(), 1, contents.size(), file));
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
+  return std::fread(into.data(), 1, into.size(), file_) == into.size();
+}
+
+bool ReadableFile::ReadAll(uint64_t largest, std::string& contents, std::string& reason) {
+  contents.clear();
+  if (file_ == nullptr || size_ < 0) {
+    reason = "not a regular file";
+    return false;
+  }
+  if (static_cast<uint64_t>(size_) > largest || static_cast<uint64_t>(size_) > contents.max_size()) {
+    reason = "larger than " + std::to_string(largest) + " bytes";
+    return false;
+  }
+  try {
+    contents.resize(static_cast<size_t>(size_));
+  } catch (const std::exception&) {
+    reason = "not enough memory to read it";
+    return false;
+  }
+  if (!SeekOpenFile(file_, 0)) {
+    reason = "cannot be read";
+    return false;
+  }
+  const size_t got = std::fread(contents.data(), 1, contents.size(), file_);
+  if (std::ferror(file_)) {
+    reason = "cannot be read";
+    return false;
+  }
+  // Nothing may follow: a file that grew holds more than was read, one that shrank less.
+  if (got != contents.size() || std::fgetc(file_) != EOF) {
+    contents.clear();
+    reason = "changed while it was read";
+    return false;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::wstring& path, std::string& contents) {
+  ReadableFile file(path);
+  std::string reason;
+  return file.ReadAll(UINT64_MAX, contents, reason);
 }
 
 bool ReplaceFileContents(const std::wstring& path, std::string_view contents) {

@@ -17,6 +17,10 @@ int64_t OpenFileSize(FILE* file) {
   return info.st_size;
 }
 
+bool SeekOpenFile(FILE* file, uint64_t offset) {
+  return offset <= static_cast<uint64_t>(INT64_MAX) && fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
 bool FileExists(const std::wstring& path) {
   struct stat info;
   return stat(ToUtf8(path).c_str(), &info) == 0;

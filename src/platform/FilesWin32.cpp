@@ -44,6 +44,10 @@ int64_t OpenFileSize(FILE* file) {
   return info.st_size;
 }
 
+bool SeekOpenFile(FILE* file, uint64_t offset) {
+  return offset <= static_cast<uint64_t>(INT64_MAX) && _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+}
+
 bool FileExists(const std::wstring& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool IsFolder(const std::wstring& path) {

@@ -101,8 +101,9 @@ std::vector<uint8_t> HeifHeaderOfAGrid() {
 }
 
 // What converting a file will take is judged from the size its header states, before
-// the file is decoded: the first kilobyte of each kind of file we write tells it, and
-// of HEIF files (which we only read) the largest picture their items state.
+// the file is decoded: the first kilobyte of each kind of file we write tells it (or
+// the header where the format keeps it: a TIFF's directory follows its strips), and of
+// HEIF files (which we only read) the largest picture their items state.
 TEST(ImageFormats, ProbesTellTheSizeFromTheFirstBytes) {
   TempFolder temp;
   int probed = 0;
@@ -112,14 +113,22 @@ TEST(ImageFormats, ProbesTellTheSizeFromTheFirstBytes) {
     CxImage picture = codectest::Gradient24(300, 200);
     const std::wstring path = temp / (L"probe" + format.extension);
     ASSERT_TRUE(picture.Save(path, format.typeCode)) << format.name;
-    codecs::OutputBytes head = codectest::ReadBytes(path);
-    head.resize(std::min<size_t>(head.size(), 1024));
+    const codecs::OutputBytes file = codectest::ReadBytes(path);
+    const FileHead whole(file);
+    const FileHead head(std::span<const uint8_t>(file).first(std::min<size_t>(file.size(), 1024)), file.size(),
+                        [&whole](uint64_t offset, std::span<uint8_t> into) {
+                          std::vector<uint8_t> bytes;
+                          if (!whole.Read(offset, into.size(), bytes)) return false;
+                          std::copy(bytes.begin(), bytes.end(), into.begin());
+                          return true;
+                        });
     const ProbedPicture found = ProbePicture(head);
     EXPECT_EQ(found.type, format.typeCode) << format.name;
+    EXPECT_TRUE(found.stated) << format.name;
     EXPECT_EQ(found.width, 300u) << format.name;
     EXPECT_EQ(found.height, 200u) << format.name;
   }
-  EXPECT_GE(probed, 8);
+  EXPECT_GE(probed, 10);
 
   // The 48 x 32 photo is a grid of one 64 x 64 tile, which libheif decodes whole.
   const ProbedPicture photo = ProbePicture(codectest::ReadBytes(TestDataFile(L"imaging/photo.heic")));
@@ -141,9 +150,11 @@ TEST(ImageFormats, ProbesTellTheSizeFromTheFirstBytes) {
   EXPECT_EQ(put.width, 6000u);
   EXPECT_EQ(put.height, 4000u);
 
-  // Bytes of no format, or of a format without a probe, state no size.
+  // Bytes of no format state no size.
   const uint8_t text[] = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
-  EXPECT_EQ(ProbePicture(text).width, 0u);
+  const ProbedPicture none = ProbePicture(std::span<const uint8_t>(text));
+  EXPECT_EQ(none.type, kImageNone);
+  EXPECT_EQ(none.width, 0u);
 }
 
 TEST(ImageFormats, DepthRulesAndSizeLimits) {

@@ -1,8 +1,9 @@
 #pragma once
-// One signature test, decoder and encoder per file format, all with the same shape; the
-// format table (imaging/formats/ImageFormats.h) puts them together. Load reads the whole file
-// into memory and offers it to the decoders in detection order, each from the first
-// byte; Save encodes into memory and writes the bytes out in one step.
+// One signature test, size probe, decoder and encoder per file format, all with the same
+// shape; the format table (imaging/formats/ImageFormats.h) puts them together. Load
+// tests the signatures on the file's head, reads the whole file into memory once a
+// reader has claimed it and offers it to the decoders in detection order, each from the
+// first byte; Save encodes into memory and writes the bytes out in one step.
 //
 // A decoder treats its input as hostile: it checks every size before using it, never
 // reads past `file`, and fails with a reason (image.SetLastError) instead of crashing.
@@ -15,6 +16,7 @@
 #include "imaging/picture/CxImage.h"
 #include "imaging/colour/IccProfile.h"
 #include "imaging/formats/EncodeExtras.h"
+#include "imaging/formats/FileHead.h"
 #include "imaging/formats/jpeg/JpegHeader.h"
 
 namespace codecs {
@@ -23,26 +25,41 @@ using FileBytes = std::span<const uint8_t>;
 using OutputBytes = std::vector<uint8_t>;
 
 // Signature tests: true when the file starts the way a file of the format must, which
-// every file its decoder accepts does. Each decoder checks its own first.
-bool IsBmpFile(FileBytes file);
-bool IsJpegFile(FileBytes file);
-bool IsIcoFile(FileBytes file);
-bool IsGifFile(FileBytes file);
-bool IsPngFile(FileBytes file);
-bool IsTiffFile(FileBytes file);
-bool IsTgaFile(FileBytes file);  // TGA, PCX and WBMP have no real signature: a readable header
-bool IsPcxFile(FileBytes file);
-bool IsWbmpFile(FileBytes file);
-bool IsMetafile(FileBytes file);  // WMF (placeable or not) or EMF
-bool IsJp2File(FileBytes file);
-bool IsJpcFile(FileBytes file);
-bool IsPgxFile(FileBytes file);
-bool IsPnmFile(FileBytes file);
-bool IsRasFile(FileBytes file);
-bool IsWebpFile(FileBytes file);  // a RIFF file of form WEBP
-bool IsHeifFile(FileBytes file);  // a HEIF file libheif recognises that does not declare AV1
-bool IsAvifFile(FileBytes file);  // a HEIF file that declares AV1
-bool IsJxlFile(FileBytes file);   // a JPEG XL code stream or container
+// every file its decoder accepts does; they see the file's head and its size (a decoder's
+// whole file gives both). Each decoder checks its own first.
+bool IsBmpFile(const FileHead& head);
+bool IsJpegFile(const FileHead& head);
+bool IsIcoFile(const FileHead& head);
+bool IsGifFile(const FileHead& head);
+bool IsPngFile(const FileHead& head);
+bool IsTiffFile(const FileHead& head);
+bool IsTgaFile(const FileHead& head);  // TGA, PCX and WBMP have no real signature: a readable header
+bool IsPcxFile(const FileHead& head);
+bool IsWbmpFile(const FileHead& head);
+bool IsMetafile(const FileHead& head);  // WMF (placeable or not) or EMF
+bool IsJp2File(const FileHead& head);
+bool IsJpcFile(const FileHead& head);
+bool IsPgxFile(const FileHead& head);
+bool IsPnmFile(const FileHead& head);
+bool IsRasFile(const FileHead& head);
+bool IsWebpFile(const FileHead& head);  // a RIFF file of form WEBP
+bool IsHeifFile(const FileHead& head);  // a HEIF file libheif recognises that does not declare AV1
+bool IsAvifFile(const FileHead& head);  // a HEIF file that declares AV1
+bool IsJxlFile(const FileHead& head);   // a JPEG XL code stream or container
+
+// Size probes: the picture size the file's header states, without decoding anything;
+// false when the header cannot be read. Most read the head alone; a probe may read the
+// header where its format keeps it (a TIFF's directory often follows its strips).
+bool ProbeBmpSize(const FileHead& head, uint32_t& width, uint32_t& height);
+bool ProbeJpegSize(const FileHead& head, uint32_t& width, uint32_t& height);
+bool ProbeGifSize(const FileHead& head, uint32_t& width, uint32_t& height);
+bool ProbePngSize(const FileHead& head, uint32_t& width, uint32_t& height);
+bool ProbeTiffSize(const FileHead& head, uint32_t& width, uint32_t& height);
+bool ProbeJp2Size(const FileHead& head, uint32_t& width, uint32_t& height);
+bool ProbeJpcSize(const FileHead& head, uint32_t& width, uint32_t& height);
+bool ProbeWebpSize(const FileHead& head, uint32_t& width, uint32_t& height);
+bool ProbeHeifSize(const FileHead& head, uint32_t& width, uint32_t& height);  // HEIF and AVIF
+bool ProbeJxlSize(const FileHead& head, uint32_t& width, uint32_t& height);
 
 bool DecodeBmp(FileBytes file, CxImage& image);
 bool DecodeJpeg(FileBytes file, CxImage& image);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "imaging/formats/Codecs.h"
-#include "imaging/formats/SizeProbes.h"
+#include "imaging/formats/common/DecodeLimits.h"
 
 // Each entry names only the fields it sets; the others keep their defaults on purpose.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -24,6 +24,16 @@ constexpr uint32_t kOpenJpegEncodingBytesPerPixel = 21;
 constexpr uint32_t kLibaomEncodingBytesPerPixel = 21;
 constexpr uint32_t kLibjxlEncodingBytesPerPixel = 48;
 constexpr uint32_t kLibwebpEncodingBytesPerPixel = 9;
+// The readers' bounds in pixels per byte of file, for formats that count bytes: eight
+// 1-bit pixels a byte.
+constexpr uint64_t kPngPixelsPerByte = 8 * codecs::kMaxDeflateBytesPerByte;
+constexpr uint64_t kTiffPixelsPerByte = 8 * codecs::kMaxModernBytesPerByte;
+constexpr uint64_t kRawBitmapPixelsPerByte = 8;  // WBMP and PNM bitmaps
+// One byte a sample at the least.
+constexpr uint64_t kPgxPixelsPerByte = 1;
+// WBMP: at its largest, kMaxPixels rows of one pixel, a byte each, after a header of at
+// most ten bytes.
+constexpr uint64_t kLargestWbmpFile = 10 + codecs::kMaxPixels;
 
 // WebP and AVIF code colours (YUV, or RGB in lossless WebP) from every picture, grey ones
 // included.
@@ -49,6 +59,7 @@ const std::vector<ImageFormat>& Table() {
        .signature = codecs::IsBmpFile,
        .probeSize = codecs::ProbeBmpSize,
        .read = codecs::DecodeBmp,
+       .readerPixelsPerByte = codecs::kMaxPixelsPerCompressedByte,
        .write = codecs::EncodeBmp,
        .writableDepths = {1, 4, 8, 24}},
       {.typeCode = kImageJpg,
@@ -61,6 +72,7 @@ const std::vector<ImageFormat>& Table() {
        .signature = codecs::IsJpegFile,
        .probeSize = codecs::ProbeJpegSize,
        .read = codecs::DecodeJpeg,
+       .readerPixelsPerByte = codecs::kMaxArithmeticJpegPixelsPerByte,
        .write = codecs::EncodeJpeg,
        .writableDepths = {8, 24},  // 8 bits with the grey ramp only
        .depthRule = DepthRule::Always24,
@@ -78,6 +90,7 @@ const std::vector<ImageFormat>& Table() {
        .cliName = L"ico",
        .signature = codecs::IsIcoFile,
        .read = codecs::DecodeIco,
+       .readerPixelsPerByte = kPngPixelsPerByte,  // an icon image may be a PNG file
        .write = codecs::EncodeIco,
        .writableDepths = {1, 4, 8, 24},
        .largestSide = kSmallFormatSide},
@@ -91,6 +104,7 @@ const std::vector<ImageFormat>& Table() {
        .signature = codecs::IsGifFile,
        .probeSize = codecs::ProbeGifSize,
        .read = codecs::DecodeGif,
+       .readerPixelsPerByte = codecs::kMaxPixelsPerCompressedByte,
        .write = codecs::EncodeGif,
        .writableDepths = {1, 4, 8, 24},
        .depthRule = DepthRule::AtMost8},
@@ -104,6 +118,7 @@ const std::vector<ImageFormat>& Table() {
        .signature = codecs::IsPngFile,
        .probeSize = codecs::ProbePngSize,
        .read = codecs::DecodePng,
+       .readerPixelsPerByte = kPngPixelsPerByte,
        .write = codecs::EncodePng,
        .writableDepths = {1, 4, 8, 24},
        .carriesProfile = true,
@@ -117,7 +132,9 @@ const std::vector<ImageFormat>& Table() {
        .filter = L"*.tif;*.tiff",
        .cliName = L"tif",
        .signature = codecs::IsTiffFile,
+       .probeSize = codecs::ProbeTiffSize,
        .read = codecs::DecodeTiff,
+       .readerPixelsPerByte = kTiffPixelsPerByte,
        .write = codecs::EncodeTiff,
        .writableDepths = {1, 4, 8, 24},
        .lossy = true,  // JPEG compression for 24 bits
@@ -133,6 +150,7 @@ const std::vector<ImageFormat>& Table() {
        .cliName = L"tga",
        .signature = codecs::IsTgaFile,
        .read = codecs::DecodeTga,
+       .readerPixelsPerByte = codecs::kMaxPixelsPerCompressedByte,
        .write = codecs::EncodeTga,
        .writableDepths = {8, 24},
        .depthRule = DepthRule::AtLeast5},
@@ -145,6 +163,7 @@ const std::vector<ImageFormat>& Table() {
        .cliName = L"pcx",
        .signature = codecs::IsPcxFile,
        .read = codecs::DecodePcx,
+       .readerPixelsPerByte = codecs::kMaxPixelsPerCompressedByte,
        .write = codecs::EncodePcx,
        .writableDepths = {1, 4, 8, 24}},
       {.typeCode = kImageWbmp,
@@ -156,6 +175,8 @@ const std::vector<ImageFormat>& Table() {
        .cliName = L"wbmp",
        .signature = codecs::IsWbmpFile,
        .read = codecs::DecodeWbmp,
+       .readerPixelsPerByte = kRawBitmapPixelsPerByte,
+       .largestFile = kLargestWbmpFile,
        .write = codecs::EncodeWbmp,
        .writableDepths = {1},
        .depthRule = DepthRule::DitheredTo1,
@@ -212,6 +233,7 @@ const std::vector<ImageFormat>& Table() {
        .cliName = L"pgx",
        .signature = codecs::IsPgxFile,
        .read = codecs::DecodePgx,
+       .readerPixelsPerByte = kPgxPixelsPerByte,
        .write = codecs::EncodePgx,
        .writableDepths = {8},  // with the grey ramp only
        .depthRule = DepthRule::Grey16},
@@ -224,6 +246,7 @@ const std::vector<ImageFormat>& Table() {
        .cliName = L"pnm",
        .signature = codecs::IsPnmFile,
        .read = codecs::DecodePnm,
+       .readerPixelsPerByte = kRawBitmapPixelsPerByte,
        .write = codecs::EncodePnm,
        .writableDepths = {8, 24},  // 8 bits with the grey ramp only
        .depthRule = DepthRule::Always24},
@@ -234,6 +257,7 @@ const std::vector<ImageFormat>& Table() {
        .filter = L"*.ras",
        .signature = codecs::IsRasFile,
        .read = codecs::DecodeRas,
+       .readerPixelsPerByte = codecs::kMaxPixelsPerCompressedByte,
        .write = codecs::EncodeRas,
        .writableDepths = {8, 24}},  // 8 bits with the grey ramp only
       // Lossless up to 8 bits per pixel, lossy at the save quality for 24.
@@ -247,6 +271,7 @@ const std::vector<ImageFormat>& Table() {
        .signature = codecs::IsWebpFile,
        .probeSize = codecs::ProbeWebpSize,
        .read = codecs::DecodeWebp,
+       .readerPixelsPerByte = codecs::kMaxBlockCodedPixelsPerByte,
        .write = codecs::EncodeWebp,
        .encodingBytesPerPixel = kLibwebpEncodingBytesPerPixel,
        .writableDepths = {1, 4, 8, 24},
@@ -263,6 +288,7 @@ const std::vector<ImageFormat>& Table() {
        .probeSize = codecs::ProbeHeifSize,
        .decodingBytesPerPixel = kLibheifBytesPerPixel,
        .read = codecs::DecodeHeif,
+       .readerPixelsPerByte = codecs::kMaxBlockCodedPixelsPerByte,
        .cannotWrite = "Save HEIF not supported"},
       // Lossy at the save quality, whatever the picture's depth.
       {.typeCode = kImageAvif,
@@ -276,6 +302,7 @@ const std::vector<ImageFormat>& Table() {
        .probeSize = codecs::ProbeHeifSize,
        .decodingBytesPerPixel = kLibheifBytesPerPixel,
        .read = codecs::DecodeAvif,
+       .readerPixelsPerByte = codecs::kMaxAv1PixelsPerByte,
        .write = codecs::EncodeAvif,
        .encodingBytesPerPixel = kLibaomEncodingBytesPerPixel,
        .writableDepths = {24},
@@ -294,7 +321,9 @@ const std::vector<ImageFormat>& Table() {
        .filter = L"*.jxl",
        .cliName = L"jxl",
        .signature = codecs::IsJxlFile,
+       .probeSize = codecs::ProbeJxlSize,
        .read = codecs::DecodeJxl,
+       .readerPixelsPerByte = codecs::kMaxBlockCodedPixelsPerByte,
        .write = codecs::EncodeJxl,
        .encodingBytesPerPixel = kLibjxlEncodingBytesPerPixel,
        .writableDepths = {1, 4, 8, 24},

@@ -13,6 +13,8 @@
 
 #include "imaging/colour/IccProfile.h"
 #include "imaging/formats/EncodeExtras.h"
+#include "imaging/formats/FileHead.h"
+#include "imaging/formats/common/DecodeLimits.h"
 #include "imaging/picture/ImageTypes.h"
 #include "imaging/metadata/PictureMetadata.h"
 
@@ -54,9 +56,10 @@ class DepthSet {
 struct ImageFormat {
   using FileBytes = std::span<const uint8_t>;
   using OutputBytes = std::vector<uint8_t>;
-  // "This file is mine": true for every file the reader could decode, so that a file
-  // the reader recognises but cannot decode keeps the reader's reason.
-  using Signature = bool (*)(FileBytes file);
+  // "This file is mine", from the file's head: true for every file the reader could
+  // decode, so that a file the reader recognises but cannot decode keeps the reader's
+  // reason.
+  using Signature = bool (*)(const FileHead& head);
   using Reader = bool (*)(FileBytes file, CxImage& image);
   using Writer = bool (*)(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
   // What the writer stores for a picture, grey levels or colours.
@@ -76,13 +79,20 @@ struct ImageFormat {
   std::wstring cliName;      // the command line's name for the list entry
 
   Signature signature = nullptr;  // nullptr: never found by detection
-  // The picture size the header states, from the first bytes of a file (ProbePicture);
-  // nullptr: the format has no probe.
-  using SizeProbe = bool (*)(FileBytes head, uint32_t& width, uint32_t& height);
+  // The picture size the header states, from the file's head (ProbePicture); nullptr:
+  // the format has no probe.
+  using SizeProbe = bool (*)(const FileHead& head, uint32_t& width, uint32_t& height);
   SizeProbe probeSize = nullptr;
   // Bytes per pixel the reader's library holds besides the picture while it decodes.
   uint32_t decodingBytesPerPixel = 0;
   Reader read = nullptr;
+  // The most pixels the reader accepts per byte of file (its bound of DecodeLimits.h), by
+  // which a file whose size no probe tells is judged; 0: the reader holds a file to
+  // codecs::kMaxPixels alone.
+  uint64_t readerPixelsPerByte = 0;
+  // The largest file the reader takes, from what the format can hold: Load reads no
+  // larger file whole.
+  uint64_t largestFile = codecs::kLargestPictureFile;
   Writer write = nullptr;             // nullptr: cannot be written ...
   // Bytes per pixel the writer's library holds besides the picture while it encodes.
   uint32_t encodingBytesPerPixel = 0;

@@ -1,18 +1,20 @@
-// CxImage::Load and Decode: read the whole file and offer it to the readers of the format
-// table in detection order, then apply what every format shares: the profile rule, what
-// the EXIF block states and the orientation. LoadJpegHeader applies the same rules to a
-// JPEG's header alone.
+// CxImage::Load and Decode: Load reads the file as ReadPictureFile does, its head first;
+// Decode offers the whole file to the readers whose signature it carries, in detection
+// order, then applies what every format shares: the profile rule, what the EXIF block
+// states and the orientation. LoadJpegHeader applies the same rules to a JPEG's header
+// alone.
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "imaging/picture/CxImage.h"
 #include "imaging/colour/IccProfile.h"
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/LoadJpegHeader.h"
+#include "imaging/formats/PictureFile.h"
 #include "imaging/operations/Orientation.h"
 #include "imaging/metadata/MetadataBlocks.h"
-#include "platform/Files.h"
 
 namespace {
 
@@ -34,10 +36,6 @@ bool TryReader(const ImageFormat& format, FileBytes file, CxImage& decoded) {
   }
   decoded.SetType(format.typeCode);
   return true;
-}
-
-bool Recognises(const ImageFormat& format, FileBytes file) {
-  return format.read != nullptr && format.signature != nullptr && format.signature(file);
 }
 
 // What Load takes from the blocks a reader found, read here, once, for every format: the
@@ -81,8 +79,11 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
   Destroy();
   recognisedFormat_ = false;
   std::string contents;
-  if (!platform::ReadWholeFile(path, contents)) {
-    SetLastError(kCantOpenFileReason);
+  std::string reason;
+  bool recognised = false;
+  if (!ReadPictureFile(path, type, contents, reason, recognised)) {
+    SetLastError(reason);
+    recognisedFormat_ = recognised;
     return false;
   }
   return Decode(FileBytes(reinterpret_cast<const uint8_t*>(contents.data()), contents.size()), type);
@@ -91,26 +92,22 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
 bool CxImage::Decode(std::span<const uint8_t> file, uint32_t type) {
   Destroy();
   recognisedFormat_ = false;
-  // A type with a reader is tried first, then detection goes on without it. Only readers
-  // whose signature the file carries are tried: no other could decode it.
-  const ImageFormat* first = &ImageFormatOf(type);
-  const ImageFormat* reader = first;
+  // Only readers whose signature the file carries are tried: no other could decode it.
+  const std::vector<const ImageFormat*> claimants = ClaimingReaders(ImageFormatOf(type), file);
+  recognisedFormat_ = !claimants.empty();
+  const ImageFormat* reader = nullptr;
   CxImage decoded;
-  bool recognised = Recognises(*first, file);
-  bool found = recognised && TryReader(*first, file, decoded);
   // The reason of the first reader that recognised the file and still failed; a weak
   // signature further on may claim it too, but the stronger one said it first.
-  std::string reason = found ? std::string() : decoded.GetLastError();
-  for (const ImageFormat& format : ImageFormats()) {
-    if (found) break;
-    if (&format == first || !Recognises(format, file)) continue;
-    recognised = true;
-    reader = &format;
-    found = TryReader(format, file, decoded);
-    if (!found && reason.empty()) reason = decoded.GetLastError();
+  std::string reason;
+  for (const ImageFormat* format : claimants) {
+    if (TryReader(*format, file, decoded)) {
+      reader = format;
+      break;
+    }
+    if (reason.empty()) reason = decoded.GetLastError();
   }
-  recognisedFormat_ = recognised;
-  if (!found) {
+  if (reader == nullptr) {
     SetLastError(reason.empty() ? kUnknownFormatReason : reason);
     return false;
   }

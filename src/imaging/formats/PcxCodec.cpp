@@ -166,7 +166,8 @@ void PlaneLine(const CxImage& image, uint32_t y, uint32_t plane, std::vector<uin
 
 // Beyond its first byte PCX has no signature: the sample depth and plane count must also
 // be ones the format defines (a header cut before them is left to the decoder's reason).
-bool IsPcxFile(FileBytes file) {
+bool IsPcxFile(const FileHead& head) {
+  const FileBytes file = head.Bytes();
   constexpr size_t kPlanesAt = 65;
   if (file.size() < 4 || file[0] != kManufacturer || !IsKnownVersion(file[1]) || file[2] > 1) return false;
   const uint8_t bitsPerPixel = file[3];

@@ -1,15 +1,31 @@
 #include "imaging/formats/PictureSize.h"
 
-#include "imaging/formats/ImageFormats.h"
+#include <algorithm>
+#include <cmath>
 
-ProbedPicture ProbePicture(std::span<const uint8_t> head) {
+#include "imaging/formats/ImageFormats.h"
+#include "imaging/formats/common/DecodeLimits.h"
+
+namespace {
+
+// The largest picture the reader of `format` accepts from a file of `fileSize` bytes, as
+// the side of a square.
+uint32_t LargestAcceptedSide(const ImageFormat& format, uint64_t fileSize) {
+  const uint64_t bound = format.readerPixelsPerByte;
+  uint64_t pixels = codecs::kMaxPixels;
+  if (bound != 0 && fileSize < codecs::kMaxPixels / bound) pixels = std::max(fileSize * bound, codecs::kCompressedAllowance);
+  return static_cast<uint32_t>(std::ceil(std::sqrt(static_cast<double>(pixels))));
+}
+
+}  // namespace
+
+ProbedPicture ProbePicture(const FileHead& head) {
   ProbedPicture probed;
   for (const ImageFormat& format : ImageFormats()) {
     if (format.signature == nullptr || !format.signature(head)) continue;
     probed.type = format.typeCode;
-    if (format.probeSize == nullptr || !format.probeSize(head, probed.width, probed.height)) {
-      probed.width = probed.height = 0;
-    }
+    probed.stated = format.probeSize != nullptr && format.probeSize(head, probed.width, probed.height);
+    if (!probed.stated) probed.width = probed.height = LargestAcceptedSide(format, head.FileSize());
     break;
   }
   return probed;

@@ -3,19 +3,21 @@
 // it: for judging what converting the file will take before it is loaded.
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <string>
 
+#include "imaging/formats/FileHead.h"
 #include "imaging/picture/ImageTypes.h"
-
-// How many bytes from the start of a file ProbePicture wants, at most.
-inline constexpr size_t kPictureProbeBytes = 64 * 1024;
 
 struct ProbedPicture {
   uint32_t type = kImageNone;  // the format Load would find; kImageNone when none
-  uint32_t width = 0;          // both 0 when the format has no probe or it cannot tell
+  // The size the header states or, when the format's probe cannot tell, the largest
+  // picture its reader would accept from a file of this size (as a square); 0 x 0 for a
+  // file of no format.
+  uint32_t width = 0;
   uint32_t height = 0;
+  bool stated = false;  // the size is the header's
 };
 
-// From `head`, the first bytes of a file (all of it when shorter): the format found as
-// Load finds it, then the size from that format's probe.
-ProbedPicture ProbePicture(std::span<const uint8_t> head);
+// The format found as Load finds it (the first whose signature the head carries), then
+// the size from that format's probe or its reader's bound.
+ProbedPicture ProbePicture(const FileHead& head);

@@ -145,12 +145,12 @@ void StorePixels(const TgaHeader& header, const std::vector<uint8_t>& pixels, Cx
 }  // namespace
 
 // Also the identification field and colour map must be there, and the picture not empty.
-bool IsTgaFile(FileBytes file) {
-  ByteReader in(file);
+bool IsTgaFile(const FileHead& head) {
+  ByteReader in(head.Bytes());
   TgaHeader header;
   if (!ReadHeader(in, header) || header.width == 0 || header.height == 0) return false;
   const uint64_t mapBytes = header.colourMapType == 1 ? uint64_t{header.mapLength} * ((header.mapEntryBits + 7) / 8) : 0;
-  return header.idLength + mapBytes <= in.Remaining();
+  return header.idLength + mapBytes <= head.FileSize() - in.Position();
 }
 
 bool DecodeTga(FileBytes file, CxImage& image) {

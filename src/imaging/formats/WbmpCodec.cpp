@@ -42,11 +42,11 @@ uint64_t RowsBytes(uint32_t width, uint32_t height) { return (uint64_t{width} + 
 
 // WBMP has no signature and a header that most short binary data passes, so a file is
 // taken for one only when it is exactly the header and its rows.
-bool IsWbmpFile(FileBytes file) {
-  ByteReader in(file);
+bool IsWbmpFile(const FileHead& head) {
+  ByteReader in(head.Bytes());
   uint32_t width = 0;
   uint32_t height = 0;
-  return ReadHeader(in, width, height) && RowsBytes(width, height) == in.Remaining();
+  return ReadHeader(in, width, height) && RowsBytes(width, height) == head.FileSize() - in.Position();
 }
 
 bool DecodeWbmp(FileBytes file, CxImage& image) {

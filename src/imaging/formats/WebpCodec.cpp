@@ -143,7 +143,8 @@ bool AssembleFile(const WebPMemoryWriter& encoded, const EncodeExtras& extras, O
 
 }  // namespace
 
-bool IsWebpFile(FileBytes file) {
+bool IsWebpFile(const FileHead& head) {
+  const FileBytes file = head.Bytes();
   return file.size() >= kRiffHeaderSize && std::memcmp(file.data(), "RIFF", 4) == 0 &&
          std::memcmp(file.data() + 8, "WEBP", 4) == 0;
 }

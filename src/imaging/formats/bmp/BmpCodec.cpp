@@ -339,7 +339,10 @@ bool DecodeDib(const DibSource& source, CxImage& image) {
   return true;
 }
 
-bool IsBmpFile(FileBytes file) { return file.size() >= 2 && file[0] == 'B' && file[1] == 'M'; }
+bool IsBmpFile(const FileHead& head) {
+  const FileBytes file = head.Bytes();
+  return file.size() >= 2 && file[0] == 'B' && file[1] == 'M';
+}
 
 bool DecodeBmp(FileBytes file, CxImage& image) {
   if (!IsBmpFile(file)) return DecodeFailure(image, "BMP: not a BMP file");

@@ -38,7 +38,8 @@ bool IsMasked(const CxImage& image, uint32_t x, uint32_t y) {
 
 }  // namespace
 
-bool IsIcoFile(FileBytes file) {
+bool IsIcoFile(const FileHead& head) {
+  const FileBytes file = head.Bytes();
   ByteReader in(file);
   const uint16_t reserved = in.U16Le();
   const uint16_t type = in.U16Le();

@@ -12,6 +12,11 @@ namespace codecs {
 // At most 2^28 pixels (768 MiB at 24 bits): far beyond any real picture, small enough
 // that no 32-bit size overflows.
 inline constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
+// The largest file a reader takes, unless its format holds less: kMaxPixels at the widest
+// samples any reader takes (four 32-bit channels, 16 bytes a pixel), also what the 32-bit
+// offsets of BMP, ICO, classic TIFF, RIFF and metafiles reach. A picture file is read
+// whole into memory, so a larger one is refused rather than read.
+inline constexpr uint64_t kLargestPictureFile = uint64_t{1} << 32;
 // A picture up to this size (in the units a reader's expansion bound counts) is always
 // allowed, whatever the file holds.
 inline constexpr uint64_t kCompressedAllowance = uint64_t{1} << 16;

@@ -480,7 +480,8 @@ void WriteTile(const CxImage& image, uint32_t left, uint32_t top, ByteWriter& wr
 
 }  // namespace
 
-bool IsGifFile(FileBytes file) {
+bool IsGifFile(const FileHead& head) {
+  const FileBytes file = head.Bytes();
   return file.size() >= kSignatureSize && (std::memcmp(file.data(), "GIF87a", kSignatureSize) == 0 ||
                                            std::memcmp(file.data(), "GIF89a", kSignatureSize) == 0);
 }

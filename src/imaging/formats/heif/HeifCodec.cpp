@@ -40,8 +40,9 @@ bool HasBrand(FileBytes file, const char* brand) {
 }
 
 // AVIF files name AV1 in their brands; every other file libheif recognises is HEIF.
+// libheif reads the file type box alone, which must lie within the file's head.
 HeifFamily FamilyOf(FileBytes file) {
-  if (file.size() < kBrandBytes || file.size() > INT32_MAX) return HeifFamily::kNone;
+  if (file.size() < kBrandBytes) return HeifFamily::kNone;
   if (heif_check_filetype(file.data(), static_cast<int>(file.size())) == heif_filetype_no) return HeifFamily::kNone;
   const heif_brand brand = heif_main_brand(file.data(), static_cast<int>(kBrandBytes));
   const bool av1 = brand == heif_avif || brand == heif_avis ||
@@ -193,9 +194,9 @@ bool DecodePrimaryImage(FileBytes file, CxImage& image, bool avif) {
 
 }  // namespace
 
-bool IsHeifFile(FileBytes file) { return FamilyOf(file) == HeifFamily::kHeif; }
+bool IsHeifFile(const FileHead& head) { return FamilyOf(head.Bytes()) == HeifFamily::kHeif; }
 
-bool IsAvifFile(FileBytes file) { return FamilyOf(file) == HeifFamily::kAvif; }
+bool IsAvifFile(const FileHead& head) { return FamilyOf(head.Bytes()) == HeifFamily::kAvif; }
 
 bool DecodeHeif(FileBytes file, CxImage& image) { return DecodePrimaryImage(file, image, false); }
 

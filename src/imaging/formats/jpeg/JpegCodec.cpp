@@ -304,7 +304,8 @@ bool WriteJpeg(const CxImage& image, const EncodeExtras& extras, jpeg_compress_s
 
 }  // namespace
 
-bool IsJpegFile(FileBytes file) {
+bool IsJpegFile(const FileHead& head) {
+  const FileBytes file = head.Bytes();
   return file.size() >= sizeof kStartOfImage && std::memcmp(file.data(), kStartOfImage, sizeof kStartOfImage) == 0;
 }
 

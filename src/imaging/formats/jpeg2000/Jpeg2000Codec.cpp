@@ -347,9 +347,11 @@ bool Encode(const CxImage& image, OPJ_CODEC_FORMAT format, uint8_t quality, Outp
 
 }  // namespace
 
-bool IsJp2File(FileBytes file) { return StartsWith(file, kJp2Signature, sizeof kJp2Signature); }
+bool IsJp2File(const FileHead& head) { return StartsWith(head.Bytes(), kJp2Signature, sizeof kJp2Signature); }
 
-bool IsJpcFile(FileBytes file) { return StartsWith(file, kCodeStreamSignature, sizeof kCodeStreamSignature); }
+bool IsJpcFile(const FileHead& head) {
+  return StartsWith(head.Bytes(), kCodeStreamSignature, sizeof kCodeStreamSignature);
+}
 
 bool DecodeJp2(FileBytes file, CxImage& image) {
   if (!IsJp2File(file)) return DecodeFailure(image, "Not a JP2 file");

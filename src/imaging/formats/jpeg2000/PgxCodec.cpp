@@ -28,7 +28,8 @@ bool ReadByteOrder(ByteReader& in, bool& bigEndian) {
 
 }  // namespace
 
-bool IsPgxFile(FileBytes file) {
+bool IsPgxFile(const FileHead& head) {
+  const FileBytes file = head.Bytes();
   ByteReader in(file);
   bool bigEndian = false;
   return ReadByteOrder(in, bigEndian);

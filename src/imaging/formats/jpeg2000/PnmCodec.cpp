@@ -118,7 +118,8 @@ bool ReadPixels(ByteReader& in, const PnmHeader& header, CxImage& image) {
 }  // namespace
 
 // "P1" to "P6" and the whitespace (or comment) that must follow the magic number.
-bool IsPnmFile(FileBytes file) {
+bool IsPnmFile(const FileHead& head) {
+  const FileBytes file = head.Bytes();
   return file.size() >= 3 && file[0] == 'P' && file[1] >= '1' && file[1] <= '6' && (IsTextSpace(file[2]) || file[2] == '#');
 }
 

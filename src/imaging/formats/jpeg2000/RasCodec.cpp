@@ -90,7 +90,7 @@ void StoreRows(const RasHeader& header, const std::vector<uint8_t>& data, uint64
 
 }  // namespace
 
-bool IsRasFile(FileBytes file) { return ByteReader(file).U32Be() == kMagic; }
+bool IsRasFile(const FileHead& head) { return ByteReader(head.Bytes()).U32Be() == kMagic; }
 
 bool DecodeRas(FileBytes file, CxImage& image) {
   if (!IsRasFile(file)) return DecodeFailure(image, "RAS: not a Sun raster file");

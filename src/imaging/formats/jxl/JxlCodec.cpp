@@ -23,6 +23,7 @@
 #include "imaging/formats/Codecs.h"
 #include "imaging/formats/common/DecodeLimits.h"
 #include "imaging/formats/common/RgbRows.h"
+#include "imaging/formats/jxl/JxlDecoderPtr.h"
 
 namespace codecs {
 namespace {
@@ -35,13 +36,9 @@ constexpr int64_t kEffort = 6;
 constexpr float kMaxDistance = 25.0F;
 constexpr size_t kOutputChunk = size_t{1} << 16;
 
-struct DecoderDeleter {
-  void operator()(JxlDecoder* decoder) const { JxlDecoderDestroy(decoder); }
-};
 struct EncoderDeleter {
   void operator()(JxlEncoder* encoder) const { JxlEncoderDestroy(encoder); }
 };
-using DecoderPtr = std::unique_ptr<JxlDecoder, DecoderDeleter>;
 using EncoderPtr = std::unique_ptr<JxlEncoder, EncoderDeleter>;
 
 // --- Reading -------------------------------------------------------------------------
@@ -237,14 +234,15 @@ bool AddMetadataBoxes(JxlEncoder* encoder, const PictureMetadata& metadata) {
 
 }  // namespace
 
-bool IsJxlFile(FileBytes file) {
+bool IsJxlFile(const FileHead& head) {
+  const FileBytes file = head.Bytes();
   const JxlSignature signature = JxlSignatureCheck(file.data(), file.size());
   return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER;
 }
 
 bool DecodeJxl(FileBytes file, CxImage& image) {
   if (!IsJxlFile(file)) return DecodeFailure(image, "JPEG XL: not a JPEG XL file");
-  const DecoderPtr decoder(JxlDecoderCreate(nullptr));
+  const JxlDecoderPtr decoder(JxlDecoderCreate(nullptr));
   if (decoder == nullptr) return DecodeFailure(image, "JPEG XL: out of memory");
   // Load turns the picture upright from the orientation, as it does for every format.
   if (JxlDecoderSubscribeEvents(decoder.get(),

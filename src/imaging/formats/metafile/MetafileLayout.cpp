@@ -34,7 +34,8 @@ bool IsWindowsMetafile(FileBytes records) {
   return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
 }
 
-bool IsMetafile(FileBytes file) {
+bool IsMetafile(const FileHead& head) {
+  const FileBytes file = head.Bytes();
   if (IsEnhancedMetafile(file)) return true;
   return IsWindowsMetafile(HasPlaceableHeader(file) ? file.subspan(kPlaceableHeaderSize) : file);
 }

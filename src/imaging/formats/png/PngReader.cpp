@@ -238,7 +238,8 @@ void StorePairs(const uint8_t* source, CxImage& image, uint32_t row) {
 
 }  // namespace
 
-bool IsPngFile(FileBytes file) {
+bool IsPngFile(const FileHead& head) {
+  const FileBytes file = head.Bytes();
   return file.size() >= kSignatureLength && png_sig_cmp(file.data(), 0, kSignatureLength) == 0;
 }
 

@@ -584,7 +584,8 @@ bool WriteTags(TIFF* tiff, const CxImage& image, const EncodeExtras& extras, con
 
 }  // namespace
 
-bool IsTiffFile(FileBytes file) {
+bool IsTiffFile(const FileHead& head) {
+  const FileBytes file = head.Bytes();
   if (file.size() < 8) return false;
   const bool little = file[0] == 'I' && file[1] == 'I' && (file[2] == 42 || file[2] == 43) && file[3] == 0;
   const bool big = file[0] == 'M' && file[1] == 'M' && file[2] == 0 && (file[3] == 42 || file[3] == 43);

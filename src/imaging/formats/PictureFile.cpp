@@ -1,0 +1,49 @@
+#include "imaging/formats/PictureFile.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/Files.h"
+
+std::vector<const ImageFormat*> ClaimingReaders(const ImageFormat& first, const FileHead& head) {
+  const auto claims = [&head](const ImageFormat& format) {
+    return format.read != nullptr && format.signature != nullptr && format.signature(head);
+  };
+  std::vector<const ImageFormat*> claimants;
+  if (claims(first)) claimants.push_back(&first);
+  for (const ImageFormat& format : ImageFormats()) {
+    if (&format != &first && claims(format)) claimants.push_back(&format);
+  }
+  return claimants;
+}
+
+bool ReadPictureFile(const std::wstring& path, uint32_t type, std::string& contents, std::string& reason,
+                     bool& recognised) {
+  contents.clear();
+  recognised = false;
+  platform::ReadableFile source(path);
+  if (!source.IsOpen()) {
+    reason = kCantOpenFileReason;
+    return false;
+  }
+  std::vector<uint8_t> start;
+  const std::optional<FileHead> head = ReadFileHead(source, start);
+  if (!head) {
+    reason = source.Size() < 0 ? "Can't read file: not a regular file" : "Can't read file";
+    return false;
+  }
+  const std::vector<const ImageFormat*> claimants = ClaimingReaders(ImageFormatOf(type), *head);
+  if (claimants.empty()) {
+    reason = kUnknownFormatReason;
+    return false;
+  }
+  recognised = true;
+  uint64_t largest = 0;
+  for (const ImageFormat* format : claimants) largest = std::max(largest, format->largestFile);
+  std::string why;
+  if (!source.ReadAll(largest, contents, why)) {
+    reason = claimants.front()->name + ": can't read file: " + why;
+    return false;
+  }
+  return true;
+}
