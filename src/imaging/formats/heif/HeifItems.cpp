@@ -7,6 +7,7 @@
 
 #include "imaging/formats/common/ByteReader.h"
 #include "imaging/formats/common/IsoBoxes.h"
+#include "imaging/formats/heif/Av1Frames.h"
 
 namespace codecs {
 namespace {
@@ -67,7 +68,17 @@ struct LocatedItem {
   uint32_t id = 0;
   uint32_t type = 0;
   bool located = false;
-  std::vector<uint8_t> head;  // the start of the item's data
+  std::vector<FileBytes> data;  // the item's extents, one after the other, where they lie
+
+  // The first `count` bytes of the data (fewer if it is shorter).
+  std::vector<uint8_t> Head(size_t count) const {
+    std::vector<uint8_t> head;
+    for (const FileBytes& extent : data) {
+      const size_t taken = std::min(extent.size(), count - head.size());
+      head.insert(head.end(), extent.begin(), extent.begin() + static_cast<std::ptrdiff_t>(taken));
+    }
+    return head;
+  }
 };
 
 // The items of the wanted types the item information box lists, each once.
@@ -88,7 +99,7 @@ std::vector<LocatedItem> ItemsOfTypes(const MetaBox& meta, std::initializer_list
       reader.Skip(2);  // protection index
       const uint32_t itemType = reader.U32Be();
       if (!reader.Failed() && std::find(types.begin(), types.end(), itemType) != types.end()) {
-        items.push_back({.id = id, .type = itemType, .located = false, .head = {}});
+        items.push_back({.id = id, .type = itemType, .located = false, .data = {}});
       }
     }
     reader.Seek(entryEnd);
@@ -100,11 +111,11 @@ std::vector<LocatedItem> ItemsOfTypes(const MetaBox& meta, std::initializer_list
   return items;
 }
 
-// The first `wanted` bytes of each item's data (fewer if it is shorter), from its extents
-// in the file or in the item data box, in one pass over the item location box; an extent
-// of length 0 runs to the end of its source. false when an item has no location, or one
+// Where each item's data lies: its extents in the file or in the item data box, found in
+// one pass over the item location box and kept as views, never copied; an extent of
+// length 0 runs to the end of its source. false when an item has no location, or one
 // outside its source.
-bool ReadHeads(const MetaBox& meta, std::vector<LocatedItem>& items, size_t wanted) {
+bool LocateItems(const MetaBox& meta, std::vector<LocatedItem>& items) {
   std::unordered_map<uint32_t, LocatedItem*> byId;
   for (LocatedItem& item : items) byId.emplace(item.id, &item);
   ByteReader reader(meta.file);
@@ -140,15 +151,12 @@ bool ReadHeads(const MetaBox& meta, std::vector<LocatedItem>& items, size_t want
       if (dataEnd == 0) return false;
       source = meta.file.subspan(data.Position(), dataEnd - data.Position());
     }
-    std::vector<uint8_t>& head = found->second->head;
     for (const auto& [offset, length] : extents) {
       if (offset > source.size()) return false;
       const uint64_t available = source.size() - offset;
       if (length > available) return false;
-      const uint64_t taken = std::min<uint64_t>(length == 0 ? available : length, wanted - head.size());
-      const FileBytes part = source.subspan(static_cast<size_t>(offset), static_cast<size_t>(taken));
-      head.insert(head.end(), part.begin(), part.end());
-      if (head.size() == wanted) break;
+      found->second->data.push_back(
+          source.subspan(static_cast<size_t>(offset), static_cast<size_t>(length == 0 ? available : length)));
     }
     found->second->located = true;
   }
@@ -159,26 +167,27 @@ bool ReadHeads(const MetaBox& meta, std::vector<LocatedItem>& items, size_t want
 // byte and three bytes of profile, level and sampling.
 constexpr size_t kAv1ConfigHead = 4;
 
-// The largest frame the sequence headers of the av1C properties allow.
-PixelSize LargestConfiguredFrame(const MetaBox& meta) {
-  PixelSize largest;
+// The sequence headers of the av1C properties.
+std::vector<Av1SequenceHeader> ConfiguredSequences(const MetaBox& meta) {
+  std::vector<Av1SequenceHeader> sequences;
   ByteReader reader(meta.file);
   reader.Seek(meta.start);
   const size_t propertiesEnd = EnterBox(reader, meta.end, kProperties);
-  if (propertiesEnd == 0) return largest;
+  if (propertiesEnd == 0) return sequences;
   const size_t listEnd = EnterBox(reader, propertiesEnd, kPropertyList);
-  if (listEnd == 0) return largest;
+  if (listEnd == 0) return sequences;
   uint32_t type = 0;
   size_t boxEnd = 0;
   while (NextBox(reader, listEnd, type, boxEnd)) {
     if (type == kAv1Config && boxEnd - reader.Position() > kAv1ConfigHead) {
       const size_t start = reader.Position() + kAv1ConfigHead;
-      const PixelSize frame = LargestAv1Frame(meta.file.subspan(start, boxEnd - start));
-      if (frame.Pixels() > largest.Pixels()) largest = frame;
+      for (const Av1SequenceHeader& sequence : Av1SequenceHeadersIn(meta.file.subspan(start, boxEnd - start))) {
+        sequences.push_back(sequence);
+      }
     }
     reader.Seek(boxEnd);
   }
-  return largest;
+  return sequences;
 }
 
 }  // namespace
@@ -192,9 +201,10 @@ bool DerivedCanvasSizes(FileBytes file, std::vector<PixelSize>& sizes) {
   // Version and flags, then a grid's rows and columns less one or an overlay's fill
   // colour, then the width and height in 16 or 32 bits.
   constexpr size_t kLongestHead = 2 + 8 + 4 + 4;
-  if (!ReadHeads(meta, items, kLongestHead)) return false;
+  if (!LocateItems(meta, items)) return false;
   for (const LocatedItem& item : items) {
-    ByteReader reader(item.head);
+    const std::vector<uint8_t> head = item.Head(kLongestHead);
+    ByteReader reader(head);
     reader.Skip(1);  // version
     const bool wide = (reader.U8() & 1) != 0;
     reader.Skip(item.type == kGrid ? 2 : 8);
@@ -211,12 +221,12 @@ bool LargestAv1FrameOfItems(FileBytes file, PixelSize& largest) {
   largest = {};
   MetaBox meta;
   if (!FindMeta(file, meta)) return true;
-  largest = LargestConfiguredFrame(meta);
   std::vector<LocatedItem> items = ItemsOfTypes(meta, {kAv1});
   if (items.empty()) return true;
-  if (!ReadHeads(meta, items, file.size())) return false;
+  if (!LocateItems(meta, items)) return false;
+  const std::vector<Av1SequenceHeader> configured = ConfiguredSequences(meta);
   for (const LocatedItem& item : items) {
-    const PixelSize frame = LargestAv1Frame(item.head);
+    const PixelSize frame = LargestCodedAv1Frame(item.data, configured);
     if (frame.Pixels() > largest.Pixels()) largest = frame;
   }
   return true;

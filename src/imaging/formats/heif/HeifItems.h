@@ -5,12 +5,12 @@
 //   states its own output size in its item data, and libheif allocates the picture at
 //   that size whatever the extent property (the size libheif reports) says. The primary
 //   picture may be such an item, or be derived from one ("iden"), so every one counts;
-// - the frame size AV1 pictures allow;
+// - the size of the frames AV1 pictures code;
 // - what derived pictures refer to: libheif asserts that a referenced item is a picture.
 #include <cstdint>
 #include <vector>
 
-#include "imaging/formats/heif/Av1SequenceHeader.h"
+#include "imaging/formats/common/PixelSize.h"
 #include "imaging/formats/Codecs.h"
 
 namespace codecs {
@@ -21,10 +21,11 @@ namespace codecs {
 // then reports what is wrong).
 bool DerivedCanvasSizes(FileBytes file, std::vector<PixelSize>& sizes);
 
-// The largest frame the AV1 sequence headers of the file allow, in its av1C properties
-// and in the data of its av01 items (0 x 0 when there are none): dav1d allocates a frame
-// at that size whatever the extent property says. false when the data of an av01 item
-// cannot be found.
+// The largest frame the data of the file's av01 items codes (LargestCodedAv1Frame, with
+// the sequence headers of its av1C properties for items that carry none; 0 x 0 when
+// there are none): dav1d allocates a frame at that size whatever the extent property
+// says. Only the headers of each item's units are read, where they lie. false when the
+// data of an av01 item cannot be found.
 bool LargestAv1FrameOfItems(FileBytes file, PixelSize& largest);
 
 // True when every item a derived picture is made from ("dimg" references) is a picture
