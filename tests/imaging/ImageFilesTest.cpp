@@ -2,11 +2,14 @@
 // all-or-nothing write.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "LittleMemory.h"
 #include "TempFolder.h"
+#include "imaging/formats/ImageFormats.h"
 #include "imaging/picture/CxImage.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
@@ -58,6 +61,32 @@ TEST(ImageLoad, RefusesWhatNoReaderTakes) {
 
   EXPECT_FALSE(image.Load(folder / L"missing.png", kImageNone));
   EXPECT_FALSE(image.IsValid());
+}
+
+// The format is found from the file's head: a 1 GB file of no format (a video among the
+// photos; here a sparse file of zeros) is read no further, so telling that it is no
+// picture takes its head, not 1 GB of memory. A device, which has no size, is not read.
+TEST(ImageLoad, ReadsNoMoreThanTheHeadOfAFileNoReaderClaims) {
+  TempFolder folder;
+  const std::wstring path = folder / L"video.mp4";
+  ASSERT_TRUE(WriteBytes(path, {}));
+  std::filesystem::resize_file(platform::ToUtf8(path), uint64_t{1} << 30);
+  const codectest::Outcome outcome = codectest::RunWithLittleMemory(
+      [&](std::string& message) {
+        CxImage image;
+        const bool loaded = image.Load(path, kImageNone);
+        message = image.GetLastError();
+        return !loaded && !image.LoadRecognisedFormat();
+      },
+      100);
+  EXPECT_TRUE(outcome.succeeded) << outcome.message;
+  EXPECT_EQ(outcome.message, kUnknownFormatReason);
+#ifndef _WIN32
+  CxImage image;
+  EXPECT_FALSE(image.Load(L"/dev/zero", kImageNone));
+  EXPECT_STREQ(image.GetLastError(), "Can't read file: not a regular file");
+  EXPECT_FALSE(image.LoadRecognisedFormat());
+#endif
 }
 
 // A file that a reader recognises but cannot decode fails with that reader's reason, also

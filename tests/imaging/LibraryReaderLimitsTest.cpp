@@ -167,20 +167,108 @@ TEST(LibraryReaderLimits, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeAll
   ExpectRefused(cases);
 }
 
-// The frame size the AV1 sequence headers allow is the picture's own in files as libaom
-// (through libheif, our writer) and libavif write them: their headers are reduced still
-// picture headers, whose frames cannot state another size.
-TEST(LibraryReaderLimits, Av1SequenceHeadersGiveTheFrameSize) {
+// The frame size the AV1 items code is the picture's own: in files as libaom (through
+// libheif, our writer) and libavif write them, whose headers are reduced still picture
+// headers, and in a full sequence header with 16-bit size fields, as some hardware
+// encoders write, whose frames keep its largest frame, 1920 x 1080 (not the 65536 x 65536
+// the fields could write).
+TEST(LibraryReaderLimits, Av1FramesHaveTheSizeTheyAreCodedAt) {
   const std::pair<OutputBytes, codecs::PixelSize> files[] = {
       {codectest::ReadBytes(codectest::DataFile(L"photo.avif")), {48, 32}},
       {codectest::Encode(codecs::EncodeAvif, codectest::Gradient24(300, 7)), {300, 7}},
+      {codectest::ReadBytes(codectest::DataFile(L"avif-16-bit-frame-sizes.avif")), {1920, 1080}},
   };
   for (const auto& [bytes, expected] : files) {
     codecs::PixelSize frame;
     EXPECT_TRUE(codecs::LargestAv1FrameOfItems(bytes, frame));
     EXPECT_EQ(frame.width, expected.width);
     EXPECT_EQ(frame.height, expected.height);
+    CxImage decoded;
+    EXPECT_TRUE(codecs::DecodeAvif(bytes, decoded)) << decoded.GetLastError();
+    EXPECT_EQ(decoded.GetWidth(), expected.width);
+    EXPECT_EQ(decoded.GetHeight(), expected.height);
   }
+}
+
+// A box of `type` around `contents`.
+OutputBytes Box(const char* type, const OutputBytes& contents) {
+  OutputBytes box(8);
+  PutBig32(box, 0, static_cast<uint32_t>(contents.size() + 8));
+  std::copy_n(type, 4, box.begin() + 4);
+  box.insert(box.end(), contents.begin(), contents.end());
+  return box;
+}
+
+// The test AVIF photo with `extra` more av01 items, each of whose data is the whole file,
+// grown by `padding` bytes: its meta box becomes a free box, and a new one at the end
+// lists the photo's items and the extra ones.
+OutputBytes AvifPhotoWithExtraItems(uint16_t extra, size_t padding) {
+  OutputBytes bytes = codectest::ReadBytes(codectest::DataFile(L"photo.avif"));
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const size_t meta = text.find("meta") - 4;
+  const auto boxAt = [&](size_t at) {
+    const size_t size = size_t{bytes[at]} << 24 | size_t{bytes[at + 1]} << 16 | size_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    return OutputBytes(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
+  };
+  const auto contentsAt = [&](const char* type) {
+    const OutputBytes box = boxAt(text.find(type, meta) - 4);
+    return OutputBytes(box.begin() + 8, box.end());
+  };
+  // The photo's one item location (version 0, 4-byte offsets and lengths), item entry and
+  // property associations, then the extra ones, each with the photo's extent (property 1)
+  // and AV1 configuration (property 3).
+  OutputBytes locations = contentsAt("iloc");
+  OutputBytes entries = contentsAt("iinf");
+  OutputBytes associations = contentsAt("ipma");
+  constexpr size_t kLocationCount = 6;
+  constexpr size_t kEntryCount = 4;
+  constexpr size_t kAssociationCount = 4;
+  PutBig16(locations, kLocationCount, 1 + extra);
+  PutBig16(entries, kEntryCount, 1 + extra);
+  PutBig32(associations, kAssociationCount, 1 + extra);
+  for (uint16_t i = 0; i < extra; ++i) {
+    const uint16_t id = static_cast<uint16_t>(100 + i);
+    // Data reference 0, one extent, offset 0 and length 0: the whole file.
+    const OutputBytes location = {static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    locations.insert(locations.end(), location.begin(), location.end());
+    const OutputBytes entry = Box("infe", {2, 0, 0, 0, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 0, 0,
+                                           'a', 'v', '0', '1', 0});
+    entries.insert(entries.end(), entry.begin(), entry.end());
+    const OutputBytes association = {static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 2, 1, 0x80 | 3};
+    associations.insert(associations.end(), association.begin(), association.end());
+  }
+  OutputBytes properties = boxAt(text.find("ipco", meta) - 4);
+  const OutputBytes associationBox = Box("ipma", associations);
+  properties.insert(properties.end(), associationBox.begin(), associationBox.end());
+  OutputBytes newMeta = {0, 0, 0, 0};
+  for (const OutputBytes& box : {boxAt(text.find("hdlr", meta) - 4), boxAt(text.find("pitm", meta) - 4),
+                                 Box("iloc", locations), Box("iinf", entries), Box("iprp", properties)}) {
+    newMeta.insert(newMeta.end(), box.begin(), box.end());
+  }
+  std::copy_n("free", 4, bytes.begin() + static_cast<std::ptrdiff_t>(meta + 4));
+  const OutputBytes free = Box("free", OutputBytes(padding, 0));
+  bytes.insert(bytes.end(), free.begin(), free.end());
+  const OutputBytes metaBox = Box("meta", newMeta);
+  bytes.insert(bytes.end(), metaBox.begin(), metaBox.end());
+  return bytes;
+}
+
+// A 1 MB AVIF with 2,000 extra AV1 items, each of them the whole file: the frame check
+// reads the headers of each item's units where they lie, so what it holds does not grow
+// with items times file size (copying each item's data took 2 GB).
+TEST(LibraryReaderLimits, Av1FrameCheckHoldsLittleWhateverTheItems) {
+  const OutputBytes bytes = AvifPhotoWithExtraItems(2000, 1 << 20);
+  const codectest::Outcome outcome = codectest::RunWithLittleMemory(
+      [&](std::string& message) {
+        CxImage decoded;
+        const bool read = codecs::DecodeAvif(bytes, decoded);
+        message = read ? std::to_string(decoded.GetWidth()) + " x " + std::to_string(decoded.GetHeight())
+                       : decoded.GetLastError();
+        return read;
+      },
+      64);
+  EXPECT_TRUE(outcome.succeeded) << outcome.message;
+  EXPECT_EQ(outcome.message, "48 x 32");
 }
 
 // A flat picture takes a JPEG 2000 code stream of a few hundred bytes at any size, so the

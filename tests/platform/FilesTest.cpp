@@ -79,6 +79,35 @@ TEST(Files, ReadWholeFileGivesEveryByteInOnePiece) {
   EXPECT_FALSE(platform::ReadWholeFile(temp / L"missing", contents));
 }
 
+// A file is read whole only up to the size asked for, and only as the size it had when
+// opened; parts of it are read at any offset within it.
+TEST(Files, ReadableFileHoldsToItsSize) {
+  TempFolder temp;
+  ASSERT_TRUE(platform::WriteWholeFileAtomically(temp / L"file", "0123456789"));
+  platform::ReadableFile file(temp / L"file");
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_EQ(file.Size(), 10);
+  uint8_t part[3] = {};
+  EXPECT_TRUE(file.ReadAt(7, part));
+  EXPECT_EQ(std::string(part, part + 3), "789");
+  EXPECT_FALSE(file.ReadAt(8, part));
+  std::string contents;
+  std::string reason;
+  EXPECT_FALSE(file.ReadAll(9, contents, reason));
+  EXPECT_EQ(reason, "larger than 9 bytes");
+  // The file grows after it was opened: what is read is no longer the file that was sized.
+  FILE* more = platform::OpenFile(temp / L"file", "ab");
+  ASSERT_NE(more, nullptr);
+  std::fputs("abc", more);
+  std::fclose(more);
+  EXPECT_FALSE(file.ReadAll(100, contents, reason));
+  EXPECT_EQ(reason, "changed while it was read");
+  platform::ReadableFile again(temp / L"file");
+  EXPECT_TRUE(again.ReadAll(13, contents, reason));
+  EXPECT_EQ(contents, "0123456789abc");
+  EXPECT_FALSE(platform::ReadableFile(temp / L"missing").IsOpen());
+}
+
 TEST(Files, CreateFolderAcceptsBackslashSeparatedPaths) {
   TempFolder temp;
   ASSERT_TRUE(platform::CreateFolderWithParents(temp.Path() + L"\\a\\b"));
