@@ -17,7 +17,7 @@ namespace fuzz {
 inline constexpr uint64_t kMaxStatedPixels = uint64_t{1} << 24;
 
 inline bool StatesTooLargeAPicture(const uint8_t* data, size_t size) {
-  const ProbedPicture probed = ProbePicture(FileHead({data, size}));
+  const ProbedPicture probed = ProbePicture(FileHead(std::span<const uint8_t>(data, size)));
   return probed.stated && uint64_t{probed.width} * probed.height > kMaxStatedPixels;
 }
 

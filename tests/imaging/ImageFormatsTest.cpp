@@ -110,7 +110,13 @@ TEST(ImageFormats, ProbesTellTheSizeFromTheFirstBytes) {
   for (const ImageFormat& format : ImageFormats()) {
     if (format.probeSize == nullptr || format.write == nullptr) continue;
     ++probed;
-    CxImage picture = codectest::Gradient24(300, 200);
+    // Within the 255 pixels of WBMP and ICO, at a depth the writer takes.
+    constexpr uint32_t kWidth = 250;
+    constexpr uint32_t kHeight = 200;
+    CxImage picture = format.writableDepths.Contains(24) ? codectest::Gradient24(kWidth, kHeight)
+                      : format.writableDepths.Contains(8)
+                          ? codectest::Grey8(kWidth, kHeight)
+                          : codectest::PalettePicture(kWidth, kHeight, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}}, 2);
     const std::wstring path = temp / (L"probe" + format.extension);
     ASSERT_TRUE(picture.Save(path, format.typeCode)) << format.name;
     const codecs::OutputBytes file = codectest::ReadBytes(path);
@@ -125,10 +131,10 @@ TEST(ImageFormats, ProbesTellTheSizeFromTheFirstBytes) {
     const ProbedPicture found = ProbePicture(head);
     EXPECT_EQ(found.type, format.typeCode) << format.name;
     EXPECT_TRUE(found.stated) << format.name;
-    EXPECT_EQ(found.width, 300u) << format.name;
-    EXPECT_EQ(found.height, 200u) << format.name;
+    EXPECT_EQ(found.width, kWidth) << format.name;
+    EXPECT_EQ(found.height, kHeight) << format.name;
   }
-  EXPECT_GE(probed, 10);
+  EXPECT_GE(probed, 15);
 
   // The 48 x 32 photo is a grid of one 64 x 64 tile, which libheif decodes whole.
   const ProbedPicture photo = ProbePicture(codectest::ReadBytes(TestDataFile(L"imaging/photo.heic")));

@@ -60,6 +60,11 @@ bool ProbeJpcSize(const FileHead& head, uint32_t& width, uint32_t& height);
 bool ProbeWebpSize(const FileHead& head, uint32_t& width, uint32_t& height);
 bool ProbeHeifSize(const FileHead& head, uint32_t& width, uint32_t& height);  // HEIF and AVIF
 bool ProbeJxlSize(const FileHead& head, uint32_t& width, uint32_t& height);
+bool ProbeTgaSize(const FileHead& head, uint32_t& width, uint32_t& height);
+bool ProbePcxSize(const FileHead& head, uint32_t& width, uint32_t& height);
+bool ProbeWbmpSize(const FileHead& head, uint32_t& width, uint32_t& height);
+bool ProbePnmSize(const FileHead& head, uint32_t& width, uint32_t& height);
+bool ProbeRasSize(const FileHead& head, uint32_t& width, uint32_t& height);
 
 bool DecodeBmp(FileBytes file, CxImage& image);
 bool DecodeJpeg(FileBytes file, CxImage& image);

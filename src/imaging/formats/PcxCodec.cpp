@@ -175,6 +175,20 @@ bool IsPcxFile(const FileHead& head) {
   return (bitsPerPixel == 1 || bitsPerPixel == 2 || bitsPerPixel == 4 || bitsPerPixel == 8) && knownPlanes;
 }
 
+// The picture's window after the first four bytes: its first and last column and row.
+bool ProbePcxSize(const FileHead& head, uint32_t& width, uint32_t& height) {
+  ByteReader in(head.Bytes());
+  in.Skip(4);
+  const uint16_t xMin = in.U16Le();
+  const uint16_t yMin = in.U16Le();
+  const uint16_t xMax = in.U16Le();
+  const uint16_t yMax = in.U16Le();
+  if (in.Failed() || xMax < xMin || yMax < yMin) return false;
+  width = xMax - xMin + 1u;
+  height = yMax - yMin + 1u;
+  return true;
+}
+
 bool DecodePcx(FileBytes file, CxImage& image) {
   if (!IsPcxFile(file)) return DecodeFailure(image, "PCX: not a PCX file");
   ByteReader in(file);

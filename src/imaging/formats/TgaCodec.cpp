@@ -153,6 +153,15 @@ bool IsTgaFile(const FileHead& head) {
   return header.idLength + mapBytes <= head.FileSize() - in.Position();
 }
 
+bool ProbeTgaSize(const FileHead& head, uint32_t& width, uint32_t& height) {
+  ByteReader in(head.Bytes());
+  TgaHeader header;
+  if (!ReadHeader(in, header) || header.width == 0 || header.height == 0) return false;
+  width = header.width;
+  height = header.height;
+  return true;
+}
+
 bool DecodeTga(FileBytes file, CxImage& image) {
   ByteReader in(file);
   TgaHeader header;

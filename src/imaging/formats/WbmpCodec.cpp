@@ -49,6 +49,11 @@ bool IsWbmpFile(const FileHead& head) {
   return ReadHeader(in, width, height) && RowsBytes(width, height) == head.FileSize() - in.Position();
 }
 
+bool ProbeWbmpSize(const FileHead& head, uint32_t& width, uint32_t& height) {
+  ByteReader in(head.Bytes());
+  return ReadHeader(in, width, height);
+}
+
 bool DecodeWbmp(FileBytes file, CxImage& image) {
   ByteReader in(file);
   uint32_t width = 0;

@@ -123,6 +123,16 @@ bool IsPnmFile(const FileHead& head) {
   return file.size() >= 3 && file[0] == 'P' && file[1] >= '1' && file[1] <= '6' && (IsTextSpace(file[2]) || file[2] == '#');
 }
 
+bool ProbePnmSize(const FileHead& head, uint32_t& width, uint32_t& height) {
+  ByteReader in(head.Bytes());
+  PnmHeader header;
+  std::string reason;
+  if (!ReadHeader(in, header, reason) || header.width == 0 || header.height == 0) return false;
+  width = header.width;
+  height = header.height;
+  return true;
+}
+
 bool DecodePnm(FileBytes file, CxImage& image) {
   ByteReader in(file);
   PnmHeader header;

@@ -92,6 +92,15 @@ void StoreRows(const RasHeader& header, const std::vector<uint8_t>& data, uint64
 
 bool IsRasFile(const FileHead& head) { return ByteReader(head.Bytes()).U32Be() == kMagic; }
 
+// The sides right after the magic number.
+bool ProbeRasSize(const FileHead& head, uint32_t& width, uint32_t& height) {
+  ByteReader in(head.Bytes());
+  in.U32Be();
+  width = in.U32Be();
+  height = in.U32Be();
+  return !in.Failed() && width != 0 && height != 0;
+}
+
 bool DecodeRas(FileBytes file, CxImage& image) {
   if (!IsRasFile(file)) return DecodeFailure(image, "RAS: not a Sun raster file");
   ByteReader in(file);
