@@ -1,6 +1,7 @@
 // The format table: its order and rules, and the signature tests that let Load keep the
 // reason of the reader that recognised a file.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "imaging/picture/CxImage.h"
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/PictureSize.h"
+#include "platform/Strings.h"
 
 namespace {
 
@@ -135,6 +137,31 @@ TEST(ImageFormats, ProbesTellTheSizeFromTheFirstBytes) {
     EXPECT_EQ(found.height, kHeight) << format.name;
   }
   EXPECT_GE(probed, 15);
+
+  // TIFF in either byte order and either form, its width a short number or (above 65535)
+  // a long one.
+  struct TiffCase {
+    const char* mode;  // libtiff's: big-endian, BigTIFF
+    uint32_t width;
+  };
+  for (const TiffCase& c : {TiffCase{"wb", 3000}, TiffCase{"wl8", 70000}, TiffCase{"wb8", 3000}, TiffCase{"wb", 70000}}) {
+    const std::wstring path = temp / L"probe-order.tif";
+    TIFF* tiff = TIFFOpen(platform::ToUtf8(path).c_str(), c.mode);
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, c.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    std::vector<uint8_t> row(c.width, 7);
+    for (uint32_t y = 0; y < 2; ++y) ASSERT_GE(TIFFWriteScanline(tiff, row.data(), y, 0), 0);
+    TIFFClose(tiff);
+    const codecs::OutputBytes file = codectest::ReadBytes(path);
+    const ProbedPicture found = ProbePicture(file);
+    EXPECT_TRUE(found.stated) << c.mode;
+    EXPECT_EQ(found.width, c.width) << c.mode;
+    EXPECT_EQ(found.height, 2u) << c.mode;
+  }
 
   // The 48 x 32 photo is a grid of one 64 x 64 tile, which libheif decodes whole.
   const ProbedPicture photo = ProbePicture(codectest::ReadBytes(TestDataFile(L"imaging/photo.heic")));

@@ -25,7 +25,7 @@ struct Layout {
   bool big = false;  // BigTIFF: 64-bit counts and offsets, 20-byte entries
   uint64_t Load(const uint8_t* bytes, size_t size) const {
     uint64_t value = 0;
-    for (size_t i = 0; i < size; ++i) value |= uint64_t{bytes[little ? i : size - 1 - i]} << (little ? 8 * i : 8 * (size - 1 - i));
+    for (size_t i = 0; i < size; ++i) value = little ? value | uint64_t{bytes[i]} << (8 * i) : value << 8 | bytes[i];
     return value;
   }
 };
