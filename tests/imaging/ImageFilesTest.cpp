@@ -69,7 +69,7 @@ TEST(ImageLoad, RefusesWhatNoReaderTakes) {
 TEST(ImageLoad, ReadsNoMoreThanTheHeadOfAFileNoReaderClaims) {
   TempFolder folder;
   const std::wstring path = folder / L"video.mp4";
-  ASSERT_TRUE(WriteBytes(path, {}));
+  ASSERT_TRUE(platform::WriteWholeFileAtomically(path, ""));
   std::filesystem::resize_file(platform::ToUtf8(path), uint64_t{1} << 30);
   const codectest::Outcome outcome = codectest::RunWithLittleMemory(
       [&](std::string& message) {
