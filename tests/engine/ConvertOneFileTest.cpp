@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <set>
 
 #include <jpeglib.h>
 
 #include "../imaging/CodecTestSupport.h"
+#include "../imaging/LittleMemory.h"
 #include "../imaging/TestProfiles.h"
 #include "EngineTestSupport.h"
 #include "OneFileConversion.h"
@@ -17,6 +19,7 @@
 #include "TestData.h"
 #include "engine/EnginePaths.h"
 #include "platform/FileTimes.h"
+#include "imaging/formats/ImageFormats.h"
 #include "imaging/picture/ImageTypes.h"
 #include "imaging/colour/ToSrgb.h"
 #include "imaging/metadata/ExifBlock.h"
@@ -69,6 +72,23 @@ TEST_F(ConvertOneFileTest, NonPictureWritesNothingAndUsesNoNumber) {
   EXPECT_FALSE(platform::FileExists(destination + L"/sub"));  // no folder created either
   ASSERT_TRUE(Convert(L"a.bmp"));
   EXPECT_EQ(outcome.outputPath, written + L"/0.bmp");
+}
+
+// A 1 GB file of no format (a video among the photos; here a sparse file) is told from its
+// head: no more of it is read, in memory or time.
+TEST_F(ConvertOneFileTest, LargeNonPictureIsToldFromItsHead) {
+  const std::wstring video = source + L"/video.mp4";
+  WriteText(video, "");
+  std::filesystem::resize_file(platform::ToUtf8(video), uint64_t{1} << 30);
+  const codectest::Outcome converted = codectest::RunWithLittleMemory(
+      [&](std::string& message) {
+        const bool done = Convert(L"video.mp4");
+        message = outcome.result == FileOutcome::NotAPicture ? "not a picture: " + outcome.reason : outcome.reason;
+        return !done;
+      },
+      100);
+  EXPECT_TRUE(converted.succeeded) << converted.message;
+  EXPECT_EQ(converted.message, std::string("not a picture: ") + kUnknownFormatReason);
 }
 
 TEST_F(ConvertOneFileTest, MirrorsTheSubfolderOnlyWhenAsked) {
