@@ -22,7 +22,9 @@ class FileHead {
 
   // A file held whole in memory.
   FileHead(std::span<const uint8_t> file)  // NOLINT: implicit, so readers test what they hold
-      : bytes_(file.first(std::min(file.size(), kFileHeadBytes))), size_(file.size()), readAt_([file](uint64_t offset, std::span<uint8_t> into) {
+      : bytes_(file.first(std::min(file.size(), kFileHeadBytes))),
+        size_(file.size()),
+        readAt_([file](uint64_t offset, std::span<uint8_t> into) {
           if (offset > file.size() || into.size() > file.size() - offset) return false;
           std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), into.size(), into.begin());
           return true;

@@ -13,7 +13,9 @@ namespace {
 uint32_t LargestAcceptedSide(const ImageFormat& format, uint64_t fileSize) {
   const uint64_t bound = format.readerPixelsPerByte;
   uint64_t pixels = codecs::kMaxPixels;
-  if (bound != 0 && fileSize < codecs::kMaxPixels / bound) pixels = std::max(fileSize * bound, codecs::kCompressedAllowance);
+  if (bound != 0 && fileSize < codecs::kMaxPixels / bound) {
+    pixels = std::max(fileSize * bound, codecs::kCompressedAllowance);
+  }
   return static_cast<uint32_t>(std::ceil(std::sqrt(static_cast<double>(pixels))));
 }
 
