@@ -63,9 +63,12 @@ status=0
 for kind in tif jxl; do
   read -r one one_s < <(peak "$work/one-$kind")
   read -r four four_s < <(peak "$work/$kind" --memory "$budget_mb" -j 4)
+  # The same with one malloc arena: what the budget holds back, without the memory that
+  # glibc's arenas of the other worker threads keep from files converted before.
+  read -r arena _ < <(MALLOC_ARENA_MAX=1 peak "$work/$kind" --memory "$budget_mb" -j 4)
   limit=$((one * 5 / 4 > budget_mb ? one * 5 / 4 : budget_mb))
-  printf '%s: %s bytes each; one file %5d MB (%s s); four at --memory %d -j 4 %5d MB (%s s)' \
-    "$kind" "$(stat -c %s "$work/$kind/flat1.$kind")" "$one" "$one_s" "$budget_mb" "$four" "$four_s"
+  printf '%s: %s bytes each; one file %5d MB (%s s); four at --memory %d -j 4 %5d MB (%s s; one arena %d MB)' \
+    "$kind" "$(stat -c %s "$work/$kind/flat1.$kind")" "$one" "$one_s" "$budget_mb" "$four" "$four_s" "$arena"
   if [ "$four" -le "$limit" ]; then
     echo ": within $limit MB"
   else
