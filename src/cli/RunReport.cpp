@@ -38,7 +38,7 @@ std::string VerboseLine(const std::wstring& sourcePath, const ConversionOutcome&
       return source + ": skipped (exists) " + output;
     case FileOutcome::NotAPicture:
       // A reason only when the file could not be opened; none for a file of no format.
-      if (outcome.reason.empty() || outcome.reason == kUnknownFormatReason) return source + ": not a picture";
+      if (outcome.reason.empty() || outcome.error == ImageError::UnknownFormat) return source + ": not a picture";
       return source + ": not a picture: " + outcome.reason;
     case FileOutcome::Failed: {
       std::string line = source + ": failed: " + (outcome.reason.empty() ? "cannot write the file" : outcome.reason);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "imaging/picture/ImageError.h"
 #include "platform/FileTimes.h"
 
 enum class FileOutcome {
@@ -33,6 +34,7 @@ struct ConversionOutcome {
   FileOutcome result = FileOutcome::NotAPicture;
   std::wstring outputPath;  // empty when the file was never named
   std::string reason;       // the picture's last error for NotAPicture and Failed
+  ImageError error = ImageError::None;  // its code, where the picture said one
   std::optional<platform::FileTimes> sourceTimes;  // the source's, as it was loaded
   std::wstring sourcePath;                         // the file loaded
   JpegToJxl jpegToJxl = JpegToJxl::NotApplicable;

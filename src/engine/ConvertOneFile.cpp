@@ -148,6 +148,7 @@ bool DecodeKeptJpeg(LoadedSource& source) {
 // Ends a conversion that failed, with the picture's reason.
 bool PictureFailed(const CxImage& picture, ConversionOutcome& outcome) {
   outcome.result = FileOutcome::Failed;
+  outcome.error = picture.GetLastErrorCode();
   outcome.reason = picture.GetLastError();
   return false;
 }
@@ -175,11 +176,11 @@ bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sou
   source = LoadedSource();
   // A file no reader claims is read no further than its head.
   std::string contents;
-  std::string reason;
-  bool recognised = false;
-  if (!ReadPictureFile(sourcePath, kImageNone, contents, reason, recognised)) {
-    outcome.result = recognised ? FileOutcome::Failed : FileOutcome::NotAPicture;
-    outcome.reason = reason;
+  PictureFileFailure failure;
+  if (!ReadPictureFile(sourcePath, kImageNone, contents, failure)) {
+    outcome.result = failure.recognised ? FileOutcome::Failed : FileOutcome::NotAPicture;
+    outcome.error = failure.code;
+    outcome.reason = failure.reason;
     return false;
   }
   CxImage& picture = source.picture;
@@ -188,6 +189,7 @@ bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sou
        !picture.IsValid())) {
     // A file of a known format that cannot be read is a picture lost, not a stray file.
     outcome.result = picture.LoadRecognisedFormat() ? FileOutcome::Failed : FileOutcome::NotAPicture;
+    outcome.error = picture.GetLastErrorCode();
     outcome.reason = picture.GetLastError();
     return false;
   }

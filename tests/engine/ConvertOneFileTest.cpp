@@ -88,7 +88,7 @@ TEST_F(ConvertOneFileTest, LargeNonPictureIsToldFromItsHead) {
       },
       100);
   EXPECT_TRUE(converted.succeeded) << converted.message;
-  EXPECT_EQ(converted.message, std::string("not a picture: ") + kUnknownFormatReason);
+  EXPECT_EQ(converted.message, std::string("not a picture: ") + ImageErrorText(ImageError::UnknownFormat));
 }
 
 TEST_F(ConvertOneFileTest, MirrorsTheSubfolderOnlyWhenAsked) {

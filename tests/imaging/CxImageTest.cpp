@@ -52,10 +52,10 @@ TEST(CxImageCreate, WritesTheBitmapHeader) {
 TEST(CxImageCreate, RefusesEmptyAndUnholdableSizes) {
   struct Case {
     uint32_t width, height, bits;
-    const char* error;
+    ImageError error;
   };
-  const char* kZero = "CxImage::Create : width and height must be greater than zero";
-  const char* kMemory = "CxImage::Create can't allocate memory";
+  const ImageError kZero = ImageError::BadSize;
+  const ImageError kMemory = ImageError::OutOfMemory;
   const Case cases[] = {{0, 10, 24, kZero},
                         {10, 0, 8, kZero},
                         {100000, 100000, 24, kMemory},
@@ -66,7 +66,8 @@ TEST(CxImageCreate, RefusesEmptyAndUnholdableSizes) {
     CxImage image;
     ASSERT_TRUE(image.Create(2, 2, 24));
     EXPECT_FALSE(image.Create(c.width, c.height, c.bits)) << c.width << " x " << c.height;
-    EXPECT_STREQ(image.GetLastError(), c.error);
+    EXPECT_EQ(image.GetLastErrorCode(), c.error);
+    EXPECT_NE(image.GetLastError()[0], '\0');
     EXPECT_FALSE(image.IsValid());
     EXPECT_EQ(image.GetDIB(), nullptr);
   }

@@ -80,7 +80,7 @@ TEST(ImageLoad, ReadsNoMoreThanTheHeadOfAFileNoReaderClaims) {
       },
       100);
   EXPECT_TRUE(outcome.succeeded) << outcome.message;
-  EXPECT_EQ(outcome.message, kUnknownFormatReason);
+  EXPECT_EQ(outcome.message, ImageErrorText(ImageError::UnknownFormat));
 #ifndef _WIN32
   CxImage image;
   EXPECT_FALSE(image.Load(L"/dev/zero", kImageNone));
@@ -164,20 +164,22 @@ TEST(ImageSave, RefusalsLeaveNoFileAndKeepAnExistingOne) {
     CxImage picture;
     uint32_t type;
     const char* error;
+    ImageError code;
   };
   const Case cases[] = {
-      {codectest::Gradient24(4, 4), kImageNone, "Encode: Unknown format"},
-      {codectest::Gradient24(4, 4), 99, "Encode: Unknown format"},
-      {codectest::Gradient24(4, 4), kImageWmf, "Save WMF not supported"},
-      {CxImage(), kImagePng, "null image!!!"},
-      {fourBit, kImageJpg, "JPEG can save only RGB or GreyScale images"},
-      {colourPalette, kImageJp2, "JasPer can save only RGB or GrayScale images"},
+      {codectest::Gradient24(4, 4), kImageNone, "Encode: Unknown format", ImageError::CannotWriteFormat},
+      {codectest::Gradient24(4, 4), 99, "Encode: Unknown format", ImageError::CannotWriteFormat},
+      {codectest::Gradient24(4, 4), kImageWmf, "Save WMF not supported", ImageError::CannotWriteFormat},
+      {CxImage(), kImagePng, "there is no picture to write", ImageError::NoPicture},
+      {fourBit, kImageJpg, "JPEG can save only RGB or GreyScale images", ImageError::CannotEncode},
+      {colourPalette, kImageJp2, "JasPer can save only RGB or GrayScale images", ImageError::CannotEncode},
   };
   for (const Case& c : cases) {
     TempFolder folder;
     CxImage picture = c.picture;
     EXPECT_FALSE(picture.Save(folder / L"new.out", c.type)) << c.error;
     EXPECT_STREQ(picture.GetLastError(), c.error);
+    EXPECT_EQ(picture.GetLastErrorCode(), c.code) << c.error;
     EXPECT_TRUE(Names(folder.Path()).empty()) << c.error;
 
     const std::wstring existing = folder / L"existing.out";

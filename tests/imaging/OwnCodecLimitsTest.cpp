@@ -46,7 +46,7 @@ TEST(OwnCodecLimits, WritersRefusePicturesTheirFormatCannotHold) {
       {"PNM palette", codecs::EncodePnm, colourPalette, "JasPer can save only RGB or GrayScale images"},
       {"RAS palette", codecs::EncodeRas, colourPalette, "JasPer can save only RGB or GrayScale images"},
       {"GIF 70000 wide", codecs::EncodeGif, PalettePicture(70000, 1, 8), "GIF: picture too large for a GIF file"},
-      {"BMP empty", codecs::EncodeBmp, CxImage(), "null image!!!"},
+      {"BMP empty", codecs::EncodeBmp, CxImage(), "there is no picture to write"},
   };
   for (const Case& c : cases) EXPECT_EQ(Refusal(c.encode, c.picture), c.expected) << c.what;
 }

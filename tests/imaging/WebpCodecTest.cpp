@@ -110,7 +110,7 @@ TEST(WebpCodec, PicturesLargerThanTheFormatHoldsAreRefused) {
   EXPECT_FALSE(codecs::EncodeWebp(wide, {}, bytes, error));
   EXPECT_EQ(error, "WebP can save only pictures up to 16383 x 16383");
   EXPECT_FALSE(codecs::EncodeWebp(CxImage(), {}, bytes, error));
-  EXPECT_EQ(error, "null image!!!");
+  EXPECT_EQ(error, "there is no picture to write");
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ TEST(WildFiles, SixteenBitCmykGivesThePixelsOfItsEightBitTwin) {
 TEST(WildFiles, ShortDataThatPassesForAWbmpHeaderIsNotAPicture) {
   CxImage picture;
   EXPECT_FALSE(picture.Load(codectest::DataFile(L"wild/wbmp-look-alike.bin")));
-  EXPECT_STREQ(picture.GetLastError(), kUnknownFormatReason);
+  EXPECT_STREQ(picture.GetLastError(), ImageErrorText(ImageError::UnknownFormat));
+  EXPECT_EQ(picture.GetLastErrorCode(), ImageError::UnknownFormat);
 }
 
 }  // namespace

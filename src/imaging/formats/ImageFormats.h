@@ -20,11 +20,6 @@
 
 class CxImage;
 
-// Load's reason for a file that no reader recognises.
-inline constexpr char kUnknownFormatReason[] = "Decode: Unknown or wrong format";
-// The reason Load gives for a file it cannot open.
-inline constexpr char kCantOpenFileReason[] = "Can't open file";
-
 // How the conversion sets the colour depth for a format, starting from the depth the
 // user asked for (0 keeps the picture's depth).
 enum class DepthRule : uint8_t {

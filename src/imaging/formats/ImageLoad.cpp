@@ -26,12 +26,14 @@ bool TryReader(const ImageFormat& format, FileBytes file, CxImage& decoded) {
   decoded = CxImage();
   try {
     if (!format.read(file, decoded)) {
-      if (decoded.GetLastError()[0] == '\0') decoded.SetLastError(format.name + ": damaged file");
+      if (decoded.GetLastErrorCode() == ImageError::None) {
+        decoded.SetLastError(ImageError::Damaged, format.name + ": " + ImageErrorText(ImageError::Damaged));
+      }
       return false;
     }
   } catch (const std::bad_alloc&) {
     decoded = CxImage();
-    decoded.SetLastError(format.name + ": not enough memory");
+    decoded.SetLastError(ImageError::OutOfMemory, format.name + ": not enough memory");
     return false;
   }
   decoded.SetType(format.typeCode);
@@ -79,11 +81,10 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
   Destroy();
   recognisedFormat_ = false;
   std::string contents;
-  std::string reason;
-  bool recognised = false;
-  if (!ReadPictureFile(path, type, contents, reason, recognised)) {
-    SetLastError(reason);
-    recognisedFormat_ = recognised;
+  PictureFileFailure failure;
+  if (!ReadPictureFile(path, type, contents, failure)) {
+    SetLastError(failure.code, failure.reason);
+    recognisedFormat_ = failure.recognised;
     return false;
   }
   return Decode(FileBytes(reinterpret_cast<const uint8_t*>(contents.data()), contents.size()), type);
@@ -97,25 +98,29 @@ bool CxImage::Decode(std::span<const uint8_t> file, uint32_t type) {
   recognisedFormat_ = !claimants.empty();
   const ImageFormat* reader = nullptr;
   CxImage decoded;
-  // The reason of the first reader that recognised the file and still failed; a weak
+  // The failure of the first reader that recognised the file and still failed; a weak
   // signature further on may claim it too, but the stronger one said it first.
+  ImageError code = ImageError::UnknownFormat;
   std::string reason;
   for (const ImageFormat* format : claimants) {
     if (TryReader(*format, file, decoded)) {
       reader = format;
       break;
     }
-    if (reason.empty()) reason = decoded.GetLastError();
+    if (reason.empty()) {
+      code = decoded.GetLastErrorCode();
+      reason = decoded.GetLastError();
+    }
   }
   if (reader == nullptr) {
-    SetLastError(reason.empty() ? kUnknownFormatReason : reason);
+    SetLastError(code, reason);
     return false;
   }
   // Readers hand over any profile their file holds; only one that can describe these
   // pixels travels on.
   if (!imaging::IccProfileUsable(decoded.GetIccProfile())) decoded.SetIccProfile({});
   if (!ApplyMetadata(*reader, decoded)) {
-    SetLastError("Not enough memory to turn the picture upright");
+    SetLastError(ImageError::OutOfMemory, "Not enough memory to turn the picture upright");
     return false;
   }
   *this = std::move(decoded);

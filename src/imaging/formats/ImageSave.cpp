@@ -15,16 +15,18 @@
 namespace {
 
 bool EncodeInMemory(const CxImage& image, uint32_t type, const SaveOptions& options, codecs::OutputBytes& bytes,
-            std::string& error) {
+            ImageError& code, std::string& error) {
   if (!image.IsValid()) {
-    error = "null image!!!";
+    code = ImageError::NoPicture;
     return false;
   }
   const ImageFormat& format = ImageFormatOf(type);
   if (format.write == nullptr) {
+    code = ImageError::CannotWriteFormat;
     error = format.cannotWrite.empty() ? format.name + " files cannot be written" : format.cannotWrite;
     return false;
   }
+  code = ImageError::CannotEncode;
   try {
     const EncodeExtras extras = ExtrasFor(image, format, options);
     if (!imaging::NeedsSrgbPixels(image, format)) return format.write(image, extras, bytes, error);
@@ -34,7 +36,8 @@ bool EncodeInMemory(const CxImage& image, uint32_t type, const SaveOptions& opti
     imaging::ConvertToSrgb(srgb);
     return format.write(srgb, extras, bytes, error);
   } catch (const std::bad_alloc&) {
-    error = "Out of memory";
+    code = ImageError::OutOfMemory;
+    error.clear();
     return false;
   }
 }
@@ -43,9 +46,10 @@ bool EncodeInMemory(const CxImage& image, uint32_t type, const SaveOptions& opti
 
 bool CxImage::Encode(uint32_t type, const SaveOptions& options, std::vector<uint8_t>& bytes) {
   bytes.clear();
+  ImageError code = ImageError::None;
   std::string error;
-  if (!EncodeInMemory(*this, type, options, bytes, error)) {
-    SetLastError(error);
+  if (!EncodeInMemory(*this, type, options, bytes, code, error)) {
+    SetLastError(code, error);
     return false;
   }
   return true;
@@ -56,7 +60,7 @@ bool CxImage::Save(const std::wstring& path, uint32_t type, const SaveOptions& o
   if (!Encode(type, options, bytes)) return false;
   const std::string_view contents(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (!platform::ReplaceFileContents(path, contents)) {
-    SetLastError("Can't create file");
+    SetLastError(ImageError::CannotCreateFile);
     return false;
   }
   return true;

@@ -17,32 +17,35 @@ std::vector<const ImageFormat*> ClaimingReaders(const ImageFormat& first, const 
   return claimants;
 }
 
-bool ReadPictureFile(const std::wstring& path, uint32_t type, std::string& contents, std::string& reason,
-                     bool& recognised) {
+bool ReadPictureFile(const std::wstring& path, uint32_t type, std::string& contents, PictureFileFailure& failure) {
   contents.clear();
-  recognised = false;
+  failure = {};
   platform::ReadableFile source(path);
   if (!source.IsOpen()) {
-    reason = kCantOpenFileReason;
+    failure.code = ImageError::CannotOpen;
+    failure.reason = ImageErrorText(failure.code);
     return false;
   }
   std::vector<uint8_t> start;
   const std::optional<FileHead> head = ReadFileHead(source, start);
   if (!head) {
-    reason = source.Size() < 0 ? "Can't read file: not a regular file" : "Can't read file";
+    failure.code = ImageError::CannotRead;
+    failure.reason = source.Size() < 0 ? "Can't read file: not a regular file" : "Can't read file";
     return false;
   }
   const std::vector<const ImageFormat*> claimants = ClaimingReaders(ImageFormatOf(type), *head);
   if (claimants.empty()) {
-    reason = kUnknownFormatReason;
+    failure.code = ImageError::UnknownFormat;
+    failure.reason = ImageErrorText(failure.code);
     return false;
   }
-  recognised = true;
+  failure.recognised = true;
   uint64_t largest = 0;
   for (const ImageFormat* format : claimants) largest = std::max(largest, format->largestFile);
   std::string why;
   if (!source.ReadAll(largest, contents, why)) {
-    reason = claimants.front()->name + ": can't read file: " + why;
+    failure.code = ImageError::CannotRead;
+    failure.reason = claimants.front()->name + ": can't read file: " + why;
     return false;
   }
   return true;

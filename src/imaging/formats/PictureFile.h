@@ -13,9 +13,14 @@
 // reader, then the others in detection order.
 std::vector<const ImageFormat*> ClaimingReaders(const ImageFormat& first, const FileHead& head);
 
+// Why a picture file could not be read: CannotOpen, UnknownFormat (no reader claims it)
+// or CannotRead, with the text Load gives, and whether a reader had claimed the file.
+struct PictureFileFailure {
+  ImageError code = ImageError::None;
+  std::string reason;
+  bool recognised = false;
+};
+
 // The whole file into `contents` when a reader claims it (ClaimingReaders with the entry
-// of `type` first). Otherwise false with the reason Load gives (kCantOpenFileReason,
-// kUnknownFormatReason, or why the file could not be read) and whether a reader
-// recognised the file.
-bool ReadPictureFile(const std::wstring& path, uint32_t type, std::string& contents, std::string& reason,
-                     bool& recognised);
+// of `type` first); otherwise false with `failure` said.
+bool ReadPictureFile(const std::wstring& path, uint32_t type, std::string& contents, PictureFileFailure& failure);

@@ -60,7 +60,7 @@ bool CxImage::DecreaseBpp(uint32_t bpp, bool /*errorDiffusion*/, const RgbQuad* 
 
   CxImage result;
   if (!result.Create(width_, height_, bits, type_)) {
-    SetLastError(result.GetLastError());
+    SetLastError(result.GetLastErrorCode(), result.GetLastError());
     return false;
   }
   if (clrImportant != 0) result.SetClrImportant(ImportantColours(clrImportant, bits));
@@ -91,7 +91,7 @@ bool CxImage::IncreaseBpp(uint32_t bpp) {
 
   CxImage result;
   if (!result.Create(width_, height_, bpp, type_)) {
-    SetLastError(result.GetLastError());
+    SetLastError(result.GetLastErrorCode(), result.GetLastError());
     return false;
   }
   const RgbQuad* palette = std::as_const(*this).GetPalette();
@@ -109,7 +109,7 @@ bool CxImage::IncreaseBpp(uint32_t bpp) {
   // Palette alpha becomes an alpha plane, unless the picture already has one.
   const bool alphaFromPalette = AlphaPaletteIsValid() && !AlphaIsValid();
   if (alphaFromPalette && !result.AlphaCreate()) {
-    SetLastError(result.GetLastError());
+    SetLastError(result.GetLastErrorCode(), result.GetLastError());
     return false;
   }
   for (uint32_t y = 0; y < height_; ++y) {

@@ -50,7 +50,7 @@ bool CxImage::Dither(int method) {
   // The 1-bit picture is made first, so that nothing has changed if it cannot be.
   CxImage result;
   if (!result.Create(width_, height_, 1, type_)) {
-    SetLastError(result.GetLastError());
+    SetLastError(result.GetLastErrorCode(), result.GetLastError());
     return false;
   }
   result.SetPaletteColor(0, RgbQuad{0, 0, 0, 0});

@@ -63,7 +63,7 @@ bool CxImage::GrayScale() {
   }
   CxImage grey;
   if (!imaging::MakeGreyPicture(*this, grey)) {
-    SetLastError(grey.GetLastError());
+    SetLastError(grey.GetLastErrorCode(), grey.GetLastError());
     return false;
   }
   ReplaceKeepingAlpha(grey);

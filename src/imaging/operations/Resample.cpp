@@ -223,12 +223,12 @@ bool CxImage::Resample(int32_t newWidth, int32_t newHeight, int mode, CxImage* d
 
   CxImage result;
   if (!result.Create(width, height, bpp_, type_)) {
-    SetLastError(result.GetLastError());
+    SetLastError(result.GetLastErrorCode(), result.GetLastError());
     return false;
   }
   result.SetPalette(std::as_const(*this).GetPalette(), numColors_);
   if (AlphaIsValid() && !result.AlphaCreate()) {
-    SetLastError(result.GetLastError());
+    SetLastError(result.GetLastErrorCode(), result.GetLastError());
     return false;
   }
 

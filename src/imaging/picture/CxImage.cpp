@@ -40,7 +40,7 @@ CxImage::CxImage(uint32_t type) : type_(type) {}
 bool CxImage::Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t type, Rows rows) {
   Destroy();
   if (width == 0 || height == 0) {
-    SetLastError("CxImage::Create : width and height must be greater than zero");
+    SetLastError(ImageError::BadSize);
     return false;
   }
   const uint16_t bits = imaging::RoundBitCount(bpp);
@@ -50,7 +50,7 @@ bool CxImage::Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t typ
   const uint64_t fixedBytes = kHeaderSize + static_cast<uint64_t>(colours) * 4;
   const uint64_t limit = std::numeric_limits<uint32_t>::max();
   if (rowBytes > (limit - fixedBytes) / height) {
-    SetLastError("CxImage::Create can't allocate memory");
+    SetLastError(ImageError::OutOfMemory, "not enough memory for the picture");
     return false;
   }
   const uint64_t imageBytes = rowBytes * height;
@@ -70,7 +70,7 @@ bool CxImage::Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t typ
     }
   } catch (const std::bad_alloc&) {
     dib_.clear();
-    SetLastError("CxImage::Create can't allocate memory");
+    SetLastError(ImageError::OutOfMemory, "not enough memory for the picture");
     return false;
   }
   width_ = width;
@@ -132,7 +132,10 @@ void CxImage::SetYDPI(int32_t dpi) {
   WriteResolution();
 }
 
-void CxImage::SetLastError(const std::string& text) { lastError_ = text.substr(0, kMaxErrorLength); }
+void CxImage::SetLastError(ImageError code, const std::string& text) {
+  lastErrorCode_ = code;
+  lastError_ = (text.empty() ? std::string(ImageErrorText(code)) : text).substr(0, kMaxErrorLength);
+}
 
 uint32_t CxImage::ReadHeader(uint32_t offset) const { return imaging::LoadLe32(dib_.data() + offset); }
 
@@ -272,7 +275,7 @@ bool CxImage::AlphaCreate() {
     alpha_.assign(static_cast<size_t>(width_) * height_, 255);
   } catch (const std::bad_alloc&) {
     alpha_.clear();
-    SetLastError("CxImage::AlphaCreate can't allocate memory");
+    SetLastError(ImageError::OutOfMemory, "not enough memory for the picture's transparency");
     return false;
   }
   return true;

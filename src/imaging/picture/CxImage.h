@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "imaging/picture/ImageError.h"
 #include "imaging/picture/ImageTypes.h"
 #include "imaging/picture/NearestColour.h"
 #include "imaging/picture/NoFillAllocator.h"
@@ -82,8 +83,11 @@ class CxImage {
   RgbQuad GetTransColor() const { return transColor_; }
   void SetTransColor(RgbQuad colour) { transColor_ = colour; }
 
+  // The last failure: its code, and its text (the code's own unless `text` says more;
+  // kept to 255 characters).
   const char* GetLastError() const { return lastError_.c_str(); }
-  void SetLastError(const std::string& text);  // kept to 255 characters
+  ImageError GetLastErrorCode() const { return lastErrorCode_; }
+  void SetLastError(ImageError code, const std::string& text = {});
 
   // --- Pixel rows ----------------------------------------------------------------------
 
@@ -212,6 +216,7 @@ class CxImage {
   bool recognisedFormat_ = false;
   uint8_t alphaMax_ = 255;
   std::string lastError_;
+  ImageError lastErrorCode_ = ImageError::None;
 
   std::vector<uint8_t, imaging::NoFillAllocator<uint8_t>> dib_;  // header (40 bytes), palette, rows
   std::vector<uint8_t> alpha_;  // width * height bytes, or empty

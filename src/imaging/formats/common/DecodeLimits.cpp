@@ -2,14 +2,16 @@
 
 namespace codecs {
 
-bool DecodeFailure(CxImage& image, const std::string& reason) {
+bool DecodeFailure(CxImage& image, const std::string& reason) { return DecodeFailure(image, ImageError::Damaged, reason); }
+
+bool DecodeFailure(CxImage& image, ImageError code, const std::string& reason) {
   image.Destroy();
-  image.SetLastError(reason);
+  image.SetLastError(code, reason);
   return false;
 }
 
 bool Truncated(CxImage& image, const char* format) {
-  return DecodeFailure(image, std::string(format) + ": file is truncated");
+  return DecodeFailure(image, ImageError::Truncated, std::string(format) + ": " + ImageErrorText(ImageError::Truncated));
 }
 
 bool CheckPictureSize(CxImage& image, const char* format, uint64_t width, uint64_t height) {
@@ -17,8 +19,9 @@ bool CheckPictureSize(CxImage& image, const char* format, uint64_t width, uint64
     return DecodeFailure(image, std::string(format) + ": width and height must be greater than zero");
   }
   if (width > kMaxPixels || height > kMaxPixels || width * height > kMaxPixels) {
-    return DecodeFailure(image, std::string(format) + ": picture size " + std::to_string(width) + " x " +
-                                    std::to_string(height) + " is too large");
+    return DecodeFailure(image, ImageError::TooLarge,
+                         std::string(format) + ": picture size " + std::to_string(width) + " x " +
+                             std::to_string(height) + " is too large");
   }
   return true;
 }
@@ -51,14 +54,15 @@ bool CheckClaimedSize(CxImage& image, const char* format, uint64_t width, uint64
                       uint64_t streamBytes, uint64_t maxPerByte) {
   if (!CheckPictureSize(image, format, width, height)) return false;
   if (PlausibleExpansion(decoded, streamBytes, maxPerByte)) return true;
-  return DecodeFailure(image, std::string(format) + ": picture size " + std::to_string(width) + " x " +
-                                  std::to_string(height) + " does not fit the file's " +
-                                  std::to_string(streamBytes) + " bytes of data");
+  return DecodeFailure(image, ImageError::TooLarge,
+                       std::string(format) + ": picture size " + std::to_string(width) + " x " +
+                           std::to_string(height) + " does not fit the file's " + std::to_string(streamBytes) +
+                           " bytes of data");
 }
 
 bool RequirePicture(const CxImage& image, std::string& error) {
   if (image.IsValid()) return true;
-  error = "null image!!!";
+  error = ImageErrorText(ImageError::NoPicture);
   return false;
 }
 

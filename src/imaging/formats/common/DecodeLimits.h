@@ -59,8 +59,10 @@ inline constexpr uint64_t kMaxBlockCodedPixelsPerByte = uint64_t{1} << 16;
 // any encoder; kMaxPixels still bounds what a file can claim.
 inline constexpr uint64_t kMaxAv1PixelsPerByte = uint64_t{1} << 18;
 
-// Empties the picture, keeps `reason` as its last error and answers false.
+// Empties the picture, keeps `reason` as its last error (a damaged file, unless `code`
+// says otherwise) and answers false.
 bool DecodeFailure(CxImage& image, const std::string& reason);
+bool DecodeFailure(CxImage& image, ImageError code, const std::string& reason);
 // "<format>: file is truncated".
 bool Truncated(CxImage& image, const char* format);
 
@@ -87,7 +89,7 @@ bool PlausibleCompressed(uint64_t pixels, uint64_t streamBytes);
 bool CheckClaimedSize(CxImage& image, const char* format, uint64_t width, uint64_t height, uint64_t decoded,
                       uint64_t streamBytes, uint64_t maxPerByte);
 
-// Encoders: false with "null image!!!" for an empty picture.
+// Encoders: false with the text of ImageError::NoPicture for an empty picture.
 bool RequirePicture(const CxImage& image, std::string& error);
 
 }  // namespace codecs
