@@ -15,6 +15,7 @@
 #include "imaging/formats/EncodeExtras.h"
 #include "imaging/formats/FileHead.h"
 #include "imaging/formats/common/DecodeLimits.h"
+#include "imaging/formats/LoadOptions.h"
 #include "imaging/picture/ImageTypes.h"
 #include "imaging/metadata/PictureMetadata.h"
 
@@ -56,6 +57,7 @@ struct ImageFormat {
   // reason.
   using Signature = bool (*)(const FileHead& head);
   using Reader = bool (*)(FileBytes file, CxImage& image);
+  using ScalingReader = bool (*)(FileBytes file, const LoadOptions& options, CxImage& image);
   using Writer = bool (*)(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error);
   // What the writer stores for a picture, grey levels or colours.
   using StoredPixels = imaging::PixelKind (*)(const CxImage& image);
@@ -81,6 +83,9 @@ struct ImageFormat {
   // Bytes per pixel the reader's library holds besides the picture while it decodes.
   uint32_t decodingBytesPerPixel = 0;
   Reader read = nullptr;
+  // The same reader taking Load's options, for a format whose reading they change;
+  // nullptr: `read` serves every Load.
+  ScalingReader readScaled = nullptr;
   // The most pixels the reader accepts per byte of file (its bound of DecodeLimits.h), by
   // which a file whose size no probe tells is judged; 0: the reader holds a file to
   // codecs::kMaxPixels alone.

@@ -22,10 +22,10 @@ using FileBytes = ImageFormat::FileBytes;
 
 // One attempt on a fresh picture, so nothing of a failed attempt carries over. On
 // failure the picture holds the reader's reason.
-bool TryReader(const ImageFormat& format, FileBytes file, CxImage& decoded) {
+bool TryReader(const ImageFormat& format, FileBytes file, const LoadOptions& options, CxImage& decoded) {
   decoded = CxImage();
   try {
-    if (!format.read(file, decoded)) {
+    if (!(format.readScaled != nullptr ? format.readScaled(file, options, decoded) : format.read(file, decoded))) {
       if (decoded.GetLastErrorCode() == ImageError::None) {
         decoded.SetLastError(ImageError::Damaged, format.name + ": " + ImageErrorText(ImageError::Damaged));
       }
@@ -77,7 +77,7 @@ bool ApplyMetadata(const ImageFormat& format, CxImage& decoded) {
 
 }  // namespace
 
-bool CxImage::Load(const std::wstring& path, uint32_t type) {
+bool CxImage::Load(const std::wstring& path, uint32_t type, const LoadOptions& options) {
   Destroy();
   recognisedFormat_ = false;
   std::string contents;
@@ -87,10 +87,10 @@ bool CxImage::Load(const std::wstring& path, uint32_t type) {
     recognisedFormat_ = failure.recognised;
     return false;
   }
-  return Decode(FileBytes(reinterpret_cast<const uint8_t*>(contents.data()), contents.size()), type);
+  return Decode(FileBytes(reinterpret_cast<const uint8_t*>(contents.data()), contents.size()), type, options);
 }
 
-bool CxImage::Decode(std::span<const uint8_t> file, uint32_t type) {
+bool CxImage::Decode(std::span<const uint8_t> file, uint32_t type, const LoadOptions& options) {
   Destroy();
   recognisedFormat_ = false;
   // Only readers whose signature the file carries are tried: no other could decode it.
@@ -103,7 +103,7 @@ bool CxImage::Decode(std::span<const uint8_t> file, uint32_t type) {
   ImageError code = ImageError::UnknownFormat;
   std::string reason;
   for (const ImageFormat* format : claimants) {
-    if (TryReader(*format, file, decoded)) {
+    if (TryReader(*format, file, options, decoded)) {
       reader = format;
       break;
     }

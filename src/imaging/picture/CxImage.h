@@ -14,6 +14,7 @@
 #include "imaging/picture/NearestColour.h"
 #include "imaging/picture/NoFillAllocator.h"
 #include "imaging/metadata/PictureMetadata.h"
+#include "imaging/formats/LoadOptions.h"
 #include "imaging/formats/SaveOptions.h"
 
 class CxImage {
@@ -76,6 +77,10 @@ class CxImage {
   // and leaves 0 when it states none; Load then takes the EXIF block's. Load turns the picture upright by it and keeps it here, so
   // later steps see upright pixels and can still tell how the source lay.
   uint8_t GetStatedOrientation() const { return statedOrientation_; }
+  // How the reader got the pixels, where a format has several ways (a camera raw's
+  // "embedded preview" or "developed"); empty otherwise.
+  const std::string& GetDecodeNote() const { return decodeNote_; }
+  void SetDecodeNote(std::string note) { decodeNote_ = std::move(note); }
   void SetStatedOrientation(uint8_t orientation) { statedOrientation_ = orientation; }
 
   int32_t GetTransIndex() const { return transIndex_; }
@@ -169,9 +174,10 @@ class CxImage {
   // --- Files (ImageLoad.cpp, ImageSave.cpp) --------------------------------------------
 
   // Reads a picture; type 0 finds the format from the content.
-  bool Load(const std::wstring& path, uint32_t type = kImageNone);
+  // `options` say what the caller will do with the picture, so that a reader may do less.
+  bool Load(const std::wstring& path, uint32_t type = kImageNone, const LoadOptions& options = {});
   // Load from the bytes of a whole file already read.
-  bool Decode(std::span<const uint8_t> file, uint32_t type = kImageNone);
+  bool Decode(std::span<const uint8_t> file, uint32_t type = kImageNone, const LoadOptions& options = {});
   // Whether the last Load or Decode found a reader that took the file for its own: true for every
   // picture loaded and for a file of a known format that could not be decoded (cut,
   // damaged, of an impossible size); false for a file no reader recognises or that
@@ -208,6 +214,7 @@ class CxImage {
   int32_t xDpi_ = 96;
   int32_t yDpi_ = 96;
   uint8_t statedOrientation_ = 0;
+  std::string decodeNote_;
   std::vector<uint8_t> iccProfile_;
   PictureMetadata metadata_;
   int32_t transIndex_ = -1;
