@@ -27,6 +27,7 @@ endif()
 #   Quenvar::heif   HEIF and AVIF (decoding HEVC and AV1, encoding AV1 with libaom)
 #   Quenvar::jxl    JPEG XL, with its thread pool
 #   Quenvar::lcms2  Little CMS colour management
+#   Quenvar::raw    LibRaw (camera raws), its thread-safe library
 # Natively these are Debian's shared libraries; for Windows the static ones cross-built into
 # the cache (PKG_CONFIG_LIBDIR is the cache's), with all their private dependencies.
 find_package(PkgConfig REQUIRED)
@@ -54,6 +55,8 @@ endfunction()
 quenvar_pkg_config_target(heif libheif)
 quenvar_pkg_config_target(webp libwebpmux libwebpdemux libwebp)
 quenvar_pkg_config_target(jxl libjxl libjxl_threads)
+# LibRaw before Little CMS, which it uses.
+quenvar_pkg_config_target(raw libraw_r)
 quenvar_pkg_config_target(lcms2 lcms2)
 if(WIN32)
   target_compile_definitions(Quenvar::heif INTERFACE LIBHEIF_STATIC_BUILD)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the static Windows x86_64 libraries the Windows build links: libjpeg-turbo,
 # libpng, libtiff, OpenJPEG, libwebp, Little CMS, libheif with its decoders
-# libde265 (HEVC) and dav1d (AV1) and its AV1 encoder libaom, and libjxl with highway and
-# brotli, from Debian's source packages, and GoogleTest from /usr/src/googletest (zlib is
+# libde265 (HEVC) and dav1d (AV1) and its AV1 encoder libaom, libjxl with highway and
+# brotli, and LibRaw (camera raw files), from Debian's source packages, and GoogleTest from /usr/src/googletest (zlib is
 # Debian's libz-mingw-w64-dev). They go into a cache outside the checkout, keyed by the
 # source versions, the toolchain and this script's revision; a run that finds a complete
 # cache for its key reuses it, and one that finds an unfinished one goes on from the
@@ -16,16 +16,16 @@ set -euo pipefail
 
 # Raise when a change here, in cmake/mingw-w64.cmake or in cmake/mingw-w64-meson.ini
 # changes what gets built.
-readonly script_revision=4
+readonly script_revision=5
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cache_root=${QUENVAR_CACHE:-/var/cache/quenvar}
 # Every core of the machine builds.
 jobs=$(nproc)
 source_packages=(libjpeg-turbo libpng1.6 tiff openjpeg2 libwebp lcms2 libde265 dav1d aom libheif
-                 highway brotli jpeg-xl)
+                 highway brotli jpeg-xl libraw)
 toolchain_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-                    libz-mingw-w64-dev googletest nasm cmake meson ninja-build)
+                    libz-mingw-w64-dev googletest nasm cmake meson ninja-build autoconf automake libtool)
 deb_src_list=/etc/apt/sources.list.d/quenvar-deb-src
 
 say() { echo "windows deps: $*"; }
@@ -166,8 +166,33 @@ make_brotli() {
     && mkdir -p "$prefix/include" && cp -R "$source/c/include/brotli" "$prefix/include/"
 }
 
+# LibRaw with its own configure script, its thread-safe library (libraw_r) alone: each
+# LibRaw object keeps its decoder state to itself there, unlike the objects of
+# Makefile.mingw's build. With libjpeg (lossy DNG), zlib (deflate DNG, the toolchain's, which has no
+# pkg-config file here) and
+# Little CMS, without OpenMP and JasPer; as a static library whose functions are not
+# marked for export from a DLL (LIBRAW_NODLL, which its users need as well). Its
+# pkg-config file names libjpeg, zlib and Winsock, which the static library needs.
+make_libraw() {
+  local name=$1 source=$2 log=$3 build=$work/build/$1
+  mkdir -p "$build"
+  # The source package carries configure.ac but no configure script.
+  (cd "$source" && autoreconf -fi) >>"$log" 2>&1 \
+    && (cd "$build" && "$source/configure" --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
+      CXX=x86_64-w64-mingw32-g++-posix CPPFLAGS="-I$prefix/include -DLIBRAW_NODLL" LDFLAGS="-L$prefix/lib" \
+      ZLIB_CFLAGS=-I/usr/x86_64-w64-mingw32/include ZLIB_LIBS=-lz --prefix="$prefix" --enable-static --disable-shared --disable-openmp \
+      --disable-jasper --enable-jpeg --enable-zlib --enable-lcms --disable-examples) >>"$log" 2>&1 \
+    && grep '^CPPFLAGS =' "$build/Makefile" | grep -q -- '-DUSE_JPEG .*-DUSE_ZLIB.*-DUSE_LCMS2' \
+    && make -C "$build" -j"$jobs" lib/libraw_r.la >>"$log" 2>&1 \
+    && make -C "$build" install-libLTLIBRARIES install-nobase_includeHEADERS install-pkgconfigDATA \
+         lib_LTLIBRARIES=lib/libraw_r.la pkgconfig_DATA=libraw_r.pc >>"$log" 2>&1 \
+    && sed -i -e 's/^Requires: .*/Requires: lcms2/' -e 's/^Libs: .*/&\nLibs.private: -ljpeg -lz -lws2_32/' -e 's/^Cflags: .*/& -DLIBRAW_NODLL/' \
+         "$prefix/lib/pkgconfig/libraw_r.pc" \
+    && rm -f "$prefix/lib/libraw_r.la"
+}
+
 # Builds a source package with the step named first: cmake_build, meson_build,
-# make_lcms2 or make_brotli. A package an earlier, interrupted run for the same key finished
+# make_lcms2, make_brotli or make_libraw. A package an earlier, interrupted run for the same key finished
 # is kept (its stamp is in $prefix/built).
 build_source_package() {
   local how=$1 package=$2 log=$logs/$2.log stamp=$prefix/built/$2 used
@@ -269,6 +294,9 @@ build_source_package cmake_build jpeg-xl -DBUILD_TESTING=OFF -DJPEGXL_ENABLE_TOO
   -DJPEGXL_ENABLE_SJPEG=OFF -DJPEGXL_ENABLE_OPENEXR=OFF -DJPEGXL_ENABLE_SKCMS=OFF -DJPEGXL_ENABLE_TCMALLOC=OFF \
   -DJPEGXL_ENABLE_FUZZERS=OFF -DJPEGXL_ENABLE_PLUGINS=OFF -DJPEGXL_ENABLE_TRANSCODE_JPEG=ON \
   -DJPEGXL_FORCE_SYSTEM_BROTLI=ON -DJPEGXL_FORCE_SYSTEM_HWY=ON -DJPEGXL_FORCE_SYSTEM_LCMS2=ON
+
+# After libjpeg-turbo and Little CMS; zlib is the toolchain's.
+build_source_package make_libraw libraw
 
 say "building googletest"
 cmake_build googletest /usr/src/googletest "$logs/googletest.log" -DBUILD_GMOCK=ON \

@@ -7,13 +7,13 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   libjpeg62-turbo-dev libpng-dev libtiff-dev libopenjp2-7-dev zlib1g-dev
   libwebp-dev libheif-dev libde265-dev libdav1d-dev
-  libaom-dev libjxl-dev liblcms2-dev
+  libaom-dev libjxl-dev liblcms2-dev libraw-dev
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev libz-mingw-w64-dev
-  dpkg-dev nasm meson xz-utils bzip2
+  dpkg-dev nasm meson xz-utils bzip2 autoconf automake libtool
   wine wine64 fonts-wine xvfb x11-apps imagemagick nsis
-  webp libheif-examples libavif-bin libvips-tools libjxl-tools liblcms2-utils libopenjp2-tools libimage-exiftool-perl icc-profiles-free
+  webp libheif-examples libavif-bin libvips-tools libjxl-tools liblcms2-utils libopenjp2-tools libimage-exiftool-perl icc-profiles-free libraw-bin
   clang libclang-rt-14-dev
 )
 

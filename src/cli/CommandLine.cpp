@@ -84,13 +84,15 @@ bool ParseQuality(const std::wstring& text, int32_t& quality) {
   return true;
 }
 
-// The --metadata names, by stored value.
+// The --metadata and --raw names, by stored value.
 const wchar_t* const kMetadataNames[kMetadataChoiceCount] = {L"keep", L"no-location", L"none"};
+const wchar_t* const kRawDevelopNames[kRawDevelopChoiceCount] = {L"auto", L"preview", L"full"};
 
-bool ParseMetadata(const std::wstring& text, int32_t& metadata) {
-  for (int32_t i = 0; i < kMetadataChoiceCount; ++i) {
-    if (text == kMetadataNames[i]) {
-      metadata = i;
+template <size_t count>
+bool ParseChoice(const std::wstring& text, const wchar_t* const (&names)[count], int32_t& choice) {
+  for (size_t i = 0; i < count; ++i) {
+    if (text == names[i]) {
+      choice = static_cast<int32_t>(i);
       return true;
     }
   }
@@ -196,11 +198,19 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request
     } else if (option == L"--metadata") {
       if (!needsValue(value)) return false;
       int32_t metadata = 0;
-      if (!ParseMetadata(value, metadata)) {
+      if (!ParseChoice(value, kMetadataNames, metadata)) {
         error = L"bad metadata choice '" + value + L"' (keep, no-location or none)";
         return false;
       }
       request.metadata = metadata;
+    } else if (option == L"--raw") {
+      if (!needsValue(value)) return false;
+      int32_t raw = 0;
+      if (!ParseChoice(value, kRawDevelopNames, raw)) {
+        error = L"bad raw choice '" + value + L"' (auto, preview or full)";
+        return false;
+      }
+      request.rawDevelop = raw;
     } else if (option == L"-j" || option == L"--jobs") {
       if (!needsValue(value)) return false;
       if (!ParseFilesAtOnce(value, request.filesAtOnce)) {
@@ -291,6 +301,7 @@ void ApplyToStore(const CliRequest& request, SettingsStore& store) {
   }
   if (request.quality) store.SetInteger(keys::Quality, *request.quality);
   if (request.metadata) store.SetInteger(keys::Metadata, *request.metadata);
+  if (request.rawDevelop) store.SetInteger(keys::RawDevelop, *request.rawDevelop);
   if (request.renameCommand) store.SetString(keys::RenameCommand, *request.renameCommand);
   ApplyShapeToStore(request.shape, store);
 
@@ -334,6 +345,8 @@ std::string UsageText() {
          "  -Q, --quality N       quality of lossy outputs such as JPEG, 1 to 100 (default 90)\n"
          "      --metadata WHAT   keep (default), no-location or none of the sources' metadata\n"
          "      --keep-dates      give each output its source's file dates\n"
+         "      --raw HOW         camera raws: auto (default: the camera's preview when it is as\n"
+         "                        large as the output, else developed), preview or full\n"
          "      --resize GEOMETRY N% percentage, WxH! exact size, W or Wx fixed width,\n"
          "                        xH fixed height, WxH best fit, WxH^ fill the box and\n"
          "                        cut to it, none (default);\n"

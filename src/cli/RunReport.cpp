@@ -33,7 +33,8 @@ std::string VerboseLine(const std::wstring& sourcePath, const ConversionOutcome&
   const std::string output = platform::ToUtf8(outcome.outputPath);
   switch (outcome.result) {
     case FileOutcome::Converted:
-      return source + ": converted -> " + output + JpegToJxlNote(outcome.jpegToJxl) + SizeFitNote(outcome.sizeFit);
+      return source + ": converted -> " + output + JpegToJxlNote(outcome.jpegToJxl) + SizeFitNote(outcome.sizeFit) +
+             (outcome.decodeNote.empty() ? "" : " (" + outcome.decodeNote + ")");
     case FileOutcome::SkippedExisting:
       return source + ": skipped (exists) " + output;
     case FileOutcome::NotAPicture:

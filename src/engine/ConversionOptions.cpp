@@ -36,5 +36,7 @@ ConversionOptions ConversionOptions::FromStore(SettingsStore& store) {
   const int32_t rotate = store.Integers(keys::Rotate);
   options.rotate = IsQuarterTurn(rotate) ? rotate : 0;
   options.resolution = std::max(store.Integers(keys::Resolution), 0);
+  const int32_t raw = store.Integers(keys::RawDevelop);
+  options.rawDevelop = raw >= 0 && raw < kRawDevelopChoiceCount ? static_cast<RawDevelop>(raw) : RawDevelop::Auto;
   return options;
 }

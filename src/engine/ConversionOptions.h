@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/OutputShape.h"
+#include "imaging/formats/LoadOptions.h"
 #include "settings/SettingsStore.h"
 #include "settings/StoredSettings.h"
 
@@ -43,6 +44,7 @@ struct ConversionOptions {
 
   // Whether any shape setting changes the pixels (the resolution changes none).
   bool ShapesPixels() const { return maxFileSize > 0 || crop.kind != CropChoice::Kind::None || padCanvas || rotate != 0; }
+  RawDevelop rawDevelop = RawDevelop::Auto;  // how camera raws are read
 
   static ConversionOptions FromStore(SettingsStore& store);
 };

@@ -39,6 +39,7 @@ struct ConversionOutcome {
   std::wstring sourcePath;                         // the file loaded
   JpegToJxl jpegToJxl = JpegToJxl::NotApplicable;
   std::optional<SizeFit> sizeFit;  // when a size limit was set and the file was written
+  std::string decodeNote;  // how the reader got the pixels, where it has several ways
 };
 
 // Receives the outcome of every file of a run, one file at a time in listing order, on

@@ -1,5 +1,7 @@
 #include "engine/ConvertOneFile.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cstdint>
 #include <new>
@@ -168,6 +170,21 @@ bool Converted(const ConversionOptions& options, ConversionOutcome& outcome) {
   return true;
 }
 
+// Camera raws are read as the options say, the embedded preview only where it covers the
+// size the options resize the raw to. Other formats learn no size and read as always.
+LoadOptions LoadOptionsFor(const ConversionOptions& options) {
+  LoadOptions load;
+  load.rawDevelop = options.rawDevelop;
+  load.resampledSize = [&options](uint32_t type, codecs::PixelSize upright) {
+    if (type != kImageRaw) return upright;
+    const auto side = [](uint32_t length) { return static_cast<int32_t>(std::min<uint32_t>(length, INT32_MAX)); };
+    const TargetSize target = OutputSize(options, type, side(upright.width), side(upright.height));
+    return codecs::PixelSize{static_cast<uint32_t>(std::max(target.width, 0)),
+                             static_cast<uint32_t>(std::max(target.height, 0))};
+  };
+  return load;
+}
+
 }  // namespace
 
 bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sourcePath, LoadedSource& source,
@@ -185,7 +202,8 @@ bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sou
   }
   CxImage& picture = source.picture;
   if (!KeepsJpegData(options, contents, source) &&
-      (!picture.Decode({reinterpret_cast<const uint8_t*>(contents.data()), contents.size()}, kImageNone) ||
+      (!picture.Decode({reinterpret_cast<const uint8_t*>(contents.data()), contents.size()}, kImageNone,
+                       LoadOptionsFor(options)) ||
        !picture.IsValid())) {
     // A file of a known format that cannot be read is a picture lost, not a stray file.
     outcome.result = picture.LoadRecognisedFormat() ? FileOutcome::Failed : FileOutcome::NotAPicture;
@@ -196,6 +214,7 @@ bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sou
   // Read now: a conversion in place replaces the source when it saves.
   outcome.sourceTimes = platform::ReadFileTimes(sourcePath);
   outcome.sourcePath = sourcePath;
+  outcome.decodeNote = picture.GetDecodeNote();
   return true;
 }
 

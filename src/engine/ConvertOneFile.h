@@ -26,7 +26,7 @@ bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate
 // Clears `outcome` and loads the source, noting its file times; false when it is no
 // picture (NotAPicture) or a picture that cannot be read (Failed). A JPEG that goes into
 // JPEG XL as its DCT data, as the options and its header tell, is kept as read, no pixel
-// of it decoded; every other source is decoded.
+// of it decoded; every other source is decoded, a camera raw as the options say.
 bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sourcePath, LoadedSource& source,
                        ConversionOutcome& outcome);
 

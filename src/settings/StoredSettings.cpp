@@ -1,6 +1,6 @@
 #include "settings/StoredSettings.h"
 
-const std::array<StoredSetting, 37> kStoredSettings = {{
+const std::array<StoredSetting, 38> kStoredSettings = {{
     {L"SourcePath", SettingKind::String, L"", 0},
     {L"DestPath", SettingKind::String, L"", 0},
     {L"RenameCommand", SettingKind::String, L"{name}.{ext}", 0},
@@ -25,6 +25,7 @@ const std::array<StoredSetting, 37> kStoredSettings = {{
     {L"ShrinkOnly", SettingKind::Flag, nullptr, 0},
     {L"Metadata", SettingKind::Integer, nullptr, 0},
     {L"KeepFileDates", SettingKind::Flag, nullptr, 0},
+    {L"RawDevelop", SettingKind::Integer, nullptr, 0},
     {L"MaxFileSize", SettingKind::Integer, nullptr, 0},
     {L"MinQuality", SettingKind::Integer, nullptr, kDefaultMinQuality},
     {L"CropRatio", SettingKind::String, L"", 0},

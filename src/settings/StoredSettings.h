@@ -27,6 +27,10 @@ enum MetadataChoice : int32_t {
 };
 inline constexpr int32_t kMetadataChoiceCount = 3;
 
+// How camera raws are read, as stored under RawDevelop (the values of RawDevelop in
+// imaging/formats/LoadOptions.h); any other stored value counts as automatic.
+inline constexpr int32_t kRawDevelopChoiceCount = 3;
+
 enum class SettingKind { String, Integer, Flag };
 
 struct StoredSetting {
@@ -36,7 +40,7 @@ struct StoredSetting {
   int32_t defaultNumber;         // for integers; 0 or 1 for flags
 };
 
-extern const std::array<StoredSetting, 37> kStoredSettings;
+extern const std::array<StoredSetting, 38> kStoredSettings;
 
 // Puts every stored setting into the store with its default, in table order.
 void PutDefaults(SettingsStore& store);
@@ -67,6 +71,8 @@ inline const std::wstring Quality = L"Quality";
 inline const std::wstring ShrinkOnly = L"ShrinkOnly";
 inline const std::wstring Metadata = L"Metadata";
 inline const std::wstring KeepFileDates = L"KeepFileDates";
+// 0 the embedded preview when it covers the output, else developed; 1 the preview; 2 developed
+inline const std::wstring RawDevelop = L"RawDevelop";
 // The shape of each output: a file-size limit in KB (0 = none) and the lowest quality it
 // may use; a crop ("W:H" shape or "WxH+X+Y" region, "" = none) placed by an anchor (0
 // centre, 1 to 8 the edges and corners clockwise from north); a canvas of the resize box

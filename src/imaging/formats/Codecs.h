@@ -46,6 +46,10 @@ bool IsWebpFile(const FileHead& head);  // a RIFF file of form WEBP
 bool IsHeifFile(const FileHead& head);  // a HEIF file libheif recognises that does not declare AV1
 bool IsAvifFile(const FileHead& head);  // a HEIF file that declares AV1
 bool IsJxlFile(const FileHead& head);   // a JPEG XL code stream or container
+// A camera raw: a TIFF file a raw's tags mark, a raw's own header, or (tried last) a file
+// LibRaw knows by its size. The TIFF reader leaves TIFF-structured raws to the raw reader.
+bool IsRawFile(const FileHead& head);
+bool IsTiffStructuredRaw(const FileHead& head);
 
 // Size probes: the picture size the file's header states, without decoding anything;
 // false when the header cannot be read. Most read the head alone; a probe may read the
@@ -65,6 +69,8 @@ bool ProbePcxSize(const FileHead& head, uint32_t& width, uint32_t& height);
 bool ProbeWbmpSize(const FileHead& head, uint32_t& width, uint32_t& height);
 bool ProbePnmSize(const FileHead& head, uint32_t& width, uint32_t& height);
 bool ProbeRasSize(const FileHead& head, uint32_t& width, uint32_t& height);
+// Camera raws: the developed size, as LibRaw reads it from the head (and the file's size).
+bool ProbeRawSize(const FileHead& head, uint32_t& width, uint32_t& height);
 
 bool DecodeBmp(FileBytes file, CxImage& image);
 bool DecodeJpeg(FileBytes file, CxImage& image);
@@ -88,6 +94,10 @@ bool DecodeWebp(FileBytes file, CxImage& image);  // the first frame of an anima
 bool DecodeHeif(FileBytes file, CxImage& image);  // HEIF/HEIC: the primary image
 bool DecodeAvif(FileBytes file, CxImage& image);  // AVIF: the primary image
 bool DecodeJxl(FileBytes file, CxImage& image);   // JPEG XL: the first frame
+// Camera raws: the embedded preview or the developed sensor data, as the options choose
+// (without options: the preview when it is as large as the raw, else developed).
+bool DecodeRaw(FileBytes file, CxImage& image);
+bool DecodeRawWith(FileBytes file, const LoadOptions& options, CxImage& image);
 
 // Encoders append the file's bytes to `out`; false with a reason in `error` when the
 // picture cannot be written in this format. Writers that must renumber palette entries

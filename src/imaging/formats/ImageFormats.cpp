@@ -39,6 +39,13 @@ constexpr uint64_t kLargestWbmpFile = 10 + codecs::kMaxPixels;
 // included.
 imaging::PixelKind ColoursAlways(const CxImage&) { return imaging::PixelKind::Colour; }
 
+// Most camera raws are TIFF files whose first page is a thumbnail: the raw reader takes them.
+bool TiffButNoRaw(const FileHead& head) { return codecs::IsTiffFile(head) && !codecs::IsRawFile(head); }
+
+// LibRaw develops a raw holding its 16-bit sensor data and four 16-bit samples a pixel
+// besides the picture.
+constexpr uint32_t kLibRawBytesPerPixel = 10;
+
 // Formats with a clear signature first; TGA, PCX and WBMP, whose signatures are weak,
 // only after them; the JPEG 2000 family last. Formats added later go at the end.
 const std::vector<ImageFormat>& Table() {
@@ -131,7 +138,7 @@ const std::vector<ImageFormat>& Table() {
        .extension = L".tif",
        .filter = L"*.tif;*.tiff",
        .cliName = L"tif",
-       .signature = codecs::IsTiffFile,
+       .signature = TiffButNoRaw,
        .probeSize = codecs::ProbeTiffSize,
        .read = codecs::DecodeTiff,
        .readerPixelsPerByte = kTiffPixelsPerByte,
@@ -336,6 +343,18 @@ const std::vector<ImageFormat>& Table() {
        .carriesProfile = true,
        .storedPixels = codecs::JxlStoredPixels,
        .carriesMetadata = {.exif = true, .xmp = true}},
+      // Read only, and not offered in the list.
+      {.typeCode = kImageRaw,
+       .name = "Camera RAW",
+       .filter = L"*.dng;*.cr2;*.cr3;*.crw;*.nef;*.nrw;*.arw;*.srf;*.sr2;*.raf;*.orf;*.rw2;*.rwl;*.pef;*.srw;*.iiq;"
+                 L"*.3fr;*.erf;*.kdc;*.dcr;*.mos;*.mrw;*.x3f",
+       .signature = codecs::IsRawFile,
+       .probeSize = codecs::ProbeRawSize,
+       .decodingBytesPerPixel = kLibRawBytesPerPixel,
+       .read = codecs::DecodeRaw,
+       .readScaled = codecs::DecodeRawWith,
+       .readerPixelsPerByte = codecs::kMaxRawPixelsPerByte,
+       .cannotWrite = "Save RAW not supported"},
   };
   return table;
 }

@@ -24,6 +24,7 @@ enum ImageType : uint32_t {
   kImageHeif = 17,  // HEIF/HEIC
   kImageAvif = 18,
   kImageJxl = 19,  // JPEG XL
+  kImageRaw = 20,  // camera raws (DNG, CR2, CR3, NEF, ARW, RAF, ORF, RW2, PEF...)
 };
 
 // One palette entry or colour, in the byte order of a Windows DIB palette.

@@ -58,6 +58,9 @@ inline constexpr uint64_t kMaxBlockCodedPixelsPerByte = uint64_t{1} << 16;
 // own AVIF (65100 pixels per byte) and 1310 as libavif's. Four times that leaves room for
 // any encoder; kMaxPixels still bounds what a file can claim.
 inline constexpr uint64_t kMaxAv1PixelsPerByte = uint64_t{1} << 18;
+// Camera raws: no raw codec keeps a sensor's data below half a bit a pixel (lossy DNGs
+// come nearest, at one or two), so a raw whose data gives more pixels a byte is cut.
+inline constexpr uint64_t kMaxRawPixelsPerByte = 16;
 
 // Empties the picture, keeps `reason` as its last error (a damaged file, unless `code`
 // says otherwise) and answers false.
