@@ -27,6 +27,7 @@ TEST_F(SettingsStoreTest, FirstStartGivesTheDefaults) {
   EXPECT_FALSE(store.Flags(keys::ShrinkOnly));
   EXPECT_EQ(store.Integers(keys::Metadata), kMetadataKeepAll);
   EXPECT_FALSE(store.Flags(keys::KeepFileDates));
+  EXPECT_EQ(store.Integers(keys::RawDevelop), 0);
   for (int panel = 0; panel < 5; ++panel) EXPECT_FALSE(store.Flags(keys::Panel(panel)));
 }
 
@@ -40,6 +41,7 @@ TEST_F(SettingsStoreTest, SavedValuesComeBackIncludingNonAsciiPaths) {
   saved.SetFlag(keys::ShrinkOnly, true);
   saved.SetInteger(keys::Metadata, kMetadataRemoveLocation);
   saved.SetFlag(keys::KeepFileDates, true);
+  saved.SetInteger(keys::RawDevelop, 2);
   saved.SaveToRegistry(subPath);
 
   SettingsStore loaded;
@@ -52,6 +54,7 @@ TEST_F(SettingsStoreTest, SavedValuesComeBackIncludingNonAsciiPaths) {
   EXPECT_TRUE(loaded.Flags(keys::ShrinkOnly));
   EXPECT_EQ(loaded.Integers(keys::Metadata), kMetadataRemoveLocation);
   EXPECT_TRUE(loaded.Flags(keys::KeepFileDates));
+  EXPECT_EQ(loaded.Integers(keys::RawDevelop), 2);
 }
 
 TEST_F(SettingsStoreTest, WrongTypesAndBadlyFormedValuesKeepTheDefaults) {

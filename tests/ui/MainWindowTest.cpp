@@ -54,6 +54,9 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaults) {
   HWND metadata = Control(Destination(), IDC_METADATA);
   EXPECT_EQ(SendMessageW(metadata, CB_GETCOUNT, 0, 0), 3);
   EXPECT_EQ(Text(metadata), L"Keep all");
+  HWND raw = Control(Destination(), IDC_RAW_DEVELOP);
+  EXPECT_EQ(SendMessageW(raw, CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(Text(raw), L"Auto");
   EXPECT_FALSE(Checked(Control(Destination(), IDC_KEEP_FILE_DATES)));
   EXPECT_FALSE(Checked(Control(Resizing(), IDC_SHRINK_ONLY)));
   EXPECT_EQ(Text(Control(Effects(), IDC_BPP)), L"Remain Original");

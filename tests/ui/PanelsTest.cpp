@@ -112,9 +112,12 @@ TEST_F(PanelsTest, OutputChoicesShowTheStoreAndAreStoredOnClose) {
   StoreDword(keys::Metadata, 1);
   StoreDword(keys::KeepFileDates, 1);
   StoreDword(keys::ShrinkOnly, 1);
+  StoreDword(keys::RawDevelop, 2);
   Start();
   HWND quality = Control(Destination(), IDC_QUALITY);
   HWND metadata = Control(Destination(), IDC_METADATA);
+  HWND raw = Control(Destination(), IDC_RAW_DEVELOP);
+  EXPECT_EQ(Text(raw), L"Full develop");
   EXPECT_EQ(Text(quality), L"100");  // a stored value outside 1..100 shows as the nearer end
   EXPECT_FALSE(Enabled(quality));
   EXPECT_EQ(Text(metadata), L"Remove location");
@@ -123,23 +126,28 @@ TEST_F(PanelsTest, OutputChoicesShowTheStoreAndAreStoredOnClose) {
 
   SetWindowTextW(quality, L"35");
   Choose(metadata, 2);
+  Choose(raw, 1);
   Click(Control(Destination(), IDC_KEEP_FILE_DATES));
   Click(Control(Resizing(), IDC_SHRINK_ONLY));
   Close();
   EXPECT_EQ(StoredDword(keys::Quality), 35u);
   EXPECT_EQ(StoredDword(keys::Metadata), 2u);
+  EXPECT_EQ(StoredDword(keys::RawDevelop), 1u);
   EXPECT_EQ(StoredDword(keys::KeepFileDates), 0u);
   EXPECT_EQ(StoredDword(keys::ShrinkOnly), 0u);
 
   StoreDword(keys::Metadata, 7);
+  StoreDword(keys::RawDevelop, 7);
   Start();
   quality = Control(Destination(), IDC_QUALITY);
   EXPECT_EQ(Text(quality), L"35");
   EXPECT_EQ(Text(Control(Destination(), IDC_METADATA)), L"Keep all");
+  EXPECT_EQ(Text(Control(Destination(), IDC_RAW_DEVELOP)), L"Auto");
   SetWindowTextW(quality, L"0");
   Close();
   EXPECT_EQ(StoredDword(keys::Quality), 1u);
   EXPECT_EQ(StoredDword(keys::Metadata), 0u);
+  EXPECT_EQ(StoredDword(keys::RawDevelop), 0u);
 }
 
 TEST_F(PanelsTest, ExploreOpensTheBoxTextWithBackslashes) {
