@@ -7,6 +7,7 @@
 ;   PROGRAM     quenvar.exe            CLI  quenvar-cli.exe
 ;   EXTENSION   Dovrelle.dll           OUTFILE  where Quenvar-setup.exe is written
 ;   ICON        the program's icon (optional)
+;   LICENCES    the text of the licence page (installer/Licences.txt)
 ;
 ; Command line, besides NSIS's own /S (silent) and /D=folder (install folder, given last):
 ;   uninstall.exe /REMOVESETTINGS   also deletes the saved settings (kept otherwise)
@@ -52,6 +53,11 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "${PUBLISHER}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
 
+; The licences of the libraries built into the programs.
+!define MUI_LICENSEPAGE_TEXT_TOP "The programs contain these libraries, under their licences:"
+!define MUI_LICENSEPAGE_BUTTON "&Next >"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "Click Next to continue."
+!insertmacro MUI_PAGE_LICENSE "${LICENCES}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 

@@ -34,6 +34,13 @@ void CPanelDestination::OnInitDialog() {
   for (const wchar_t* text : {L"Keep all", L"Remove location", L"Remove all"}) {
     SendMessageW(choices, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
   }
+  HWND raw = Item(IDC_RAW_DEVELOP);
+  rawDevelop.Bind(raw);
+  rawDevelop.Register(IDC_RAW_DEVELOP, keys::RawDevelop, this);
+  // In the order of the stored values.
+  for (const wchar_t* text : {L"Auto", L"Preview only", L"Full develop"}) {
+    SendMessageW(raw, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
 }
 
 void CPanelDestination::AllToControls() {

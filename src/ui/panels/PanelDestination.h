@@ -1,6 +1,6 @@
 #pragma once
 // "Destination Folder": where results go, the output format with its quality and
-// metadata, and the run's options for the files written.
+// metadata, how camera raws are read, and the run's options for the files written.
 #include "settings/StoredSettings.h"
 #include "ui/panels/APanel.h"
 
@@ -28,4 +28,5 @@ class CPanelDestination : public APanel {
   CheckBoxSetting keepFileDates;
   ComboBoxSetting format;
   ComboBoxSetting metadata;
+  ComboBoxSetting rawDevelop;
 };

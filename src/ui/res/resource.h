@@ -33,6 +33,8 @@
 #define IDC_QUALITY_SPIN 1046
 #define IDC_METADATA 1047
 #define IDC_KEEP_FILE_DATES 1048
+// How camera raws are read: IDs of their own, from 1300.
+#define IDC_RAW_DEVELOP 1300
 
 // Renaming panel
 #define IDC_RENAME_COMMAND 1029
