@@ -72,10 +72,10 @@ bool Develop(RawFile& raw, CxImage& image) {
   if (!CheckPictureSize(image, kFormat, raw.DevelopedWidth(), raw.DevelopedHeight())) return false;
   int code = raw.Library().unpack();
   if (code == LIBRAW_SUCCESS) code = raw.Library().dcraw_process();
-  if (code != LIBRAW_SUCCESS) return DecodeFailure(image, RawReason(code));
+  if (code != LIBRAW_SUCCESS) return RawFailure(image, code);
   if (raw.DataErrors() != 0) return DecodeFailure(image, "RAW: the raw data is damaged");
   ProcessedPointer developed(raw.Library().dcraw_make_mem_image(&code));
-  if (!developed) return DecodeFailure(image, RawReason(code));
+  if (!developed) return RawFailure(image, code);
   if (developed->type != LIBRAW_IMAGE_BITMAP || developed->colors != 3 || developed->bits != 8) {
     return DecodeFailure(image, "RAW: unexpected developed picture");
   }
@@ -104,7 +104,7 @@ bool DecodeRaw(FileBytes file, CxImage& image) { return DecodeRawWith(file, {}, 
 
 bool DecodeRawWith(FileBytes file, const LoadOptions& options, CxImage& image) {
   RawFile raw;
-  if (!raw.Open(file)) return DecodeFailure(image, "RAW: not a raw LibRaw can read");
+  if (!raw.Open(file)) return DecodeFailure(image, ImageError::Unsupported, "RAW: not a raw LibRaw can read");
   if (!raw.HoldsRawData(file.size()) || !RawLayoutWithinFile(file)) return Truncated(image, kFormat);
   const FileBytes preview = JpegPreview(raw, file);
   const bool usePreview = !preview.empty() && (options.rawDevelop == RawDevelop::PreviewOnly ||

@@ -147,6 +147,13 @@ uint8_t RawFile::Orientation() const {
   }
 }
 
-std::string RawReason(int code) { return std::string("RAW: ") + libraw_strerror(code); }
+bool RawFailure(CxImage& image, int code) {
+  ImageError kind = ImageError::Damaged;
+  if (code == LIBRAW_IO_ERROR) kind = ImageError::Truncated;
+  if (code == LIBRAW_UNSUFFICIENT_MEMORY) kind = ImageError::OutOfMemory;
+  if (code == LIBRAW_FILE_UNSUPPORTED) kind = ImageError::Unsupported;
+  if (code == LIBRAW_TOO_BIG) kind = ImageError::TooLarge;
+  return DecodeFailure(image, kind, std::string("RAW: ") + libraw_strerror(code));
+}
 
 }  // namespace codecs

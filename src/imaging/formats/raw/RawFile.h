@@ -9,6 +9,7 @@
 #include <string>
 
 #include "imaging/formats/FileHead.h"
+#include "imaging/picture/CxImage.h"
 
 namespace codecs {
 
@@ -51,7 +52,8 @@ class RawFile {
   uint32_t dataErrors_ = 0;
 };
 
-// LibRaw's message for one of its error codes, after "RAW: ".
-std::string RawReason(int code);
+// Fails the picture with LibRaw's message for one of its error codes, after "RAW: ", and
+// the kind of failure it stands for.
+bool RawFailure(CxImage& image, int code);
 
 }  // namespace codecs
