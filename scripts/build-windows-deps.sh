@@ -168,11 +168,11 @@ make_brotli() {
 
 # LibRaw with its own configure script, its thread-safe library (libraw_r) alone: each
 # LibRaw object keeps its decoder state to itself there, unlike the objects of
-# Makefile.mingw's build. With libjpeg (lossy DNG), zlib (deflate DNG, the toolchain's, which has no
-# pkg-config file here) and
-# Little CMS, without OpenMP and JasPer; as a static library whose functions are not
-# marked for export from a DLL (LIBRAW_NODLL, which its users need as well). Its
-# pkg-config file names libjpeg, zlib and Winsock, which the static library needs.
+# Makefile.mingw's build. With libjpeg (lossy DNG), zlib (deflate DNG; the toolchain's,
+# which has no pkg-config file here) and Little CMS, without OpenMP and JasPer; as a static
+# library whose functions are not marked for export from a DLL (LIBRAW_NODLL, which its
+# users need as well). Its pkg-config file then names libjpeg, zlib and Winsock, which the
+# static library needs.
 make_libraw() {
   local name=$1 source=$2 log=$3 build=$work/build/$1
   mkdir -p "$build"
@@ -180,14 +180,15 @@ make_libraw() {
   (cd "$source" && autoreconf -fi) >>"$log" 2>&1 \
     && (cd "$build" && "$source/configure" --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
       CXX=x86_64-w64-mingw32-g++-posix CPPFLAGS="-I$prefix/include -DLIBRAW_NODLL" LDFLAGS="-L$prefix/lib" \
-      ZLIB_CFLAGS=-I/usr/x86_64-w64-mingw32/include ZLIB_LIBS=-lz --prefix="$prefix" --enable-static --disable-shared --disable-openmp \
-      --disable-jasper --enable-jpeg --enable-zlib --enable-lcms --disable-examples) >>"$log" 2>&1 \
+      ZLIB_CFLAGS=-I/usr/x86_64-w64-mingw32/include ZLIB_LIBS=-lz --prefix="$prefix" --enable-static \
+      --disable-shared --disable-openmp --disable-jasper --enable-jpeg --enable-zlib --enable-lcms \
+      --disable-examples) >>"$log" 2>&1 \
     && grep '^CPPFLAGS =' "$build/Makefile" | grep -q -- '-DUSE_JPEG .*-DUSE_ZLIB.*-DUSE_LCMS2' \
     && make -C "$build" -j"$jobs" lib/libraw_r.la >>"$log" 2>&1 \
     && make -C "$build" install-libLTLIBRARIES install-nobase_includeHEADERS install-pkgconfigDATA \
          lib_LTLIBRARIES=lib/libraw_r.la pkgconfig_DATA=libraw_r.pc >>"$log" 2>&1 \
-    && sed -i -e 's/^Requires: .*/Requires: lcms2/' -e 's/^Libs: .*/&\nLibs.private: -ljpeg -lz -lws2_32/' -e 's/^Cflags: .*/& -DLIBRAW_NODLL/' \
-         "$prefix/lib/pkgconfig/libraw_r.pc" \
+    && sed -i -e 's/^Requires: .*/Requires: lcms2/' -e 's/^Libs: .*/&\nLibs.private: -ljpeg -lz -lws2_32/' \
+         -e 's/^Cflags: .*/& -DLIBRAW_NODLL/' "$prefix/lib/pkgconfig/libraw_r.pc" \
     && rm -f "$prefix/lib/libraw_r.la"
 }
 
