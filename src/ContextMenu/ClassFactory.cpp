@@ -1,13 +1,23 @@
 #include "ContextMenu/ClassFactory.h"
 
+#include "ContextMenu/ClassId.h"
+#include "ContextMenu/ConvertWithQuenvar.h"
+#include "ContextMenu/ExplorerCommands.h"
 #include "ContextMenu/Module.h"
 #include "ContextMenu/OpenQuenvar.h"
 
 namespace dovrelle {
 
-ClassFactory& ClassFactory::Instance() {
-  static ClassFactory factory;
-  return factory;
+ClassFactory* ClassFactory::For(REFCLSID classId) {
+  static ClassFactory openQuenvar(&OpenQuenvar::Create);
+  static ClassFactory convertWithQuenvar(&ConvertWithQuenvar::Create);
+  static ClassFactory convertCommand(&ConvertCommand::Create);
+  static ClassFactory openCommand(&OpenCommand::Create);
+  if (IsEqualCLSID(classId, kOpenQuenvarClassId)) return &openQuenvar;
+  if (IsEqualCLSID(classId, kConvertWithQuenvarClassId)) return &convertWithQuenvar;
+  if (IsEqualCLSID(classId, kConvertCommandClassId)) return &convertCommand;
+  if (IsEqualCLSID(classId, kOpenCommandClassId)) return &openCommand;
+  return nullptr;
 }
 
 STDMETHODIMP ClassFactory::QueryInterface(REFIID interfaceId, void** result) {
@@ -26,7 +36,7 @@ STDMETHODIMP_(ULONG) ClassFactory::AddRef() { return InterlockedIncrement(&refer
 STDMETHODIMP_(ULONG) ClassFactory::Release() { return InterlockedDecrement(&references); }
 
 STDMETHODIMP ClassFactory::CreateInstance(IUnknown* outer, REFIID interfaceId, void** result) {
-  return OpenQuenvar::Create(outer, interfaceId, result);
+  return create(outer, interfaceId, result);
 }
 
 STDMETHODIMP ClassFactory::LockServer(BOOL lock) {

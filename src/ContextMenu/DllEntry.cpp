@@ -4,7 +4,6 @@
 #include <new>
 
 #include "ContextMenu/ClassFactory.h"
-#include "ContextMenu/ClassId.h"
 #include "ContextMenu/Module.h"
 #include "ContextMenu/Registration.h"
 
@@ -21,8 +20,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 STDAPI DllGetClassObject(REFCLSID classId, REFIID interfaceId, LPVOID* result) {
   if (result == nullptr) return E_POINTER;
   *result = nullptr;
-  if (!IsEqualCLSID(classId, kOpenQuenvarClassId)) return CLASS_E_CLASSNOTAVAILABLE;
-  return ClassFactory::Instance().QueryInterface(interfaceId, result);
+  ClassFactory* factory = ClassFactory::For(classId);
+  if (factory == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
+  return factory->QueryInterface(interfaceId, result);
 }
 
 STDAPI DllCanUnloadNow() { return module::IsLocked() ? S_FALSE : S_OK; }

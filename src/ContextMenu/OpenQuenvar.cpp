@@ -1,13 +1,13 @@
 #include "ContextMenu/OpenQuenvar.h"
 
-#include <shellapi.h>
-
 #include <new>
 #include <string>
+#include <vector>
 
 #include "ContextMenu/BoundedCopy.h"
 #include "ContextMenu/Module.h"
 #include "ContextMenu/ProgramStart.h"
+#include "ContextMenu/SelectionPaths.h"
 #include "ContextMenu/Resource.h"
 
 namespace dovrelle {
@@ -18,9 +18,6 @@ constexpr char kHelpText[] = "Open Quenvar Here...";
 constexpr wchar_t kWideHelpText[] = L"Open Quenvar Here...";
 constexpr char kVerb[] = "OpenQuenvar";
 constexpr wchar_t kWideVerb[] = L"OpenQuenvar";
-// The longest path Windows hands out, in characters with the terminator; the program
-// takes paths of any length, so the menu serves all of them.
-constexpr UINT kLongestPath = 32768;
 
 }  // namespace
 
@@ -83,48 +80,21 @@ STDMETHODIMP_(ULONG) OpenQuenvar::Release() { return controlling->Release(); }
 
 STDMETHODIMP OpenQuenvar::Initialize(PCIDLIST_ABSOLUTE folder, IDataObject* dataObject, HKEY) {
   path.clear();  // nothing of an earlier selection survives a refused one
-  if (dataObject != nullptr) return TakeSelection(dataObject);
-  if (folder == nullptr) return E_INVALIDARG;
   try {
-    return TakeFolder(folder);
+    // The one selected file or folder; anything else (no list, no entry, several
+    // entries, a path longer than Windows allows) refuses the menu item. Without a
+    // selection: the background of a folder window, which must be a file-system folder
+    // for the program to open it.
+    if (dataObject != nullptr) {
+      std::vector<std::wstring> paths;
+      if (!PathsOfDataObject(dataObject, paths) || paths.size() != 1) return E_INVALIDARG;
+      path = paths.front();
+      return S_OK;
+    }
+    return PathOfFolder(folder, path) ? S_OK : E_INVALIDARG;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-}
-
-// The background of a folder window: the menu is about that folder, which must be a
-// file-system folder for the program to open it.
-HRESULT OpenQuenvar::TakeFolder(PCIDLIST_ABSOLUTE folder) {
-  std::wstring text(kLongestPath, L'\0');
-  if (!SHGetPathFromIDListEx(folder, text.data(), kLongestPath, GPFIDL_DEFAULT)) return E_INVALIDARG;
-  path = text.c_str();
-  return S_OK;
-}
-
-// Takes the one selected file or folder from Explorer's file list; anything else (no list,
-// no entry, several entries, a path longer than Windows allows) refuses the menu item.
-HRESULT OpenQuenvar::TakeSelection(IDataObject* dataObject) {
-  FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-  STGMEDIUM medium = {};
-  if (FAILED(dataObject->GetData(&format, &medium))) return E_INVALIDARG;
-  HRESULT answer = E_INVALIDARG;
-  try {
-    if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal != nullptr) {
-      const auto drop = static_cast<HDROP>(medium.hGlobal);
-      const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-      if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1 && length > 0 && length < kLongestPath) {
-        std::wstring text(length + 1, L'\0');
-        if (DragQueryFileW(drop, 0, text.data(), length + 1) == length) {
-          path = text.substr(0, length);
-          answer = S_OK;
-        }
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    answer = E_OUTOFMEMORY;
-  }
-  ReleaseStgMedium(&medium);
-  return answer;
 }
 
 STDMETHODIMP OpenQuenvar::QueryContextMenu(HMENU menu, UINT index, UINT firstCommandId, UINT, UINT flags) {

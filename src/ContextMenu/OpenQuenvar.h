@@ -45,9 +45,6 @@ class OpenQuenvar final : public IShellExtInit, public IContextMenu {
   OpenQuenvar(const OpenQuenvar&) = delete;
   OpenQuenvar& operator=(const OpenQuenvar&) = delete;
 
-  HRESULT TakeSelection(IDataObject* dataObject);
-  HRESULT TakeFolder(PCIDLIST_ABSOLUTE folder);
-
   OwnUnknown own;
   IUnknown* controlling;        // the outer object when aggregated, else `own`
   std::wstring path;            // the file or folder the menu is about

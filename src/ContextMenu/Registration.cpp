@@ -6,16 +6,24 @@
 namespace dovrelle {
 namespace {
 
-constexpr wchar_t kClassName[] = L"Start Quenvar Class";
-constexpr wchar_t kHandlerName[] = L"OpenQuenvar";
-// The kinds of item whose context menu gets the command: any file, any folder (drives
+// The classic menu's handlers: the command and the preset submenu.
+struct Handler {
+  const wchar_t* classId;
+  const wchar_t* className;
+  const wchar_t* handlerName;
+};
+constexpr Handler kHandlers[] = {
+    {kOpenQuenvarClassIdText, L"Start Quenvar Class", L"OpenQuenvar"},
+    {kConvertWithQuenvarClassIdText, L"Convert with Quenvar Class", L"ConvertWithQuenvar"},
+};
+// The kinds of item whose context menu gets the commands: any file, any folder (drives
 // included) and the empty area of an open folder window.
 constexpr const wchar_t* kHandlerOwners[] = {L"*", L"Folder", L"Directory\\Background"};
 
-std::wstring ClassKeyPath() { return std::wstring(L"CLSID\\") + kOpenQuenvarClassIdText; }
+std::wstring ClassKeyPath(const Handler& handler) { return std::wstring(L"CLSID\\") + handler.classId; }
 
-std::wstring HandlerKeyPath(const wchar_t* owner) {
-  return std::wstring(owner) + L"\\ShellEx\\ContextMenuHandlers\\" + kHandlerName;
+std::wstring HandlerKeyPath(const wchar_t* owner, const Handler& handler) {
+  return std::wstring(owner) + L"\\ShellEx\\ContextMenuHandlers\\" + handler.handlerName;
 }
 
 HRESULT FromStatus(LSTATUS status) { return HRESULT_FROM_WIN32(static_cast<unsigned long>(status)); }
@@ -49,9 +57,9 @@ HRESULT RewriteOwnKey(const std::wstring& path, const std::wstring& defaultValue
   return result;
 }
 
-HRESULT WriteClassKey(const std::wstring& modulePath) {
+HRESULT WriteClassKey(const Handler& handler, const std::wstring& modulePath) {
   RegistryKey classKey;
-  HRESULT result = RewriteOwnKey(ClassKeyPath(), kClassName, classKey);
+  HRESULT result = RewriteOwnKey(ClassKeyPath(handler), handler.className, classKey);
   RegistryKey serverKey;
   if (SUCCEEDED(result)) result = CreateKey(classKey.get(), L"InprocServer32", serverKey);
   if (SUCCEEDED(result)) result = SetString(serverKey.get(), nullptr, modulePath);
@@ -64,20 +72,26 @@ HRESULT WriteClassKey(const std::wstring& modulePath) {
 HRESULT RegisterServer(const std::wstring& modulePath) {
   // RegCreateKeyExW keeps the shared parents ("CLSID", "*\ShellEx\ContextMenuHandlers"...)
   // when they exist and creates them otherwise; nothing ever deletes them.
-  HRESULT result = WriteClassKey(modulePath);
-  for (const wchar_t* owner : kHandlerOwners) {
-    if (FAILED(result)) break;
-    RegistryKey handlerKey;
-    result = RewriteOwnKey(HandlerKeyPath(owner), kOpenQuenvarClassIdText, handlerKey);
+  HRESULT result = S_OK;
+  for (const Handler& handler : kHandlers) {
+    if (SUCCEEDED(result)) result = WriteClassKey(handler, modulePath);
+    for (const wchar_t* owner : kHandlerOwners) {
+      if (FAILED(result)) break;
+      RegistryKey handlerKey;
+      result = RewriteOwnKey(HandlerKeyPath(owner, handler), handler.classId, handlerKey);
+    }
   }
   return result;
 }
 
 HRESULT UnregisterServer() {
-  HRESULT result = DeleteKeyTree(ClassKeyPath());
-  for (const wchar_t* owner : kHandlerOwners) {
-    if (FAILED(result)) break;
-    result = DeleteKeyTree(HandlerKeyPath(owner));
+  HRESULT result = S_OK;
+  for (const Handler& handler : kHandlers) {
+    if (SUCCEEDED(result)) result = DeleteKeyTree(ClassKeyPath(handler));
+    for (const wchar_t* owner : kHandlerOwners) {
+      if (FAILED(result)) break;
+      result = DeleteKeyTree(HandlerKeyPath(owner, handler));
+    }
   }
   return result;
 }

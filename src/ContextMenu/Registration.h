@@ -3,8 +3,10 @@
 
 #include <string>
 
-// The library's entries under HKEY_CLASSES_ROOT: the class key with its in-process server,
-// and the context-menu handler keys for files ("*"), folders and folder backgrounds.
+// The library's entries under HKEY_CLASSES_ROOT for the classic menu: for each of its two
+// handlers, the class key with its in-process server and the context-menu handler keys for
+// files ("*"), folders and folder backgrounds. Windows 11's commands are declared by the
+// package manifest instead.
 namespace dovrelle {
 
 // Writes every entry, replacing the library's own keys (and anything below them) when they

@@ -3,3 +3,4 @@
 
 #define IDS_PROJNAME 100
 #define IDB_MENU_BITMAP 202
+#define IDI_QUENVAR 300

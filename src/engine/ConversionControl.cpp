@@ -3,8 +3,8 @@
 #include "engine/ConvertJob.h"
 #include "settings/StoredSettings.h"
 
-void ConversionControl::Start(SettingsStore& store) {
-  links_.processor.Post(1, new ConvertJob(links_, store.Flags(keys::IncludingSubfolders), store));
+void ConversionControl::Start(SettingsStore& store, std::set<std::wstring> chosenFiles) {
+  links_.processor.Post(1, new ConvertJob(links_, store.Flags(keys::IncludingSubfolders), store, std::move(chosenFiles)));
 }
 
 void ConversionControl::Stop() {

@@ -2,6 +2,9 @@
 // What a front end (the control bar, the command-line converter) uses to start and
 // cancel conversion runs on its job processor. It owns the runs' cancel token and the
 // run started last (RunSlot); each run owns the threads that convert its files.
+#include <set>
+#include <string>
+
 #include "engine/ConversionPool.h"
 #include "engine/ConversionRun.h"
 #include "engine/MemoryEstimate.h"
@@ -17,8 +20,9 @@ class ConversionControl {
       : links_{processor, progressBar, listener, runs_, filesAtOnce, memoryBudget, observer} {}
 
   // Posts a ConvertJob at level 1. The run takes its settings from `store` when the
-  // job starts; IncludingSubfolders is taken now.
-  void Start(SettingsStore& store);
+  // job starts; IncludingSubfolders is taken now. `chosenFiles` limits the run to those
+  // files of the source folder (ConvertJob).
+  void Start(SettingsStore& store, std::set<std::wstring> chosenFiles = {});
 
   // The Cancel command: Stop, then sets the bar to 0 and tells the listener.
   void Cancel();

@@ -9,8 +9,13 @@
 #include "platform/FolderListing.h"
 #include "settings/StoredSettings.h"
 
-ConvertJob::ConvertJob(const RunLinks& links, bool includeSubfolders, SettingsStore& store)
-    : links_(links), generation_(links.runs.Generation()), includeSubfolders_(includeSubfolders), store_(store) {}
+ConvertJob::ConvertJob(const RunLinks& links, bool includeSubfolders, SettingsStore& store,
+                       std::set<std::wstring> chosenFiles)
+    : links_(links),
+      generation_(links.runs.Generation()),
+      includeSubfolders_(includeSubfolders && chosenFiles.empty()),
+      store_(store),
+      chosenFiles_(std::move(chosenFiles)) {}
 
 void ConvertJob::Run() {
   if (!links_.runs.IsCurrent(generation_)) return;
@@ -51,6 +56,7 @@ void ConvertJob::Expand(const std::wstring& relativeFolder) {
       }
       continue;
     }
+    if (!chosenFiles_.empty() && !chosenFiles_.contains(entry.name)) continue;
     PostUnlessCancelled(1, new ConvertFileJob(run_, entry.name, relativeFolder));
     ++run_->filesFound;
   }

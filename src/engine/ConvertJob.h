@@ -1,8 +1,10 @@
 #pragma once
 // The job one press of Convert posts: takes one snapshot of the settings, creates the
 // destination folder, lists the source folder depth first and posts one
-// ConvertFileJob per file, sets up the progress bar and posts the FinishJob.
+// ConvertFileJob per file, sets up the progress bar and posts the FinishJob. A run over
+// chosen files of one folder lists that folder alone and converts only those files.
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/ConversionRun.h"
@@ -12,8 +14,10 @@
 class ConvertJob : public Job {
  public:
   // The run belongs to the generation current now; `store` is read when the job runs
-  // and must outlive it.
-  ConvertJob(const RunLinks& links, bool includeSubfolders, SettingsStore& store);
+  // and must outlive it. `chosenFiles`: names of files of the source folder, the only
+  // ones the run converts (subfolders are then not listed); empty: every file.
+  ConvertJob(const RunLinks& links, bool includeSubfolders, SettingsStore& store,
+             std::set<std::wstring> chosenFiles = {});
   void Run() override;
 
  private:
@@ -24,5 +28,6 @@ class ConvertJob : public Job {
   const uint32_t generation_;
   const bool includeSubfolders_;
   SettingsStore& store_;
+  const std::set<std::wstring> chosenFiles_;
   std::shared_ptr<ConversionRun> run_;
 };

@@ -178,6 +178,27 @@ TEST_F(ConversionRunTest, SubfoldersAreListedDepthFirstWhereTheyStand) {
   }
 }
 
+TEST_F(ConversionRunTest, ChosenFilesAloneAreConvertedAndTheBarCountsOnlyThem) {
+  AddPicture(L"a.bmp");
+  AddPicture(L"b b & c.bmp");
+  AddPicture(L"z.bmp");
+  ASSERT_TRUE(platform::CreateFolderWithParents(source + L"/m"));
+  AddPicture(L"m/a.bmp");
+  // Subfolders are not listed for chosen files, even when the settings include them; a
+  // chosen name that is no longer there is simply not found.
+  store.SetFlag(keys::IncludingSubfolders, true);
+  processor.Start();
+  control.Start(store, {L"a.bmp", L"b b & c.bmp", L"gone.bmp"});
+  finished.WaitForFirst();
+  processor.Stop();
+
+  EXPECT_EQ(SourcesInReportedOrder(), (std::vector<std::wstring>{L"/a.bmp", L"/b b & c.bmp"}));
+  EXPECT_EQ(progress.Events(), (Events{"range 0 2", "position 0", "position 1", "position 2"}));
+  EXPECT_TRUE(platform::FileExists(destination + L"/a.bmp"));
+  EXPECT_TRUE(platform::FileExists(destination + L"/b b & c.bmp"));
+  EXPECT_FALSE(platform::FileExists(destination + L"/z.bmp"));
+}
+
 TEST_F(ConversionRunTest, RemainOriginalFormatKeepsEachSourceExtensionAndType) {
   WritePicture(source + L"/a.gif", MakeDrawing(24, 16), kImageGif);
   WritePicture(source + L"/b.PNG", MakePhoto(24, 16), kImagePng);
