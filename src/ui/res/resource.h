@@ -73,4 +73,12 @@
 #define ID_NEXT_PANE 57680
 #define ID_PREV_PANE 57681
 
+// Progress of a conversion with a saved preset
+#define IDD_PRESET_RUN 210
+#define IDC_PRESET_STEP 1100
+#define IDC_PRESET_FILE 1101
+#define IDC_PRESET_PROGRESS 1102
+#define IDC_PRESET_DETAILS_BUTTON 1103
+#define IDC_PRESET_DETAILS 1104
+
 #define IDC_STATIC -1
