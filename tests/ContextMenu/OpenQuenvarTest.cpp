@@ -17,6 +17,7 @@
 #include "DovrelleLibrary.h"
 #include "FileDropObject.h"
 #include "ProgramStartRecord.h"
+#include "ScratchFolder.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -31,86 +32,6 @@ std::string Utf8(const std::wstring& text) {
   result.pop_back();
   return result;
 }
-
-bool WriteFileText(const std::wstring& path, const std::string& text) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool complete =
-      WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
-  CloseHandle(file);
-  return complete;
-}
-
-// Deletes a folder with everything in it, at any depth: through the "\\?\" form, which
-// takes paths of any length.
-void RemoveTree(const std::wstring& folder) {
-  const std::wstring extended = L"\\\\?\\" + folder;
-  WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW((extended + L"\\*").c_str(), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = entry.cFileName;
-      if (name == L"." || name == L"..") continue;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(folder + L"\\" + name);
-      } else {
-        DeleteFileW((extended + L"\\" + name).c_str());
-      }
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-  }
-  RemoveDirectoryW(extended.c_str());
-}
-
-// A fresh folder under the temporary folder, deleted with everything in it at the end.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    wchar_t temporary[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temporary);
-    path = std::wstring(temporary) + L"Dovrelle test " + std::to_wstring(GetCurrentProcessId());
-    RemoveTree(path);
-    std::filesystem::create_directories(path);
-  }
-  ~ScratchFolder() { RemoveTree(path); }
-  std::wstring path;
-};
-
-// The default value of HKEY_CURRENT_USER\Software\Tellbrook\Quenvar, changed for one test
-// and put back afterwards as it was.
-class ProgramFolderValue {
- public:
-  ProgramFolderValue() {
-    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Tellbrook\\Quenvar", 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
-                    &key, nullptr);
-    DWORD bytes = 0;
-    existed = RegQueryValueExW(key, nullptr, nullptr, &savedType, nullptr, &bytes) == ERROR_SUCCESS;
-    saved.resize(bytes);
-    if (existed) RegQueryValueExW(key, nullptr, nullptr, &savedType, saved.data(), &bytes);
-  }
-  ~ProgramFolderValue() {
-    if (existed)
-      RegSetValueExW(key, nullptr, 0, savedType, saved.data(), static_cast<DWORD>(saved.size()));
-    else
-      RegDeleteValueW(key, nullptr);
-    RegCloseKey(key);
-  }
-  ProgramFolderValue(const ProgramFolderValue&) = delete;
-  ProgramFolderValue& operator=(const ProgramFolderValue&) = delete;
-
-  void Set(DWORD type, const void* data, size_t bytes) {
-    RegSetValueExW(key, nullptr, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(bytes));
-  }
-  void SetFolder(const std::wstring& folder) { Set(REG_SZ, folder.c_str(), (folder.size() + 1) * sizeof(wchar_t)); }
-  void Remove() { RegDeleteValueW(key, nullptr); }
-
- private:
-  HKEY key = nullptr;
-  bool existed = false;
-  DWORD savedType = REG_NONE;
-  std::vector<BYTE> saved;
-};
 
 CMINVOKECOMMANDINFO InvocationOf(LPCSTR verb) {
   CMINVOKECOMMANDINFO invocation = {};
@@ -382,21 +303,6 @@ TEST_F(OpenQuenvarTest, CommandStringsAreCutToTheCallersBuffer) {
 // records how it was started.
 class ProgramStartTest : public OpenQuenvarTest {
  protected:
-  void SetUp() override {
-    OpenQuenvarTest::SetUp();
-    programFolder = scratch.path + L"\\Program Files\\Quenvar";
-    std::filesystem::create_directories(programFolder);
-    std::filesystem::copy_file(TestProgramFolder() + L"\\dovrelle_program_recorder.exe",
-                               programFolder + L"\\quenvar.exe");
-    programValue.SetFolder(programFolder);
-    started = CreateEventW(nullptr, TRUE, FALSE, kProgramStartedEventName);
-    ASSERT_NE(started, nullptr);
-  }
-  void TearDown() override {
-    CloseHandle(started);
-    OpenQuenvarTest::TearDown();
-  }
-
   std::wstring MakeFolder(const std::wstring& name) {
     const std::wstring folder = scratch.path + L"\\" + name;
     std::filesystem::create_directories(folder);
@@ -410,23 +316,17 @@ class ProgramStartTest : public OpenQuenvarTest {
 
   // Picks the menu item and waits for the program to report how it was started.
   bool PickAndWaitForStart(IContextMenu* handler, ProgramStart& start) {
-    ResetEvent(started);
-    DeleteFileW((programFolder + L"\\" + kProgramStartRecordName).c_str());
-    CMINVOKECOMMANDINFO invocation = InvocationOf(MAKEINTRESOURCEA(0));
-    EXPECT_EQ(handler->InvokeCommand(&invocation), S_OK);
-    if (WaitForSingleObject(started, 60000) != WAIT_OBJECT_0) return false;
-    return ReadProgramStart(programFolder, start);
+    return program.Await(
+        [&] {
+          CMINVOKECOMMANDINFO invocation = InvocationOf(MAKEINTRESOURCEA(0));
+          EXPECT_EQ(handler->InvokeCommand(&invocation), S_OK);
+        },
+        start);
   }
 
-  // A picture below folders nested past 300 characters, made through the "\\?\" form
-  // that takes paths of any length.
+  // A picture below folders nested past 300 characters.
   std::wstring MakeDeepFile() {
-    std::wstring folder = scratch.path;
-    while (folder.size() < 300) {
-      folder += L"\\Caf\u00e9 " + std::wstring(40, L'd');
-      CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr);
-    }
-    const std::wstring file = folder + L"\\a.jpg";
+    const std::wstring file = MakeDeepFolder(scratch.path) + L"\\a.jpg";
     EXPECT_TRUE(WriteFileText(L"\\\\?\\" + file, "picture"));
     return file;
   }
@@ -437,9 +337,9 @@ class ProgramStartTest : public OpenQuenvarTest {
   }
 
   ScratchFolder scratch;
-  std::wstring programFolder;
   ProgramFolderValue programValue;
-  HANDLE started = nullptr;
+  RecordedProgram program{scratch.path, programValue};
+  const std::wstring& programFolder = program.folder;
 };
 
 TEST_F(ProgramStartTest, ProgramGetsTheSelectedPathAsItsWholeTail) {
@@ -542,7 +442,7 @@ TEST_F(ProgramStartTest, MissingProgramIsReportedInAMessageBox) {
     EXPECT_EQ(closer.Dialogs()[0].caption, L"Error");
     const std::vector<std::wstring>& texts = closer.Dialogs()[0].texts;
     EXPECT_NE(std::find(texts.begin(), texts.end(), kMissingProgramText), texts.end());
-    EXPECT_EQ(WaitForSingleObject(started, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "nothing started";
+    EXPECT_FALSE(program.HasStarted()) << "nothing started";
   }
 }
 
@@ -561,7 +461,7 @@ TEST_F(ProgramStartTest, RefusesWhatItCannotRun) {
   DialogCloser closer;
   CMINVOKECOMMANDINFO invocation = InvocationOf(MAKEINTRESOURCEA(0));
   EXPECT_EQ(handler->InvokeCommand(&invocation), E_INVALIDARG);
-  EXPECT_EQ(WaitForSingleObject(started, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_FALSE(program.HasStarted());
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <windows.h>
 
+#include <filesystem>
+
+#include "DovrelleLibrary.h"
+#include "ScratchFolder.h"
+
 bool ReadProgramStart(const std::wstring& programFolder, ProgramStart& start) {
   const std::wstring path = programFolder + L"\\" + kProgramStartRecordName;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -23,4 +28,26 @@ std::wstring CommandTail(const std::wstring& commandLine) {
   if (nameEnd == std::wstring::npos || nameEnd == 0) return {};
   const size_t tail = commandLine.find_first_not_of(L' ', nameEnd);
   return tail == std::wstring::npos ? std::wstring() : commandLine.substr(tail);
+}
+
+RecordedProgram::RecordedProgram(const std::wstring& scratch, ProgramFolderValue& value)
+    : folder(scratch + L"\\Program Files\\Quenvar") {
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(TestProgramFolder() + L"\\dovrelle_program_recorder.exe", folder + L"\\quenvar.exe",
+                             std::filesystem::copy_options::overwrite_existing);
+  value.SetFolder(folder);
+  started = CreateEventW(nullptr, TRUE, FALSE, kProgramStartedEventName);
+}
+
+RecordedProgram::~RecordedProgram() {
+  if (started != nullptr) CloseHandle(started);
+}
+
+bool RecordedProgram::Await(const std::function<void()>& pick, ProgramStart& start) {
+  if (started == nullptr) return false;
+  ResetEvent(started);
+  DeleteFileW((folder + L"\\" + kProgramStartRecordName).c_str());
+  pick();
+  if (WaitForSingleObject(started, 60000) != WAIT_OBJECT_0) return false;
+  return ReadProgramStart(folder, start);
 }

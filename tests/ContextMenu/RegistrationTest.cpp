@@ -11,12 +11,26 @@
 
 namespace {
 
-const std::wstring kClassKey = std::wstring(L"CLSID\\") + kOpenQuenvarClassIdText;
-const std::wstring kHandlerKeys[] = {
-    L"*\\ShellEx\\ContextMenuHandlers\\OpenQuenvar",
-    L"Folder\\ShellEx\\ContextMenuHandlers\\OpenQuenvar",
-    L"Directory\\Background\\ShellEx\\ContextMenuHandlers\\OpenQuenvar",
+// The classic menu's two handlers: the command and the preset submenu.
+struct Handler {
+  std::wstring classId;
+  std::wstring className;
+  std::wstring classKey;
+  std::vector<std::wstring> handlerKeys;
 };
+Handler HandlerNamed(const std::wstring& classId, const std::wstring& className, const std::wstring& name) {
+  return {classId,
+          className,
+          L"CLSID\\" + classId,
+          {L"*\\ShellEx\\ContextMenuHandlers\\" + name, L"Folder\\ShellEx\\ContextMenuHandlers\\" + name,
+           L"Directory\\Background\\ShellEx\\ContextMenuHandlers\\" + name}};
+}
+const Handler kHandlers[] = {
+    HandlerNamed(kOpenQuenvarClassIdText, L"Start Quenvar Class", L"OpenQuenvar"),
+    HandlerNamed(kConvertWithQuenvarClassIdText, L"Convert with Quenvar Class", L"ConvertWithQuenvar"),
+};
+const std::wstring& kClassKey = kHandlers[0].classKey;
+const std::vector<std::wstring>& kHandlerKeys = kHandlers[0].handlerKeys;
 // Shared keys that other software uses too: unregistering must leave them.
 const std::wstring kSharedKeys[] = {
     L"CLSID",
@@ -81,26 +95,32 @@ void CreateKeyWithValue(const std::wstring& path, const wchar_t* name, const std
 
 // The registration table, exactly: these keys with these string values and nothing more.
 void ExpectRegisteredFor(const std::wstring& libraryPath) {
-  const KeyContents classKey = ReadKey(kClassKey);
-  EXPECT_EQ(classKey.values, (std::map<std::wstring, std::wstring>{{L"", L"Start Quenvar Class"}}));
-  EXPECT_EQ(classKey.subkeys, std::vector<std::wstring>{L"InprocServer32"});
+  for (const Handler& registered : kHandlers) {
+    SCOPED_TRACE(Ascii(registered.className));
+    const KeyContents classKey = ReadKey(registered.classKey);
+    EXPECT_EQ(classKey.values, (std::map<std::wstring, std::wstring>{{L"", registered.className}}));
+    EXPECT_EQ(classKey.subkeys, std::vector<std::wstring>{L"InprocServer32"});
 
-  const KeyContents server = ReadKey(kClassKey + L"\\InprocServer32");
-  EXPECT_EQ(server.values,
-            (std::map<std::wstring, std::wstring>{{L"", libraryPath}, {L"ThreadingModel", L"Apartment"}}));
-  EXPECT_TRUE(server.subkeys.empty());
+    const KeyContents server = ReadKey(registered.classKey + L"\\InprocServer32");
+    EXPECT_EQ(server.values,
+              (std::map<std::wstring, std::wstring>{{L"", libraryPath}, {L"ThreadingModel", L"Apartment"}}));
+    EXPECT_TRUE(server.subkeys.empty());
 
-  for (const std::wstring& handlerKey : kHandlerKeys) {
-    SCOPED_TRACE(Ascii(handlerKey));
-    const KeyContents handler = ReadKey(handlerKey);
-    EXPECT_EQ(handler.values, (std::map<std::wstring, std::wstring>{{L"", kOpenQuenvarClassIdText}}));
-    EXPECT_TRUE(handler.subkeys.empty());
+    for (const std::wstring& handlerKey : registered.handlerKeys) {
+      SCOPED_TRACE(Ascii(handlerKey));
+      const KeyContents handler = ReadKey(handlerKey);
+      EXPECT_EQ(handler.values, (std::map<std::wstring, std::wstring>{{L"", registered.classId}}));
+      EXPECT_TRUE(handler.subkeys.empty());
+    }
   }
 }
 
 void ExpectUnregistered() {
-  EXPECT_FALSE(KeyExists(kClassKey));
-  for (const std::wstring& handlerKey : kHandlerKeys) EXPECT_FALSE(KeyExists(handlerKey)) << Ascii(handlerKey);
+  for (const Handler& registered : kHandlers) {
+    EXPECT_FALSE(KeyExists(registered.classKey)) << Ascii(registered.classKey);
+    for (const std::wstring& handlerKey : registered.handlerKeys)
+      EXPECT_FALSE(KeyExists(handlerKey)) << Ascii(handlerKey);
+  }
 }
 
 // Runs the system's registration tool silently on the library; answers its exit code.
