@@ -8,6 +8,11 @@
 ;   EXTENSION   Dovrelle.dll           OUTFILE  where Quenvar-setup.exe is written
 ;   ICON        the program's icon (optional)
 ;   LICENCES    the text of the licence page (installer/Licences.txt)
+;   PACKAGE     the signed Explorer package Quenvar.msix (optional) and
+;   ASSETS      the folder of its logos: with them Windows 11's context menu gets the
+;               commands too, through the package registered with the installation
+;               folder as its external location; without them only the classic menu
+;               (Windows 10, and "Show more options" on Windows 11) has them
 ;
 ; Command line, besides NSIS's own /S (silent) and /D=folder (install folder, given last):
 ;   uninstall.exe /REMOVESETTINGS   also deletes the saved settings (kept otherwise)
@@ -30,6 +35,7 @@ ManifestDPIAware true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quenvar"
 !define UNINSTALLER "uninstall.exe"
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
+!define PACKAGE_NAME "Tellbrook.Quenvar"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -120,9 +126,34 @@ Section "${PRODUCT}" SectionProgram
     MessageBox MB_ICONEXCLAMATION "The Explorer command $\"Open Quenvar Here...$\" could not be registered." /SD IDOK
     SetErrorLevel 2
   ${EndIf}
+
+!ifdef PACKAGE
+  ; Windows 11's menu lists only commands that a registered package declares. The package
+  ; holds the manifest alone; its logos and Dovrelle.dll are taken from this folder. The
+  ; folder reaches PowerShell through the environment, so no character of it needs quoting.
+  SetOutPath "$INSTDIR\Assets"
+  File "${ASSETS}\*.png"
+  SetOutPath "$INSTDIR"
+  File "/oname=Quenvar.msix" "${PACKAGE}"
+  System::Call 'Kernel32::SetEnvironmentVariable(t "QUENVAR_FOLDER", t "$INSTDIR")'
+  nsExec::ExecToLog 'powershell.exe -NoProfile -NonInteractive -ExecutionPolicy Bypass -Command "Add-AppxPackage -Path (Join-Path $$env:QUENVAR_FOLDER Quenvar.msix) -ExternalLocation $$env:QUENVAR_FOLDER"'
+  Pop $0
+  ${If} $0 != 0
+    ; Windows before 10 version 2004 knows no such packages: the classic entries serve.
+    DetailPrint "The Explorer package was not registered ($0); the classic context menu entries stay."
+  ${EndIf}
+!endif
 SectionEnd
 
 Section "-un.${PRODUCT}"
+!ifdef PACKAGE
+  nsExec::ExecToLog 'powershell.exe -NoProfile -NonInteractive -ExecutionPolicy Bypass -Command "Get-AppxPackage -Name ${PACKAGE_NAME} | Remove-AppxPackage"'
+  Pop $0
+  Delete "$INSTDIR\Quenvar.msix"
+  Delete "$INSTDIR\Assets\*.png"
+  RMDir "$INSTDIR\Assets"
+!endif
+
   ClearErrors
   UnRegDLL "$INSTDIR\Dovrelle.dll"
   ${If} ${Errors}

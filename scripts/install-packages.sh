@@ -11,7 +11,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev libz-mingw-w64-dev
-  dpkg-dev nasm meson xz-utils bzip2 autoconf automake libtool
+  dpkg-dev nasm meson xz-utils bzip2 autoconf automake libtool python3
   wine wine64 fonts-wine xvfb x11-apps imagemagick nsis
   webp libheif-examples libavif-bin libvips-tools libjxl-tools liblcms2-utils libopenjp2-tools libimage-exiftool-perl icc-profiles-free libraw-bin
   clang libclang-rt-14-dev
