@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr wchar_t kPrefix[] = L"/preset @\"";
+constexpr wchar_t kPrefix[] = L"/preset @";
 constexpr wchar_t kOwnFilePrefix[] = L"quenvar-";
 constexpr wchar_t kOwnFileSuffix[] = L".txt";
 
@@ -49,8 +49,11 @@ std::vector<std::wstring> Lines(const std::string& bytes) {
 }  // namespace
 
 PresetCommand ParsePresetCommand(const std::wstring& tail, PresetRequest& request) {
-  if (!tail.starts_with(kPrefix) || !tail.ends_with(L'"') || tail.size() <= std::size(kPrefix)) return PresetCommand::None;
-  const std::wstring file = tail.substr(std::size(kPrefix) - 1, tail.size() - std::size(kPrefix));
+  if (!tail.starts_with(kPrefix)) return PresetCommand::None;
+  std::wstring file = tail.substr(std::size(kPrefix) - 1);
+  // The extension quotes the file; by hand, a name without blanks may come unquoted.
+  if (file.size() >= 2 && file.front() == L'"' && file.back() == L'"') file = file.substr(1, file.size() - 2);
+  if (file.empty() || file.find(L'"') != std::wstring::npos) return PresetCommand::None;
   std::string bytes;
   const bool read = platform::ReadWholeFile(file, bytes);
   if (read && IsOwnResponseFile(file)) platform::RemoveFile(file);

@@ -2,6 +2,7 @@
 // The command line with which the Explorer extension asks for a conversion with a saved
 // preset:
 //   /preset @"<response file>"
+// (a response file whose path holds no blank may also come unquoted).
 // The response file (UTF-16 with its byte order mark, lines ending in CR LF) holds the
 // preset's name on its first line and one selected file or folder per line after it.
 // The extension writes it into the user's temporary folder as "quenvar-*.txt"; such a
