@@ -18,6 +18,8 @@
 #include "FileDropObject.h"
 #include "ProgramStartRecord.h"
 #include "ScratchFolder.h"
+#include "Utf8Text.h"
+#include "ui/res/resource.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -25,13 +27,6 @@ namespace {
 
 constexpr wchar_t kPresetsKey[] = L"Software\\Tellbrook\\Quenvar\\Presets";
 constexpr wchar_t kResponsePrefix[] = L"/preset @\"";
-
-std::string Utf8(const std::wstring& text) {
-  std::string result(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), static_cast<int>(result.size()), nullptr, nullptr);
-  result.pop_back();
-  return result;
-}
 
 // Presets saved for one test under HKEY_CURRENT_USER\...\Presets, deleted afterwards.
 class SavedPresets {
@@ -108,9 +103,6 @@ bool ReadResponseFile(const std::wstring& tail, ResponseFile& response, bool rem
   response.paths.assign(lines.begin() + 1, lines.end());
   return true;
 }
-
-// The program's summary line, IDC_PRESET_FILE of its progress window.
-constexpr int kSummaryId = 1101;
 
 // quenvar.exe of the build, as the Windows side names it.
 std::wstring RealProgramPath() {
@@ -195,16 +187,17 @@ class ConvertWithQuenvarTest : public testing::Test {
     return file;
   }
 
-  // Two pictures of one folder, a folder with a picture and a subfolder, and a picture
-  // below folders nested past 300 characters: names with blanks, "&" and letters outside
-  // the ANSI code page.
+  // Two pictures and a text file of one folder, a folder with a picture and a subfolder,
+  // and a picture below folders nested past 300 characters: names with blanks, "&" and
+  // letters outside the ANSI code page.
   std::vector<std::wstring> MakeSelection() {
     const std::wstring shoot = scratch.path + L"\\Shoot & more";
     const std::wstring album = scratch.path + L"\\Album 2024 \u65e5\u672c";
     MakeFile(shoot, L"left alone.bmp");
     MakeFile(album, L"a.bmp");
     MakeFile(album + L"\\sub folder", L"b.bmp");
-    return {MakeFile(shoot, L"beach at noon.bmp"), MakeFile(shoot, L"Caf\u00e9 \u0416.bmp"), album,
+    return {MakeFile(shoot, L"beach at noon.bmp"), MakeFile(shoot, L"Caf\u00e9 \u0416.bmp"),
+            MakeFile(shoot, L"notes.txt", "not a picture"), album,
             MakeFile(MakeDeepFolder(scratch.path), L"deep picture.bmp")};
   }
 
@@ -421,7 +414,7 @@ TEST_F(ConvertWithQuenvarTest, WindowsElevenCommandsAnswerAndStartTheSameConvers
 // summary, and converts exactly the selection into the preset's folder.
 TEST_F(ConvertWithQuenvarTest, ProgramConvertsExactlyTheSelectionWithThePreset) {
   const std::wstring destination = scratch.path + L"\\Web out";
-  presets.Save(L"Web \"png\"", {{L"Format", 4}, {L"UseSourceFolder", 0}, {L"IncludingSubfolders", 1}},
+  presets.Save(L"Web \"png\"", {{L"Format", 4}, {L"UseSourceFolder", 0}, {L"IncludingSubfolders", 1}, {L"NavigateAfterConversion", 0}},
                {{L"DestPath", destination}});
   // The user's own settings, which a run with a preset neither uses nor changes.
   HKEY own = nullptr;
@@ -455,12 +448,23 @@ TEST_F(ConvertWithQuenvarTest, ProgramConvertsExactlyTheSelectionWithThePreset) 
     window = FindWindowW(nullptr, L"Quenvar - Web \"png\"");
     wchar_t text[200] = {};
     if (window != nullptr && GetDlgItemTextW(window, IDCANCEL, text, 200) > 0 && std::wstring(text) == L"Close") {
-      GetDlgItemTextW(window, kSummaryId, text, 200);
+      GetDlgItemTextW(window, IDC_PRESET_FILE, text, 200);  // the summary line
       summary = text;
     }
   }
-  EXPECT_EQ(summary, L"Converted 5, skipped 0, failed 0.");
-  if (window != nullptr) PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(summary, L"Converted 5, skipped 1, failed 0.");
+  if (window != nullptr) {
+    // "Details" shows why each file that was not converted was left.
+    HWND list = GetDlgItem(window, IDC_PRESET_DETAILS);
+    EXPECT_FALSE(IsWindowVisible(list));
+    SendMessageW(window, WM_COMMAND, IDC_PRESET_DETAILS_BUTTON, 0);
+    EXPECT_TRUE(IsWindowVisible(list));
+    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 1);
+    wchar_t line[600] = {};
+    SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+    EXPECT_NE(std::wstring(line).find(L"\\notes.txt: skipped: not a picture"), std::wstring::npos) << Utf8(line);
+    PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+  }
   EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
   DWORD exitCode = 0;
   GetExitCodeProcess(process.hProcess, &exitCode);

@@ -18,6 +18,7 @@
 #include "FileDropObject.h"
 #include "ProgramStartRecord.h"
 #include "ScratchFolder.h"
+#include "Utf8Text.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -25,13 +26,6 @@ namespace {
 
 constexpr wchar_t kMissingProgramText[] =
     L"Path to the Quenvar cannot be found. Please, reinstall to fix this problem.";
-
-std::string Utf8(const std::wstring& text) {
-  std::string result(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), static_cast<int>(result.size()), nullptr, nullptr);
-  result.pop_back();
-  return result;
-}
 
 CMINVOKECOMMANDINFO InvocationOf(LPCSTR verb) {
   CMINVOKECOMMANDINFO invocation = {};

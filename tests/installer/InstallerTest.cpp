@@ -16,6 +16,7 @@
 #include "DovrelleLibrary.h"
 #include "FileDropObject.h"
 #include "ProgramStartRecord.h"
+#include "Utf8Text.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -35,13 +36,6 @@ const std::wstring kHandlerKeys[] = {
 };
 // Installing and uninstalling take seconds; a hung one fails the test instead of the run.
 constexpr DWORD kRunTimeoutMs = 5 * 60 * 1000;
-
-std::string Utf8(const std::wstring& text) {
-  std::string result(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, result.data(), static_cast<int>(result.size()), nullptr, nullptr);
-  result.pop_back();
-  return result;
-}
 
 // A string value; `exists` is false when the key or the value is missing.
 struct StringValue {

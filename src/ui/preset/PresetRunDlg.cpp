@@ -32,7 +32,10 @@ std::wstring WhyNotConverted(const ConversionOutcome& outcome) {
 }  // namespace
 
 CPresetRunDlg::CPresetRunDlg(SettingsStore& store, JobProcessor& processor, const PresetRequest& request)
-    : store(store), presetName(request.presetName), runs(processor, indicator, *this, this) {
+    : store(store),
+      presetName(request.presetName),
+      navigateAfterConversion(store.Flags(keys::NavigateAfterConversion)),
+      runs(processor, indicator, *this, this) {
   PlanRuns(request.paths);
 }
 
@@ -79,6 +82,9 @@ void CPresetRunDlg::StartNextRun() {
   // The run takes its snapshot of the store when it starts, before the next one is set.
   store.SetString(keys::SourcePath, run.folder);
   if (store.Flags(keys::UseSourceFolder)) store.SetString(keys::DestPath, run.folder);
+  // Several runs often write into one folder: it opens once, after the first of them.
+  store.SetFlag(keys::NavigateAfterConversion,
+                navigateAfterConversion && destinationsOpened.insert(store.Strings(keys::DestPath)).second);
   runs.Start(store, run.files);
 }
 
@@ -90,9 +96,12 @@ void CPresetRunDlg::OnFinished() {
 }
 
 void CPresetRunDlg::OnFileDone(const std::wstring& sourcePath, const ConversionOutcome& outcome) {
+  // The engine joins paths with "/"; people read Windows paths with "\\".
+  std::wstring shown = sourcePath;
+  std::replace(shown.begin(), shown.end(), L'/', L'\\');
   {
     std::lock_guard guard(lock);
-    lastFile = sourcePath;
+    lastFile = shown;
     switch (outcome.result) {
       case FileOutcome::Converted:
         ++converted;
@@ -105,7 +114,7 @@ void CPresetRunDlg::OnFileDone(const std::wstring& sourcePath, const ConversionO
         ++failed;
         break;
     }
-    if (outcome.result != FileOutcome::Converted) details.push_back(sourcePath + L": " + WhyNotConverted(outcome));
+    if (outcome.result != FileOutcome::Converted) details.push_back(shown + L": " + WhyNotConverted(outcome));
   }
   PostMessageW(Handle(), kFileDone, 0, 0);
 }
@@ -145,6 +154,7 @@ INT_PTR CPresetRunDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
       bar = Item(IDC_PRESET_PROGRESS);
+      ShowWindow(Item(IDC_PRESET_DETAILS), SW_HIDE);
       SetWindowTextW(Handle(), (L"Quenvar - " + presetName).c_str());
       StartNextRun();
       return TRUE;

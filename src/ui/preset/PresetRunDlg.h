@@ -46,6 +46,8 @@ class CPresetRunDlg : public ui::Dialog, private ProgressListener, private FileO
 
   SettingsStore& store;
   const std::wstring presetName;
+  const bool navigateAfterConversion;       // the preset's choice
+  std::set<std::wstring> destinationsOpened;
   HWND bar = nullptr;
   ProgressBarIndicator indicator{bar};
   ConversionControl runs;
