@@ -1,9 +1,10 @@
 #pragma once
 // Begins the conversion of one listed file of a run, moves the progress bar to the
 // number of files begun, and hands the file to the run's pool. The job waits first while
-// the pool has as many files under way as it has threads, or the memory they are
-// expected to need leaves no room for this file's within the run's budget; a cancel
-// ends the wait, and the file never begins.
+// the pool has as many loads and writes queued or running as it has threads, or the
+// memory the files under way (pictures parked for their turn included) are expected to
+// need leaves no room for this file's within the run's budget; a cancel ends the wait,
+// and the file never begins.
 #include <memory>
 #include <string>
 

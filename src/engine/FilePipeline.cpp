@@ -12,7 +12,7 @@ bool FilePipeline::WaitForRoom(uint64_t memory) {
   changed_.wait(guard, [&] {
     if (run_.IsCancelled()) return true;
     const bool withinBudget = budget == 0 || memoryUnderWay_ == 0 || memory <= budget - std::min(memoryUnderWay_, budget);
-    return underWay_ < pool_.Size() && withinBudget;
+    return tasksUnderWay_ < pool_.Size() && withinBudget;
   });
   return !run_.IsCancelled();
 }
@@ -25,19 +25,22 @@ void FilePipeline::WakeForCancel() {
 
 std::optional<size_t> FilePipeline::Begin(const std::wstring& relativeFolder, const std::wstring& fileName,
                                           uint64_t memory) {
-  File file{relativeFolder, fileName, {}, memory, false, 0, {}};
+  File file;
+  file.relativeFolder = relativeFolder;
+  file.fileName = fileName;
+  file.memory = memory;
   file.sourceKey = platform::SameFileKey(SourcePath(file));
   std::lock_guard guard(lock_);
   if (run_.IsCancelled()) return std::nullopt;
   ++loadsUnderWay_[file.sourceKey];
   memoryUnderWay_ += memory;
   files_.push_back(std::move(file));
-  ++underWay_;
   return files_.size() - 1;
 }
 
 void FilePipeline::Submit(size_t number) {
-  pool_.Submit([this, number] { Convert(number); });
+  std::lock_guard guard(lock_);
+  RunOnPool([this, number] { Load(number); });
 }
 
 void FilePipeline::WaitUntilDone() {
@@ -47,6 +50,16 @@ void FilePipeline::WaitUntilDone() {
 
 std::wstring FilePipeline::SourcePath(const File& file) const {
   return run_.sourceRoot + file.relativeFolder + L"/" + file.fileName;
+}
+
+void FilePipeline::RunOnPool(std::function<void()> task) {
+  ++tasksUnderWay_;
+  pool_.Submit([this, task = std::move(task)] {
+    task();
+    std::lock_guard guard(lock_);
+    --tasksUnderWay_;
+    changed_.notify_all();
+  });
 }
 
 uint64_t FilePipeline::ReadAhead(const std::wstring& path, const std::function<uint64_t()>& read) {
@@ -64,83 +77,129 @@ uint64_t FilePipeline::ReadAhead(const std::wstring& path, const std::function<u
 void FilePipeline::LoadEnded(const std::wstring& key) {
   std::lock_guard guard(lock_);
   const auto loads = loadsUnderWay_.find(key);
-  if (--loads->second == 0) loadsUnderWay_.erase(loads);
-  changed_.notify_all();
+  if (--loads->second != 0) return;
+  loadsUnderWay_.erase(loads);
+  const auto waiting = writesWaiting_.find(key);
+  if (waiting == writesWaiting_.end()) return;
+  const size_t writer = waiting->second;
+  writesWaiting_.erase(waiting);
+  RunOnPool([this, writer] { Write(writer); });
 }
 
-void FilePipeline::Convert(size_t number) {
-  const File* file = nullptr;
-  uint64_t loadMark = 0;
+void FilePipeline::Load(size_t number) {
+  File* file = nullptr;
   {
     std::unique_lock guard(lock_);
     file = &files_[number];
+    // The write that holds it up is running: it ends without waiting for anything.
     changed_.wait(guard, [&] { return !beingWritten_.contains(file->sourceKey); });
-    loadMark = marks_;
+    file->loadMark = marks_;
   }
-  const ConversionOptions& options = run_.options;
-  const std::wstring sourcePath = SourcePath(*file);
-  ConversionOutcome outcome;
+  // Only this thread touches the file until it is parked.
+  file->loaded = LoadSourcePicture(run_.options, SourcePath(*file), file->source, file->outcome);
+  LoadEnded(file->sourceKey);
   {
-    LoadedSource source;
-    bool loaded = LoadSourcePicture(options, sourcePath, source, outcome);
-    LoadEnded(file->sourceKey);
-    {
-      std::unique_lock guard(lock_);
-      changed_.wait(guard, [&] { return nextToName_ == number; });
-    }
-    // This file's turn: no other thread names, creates folders or tests for existing
-    // files of this run until it passes the turn on. Every earlier file that writes its
-    // source has had its turn, so none writes it while it is loaded again here.
-    if (WaitForEarlierWriter(file->sourceKey) > loadMark) loaded = LoadSourcePicture(options, sourcePath, source, outcome);
-    std::wstring outputKey;
-    bool writes = false;
-    if (loaded && NameOutput(options, run_.nameTemplate, file->relativeFolder, file->fileName, source, outcome)) {
-      outputKey = platform::SameFileKey(outcome.outputPath);
-      WaitForEarlierWriter(outputKey);
-      writes = !KeepsExistingOutput(options, outcome);
-    }
-    {
-      std::lock_guard guard(lock_);
-      if (writes) writers_[outputKey] = number;
-      ++nextToName_;
-      changed_.notify_all();
-    }
-    if (writes) Write(number, outputKey, source, outcome);
+    std::lock_guard guard(lock_);
+    file->stage = Stage::Parked;
   }
-  Done(number, std::move(outcome));
+  TakeTurns();
 }
 
-void FilePipeline::Write(size_t number, const std::wstring& key, LoadedSource& source, ConversionOutcome& outcome) {
-  {
-    // Later files of the run that read this file began their loads before this write
-    // begins, or wait for it to end (Convert); earlier ones have loaded it already.
-    std::unique_lock guard(lock_);
-    changed_.wait(guard, [&] { return !loadsUnderWay_.contains(key); });
-    beingWritten_.insert(key);
-  }
-  WriteOutput(run_.options, source, outcome);
-  std::lock_guard guard(lock_);
-  beingWritten_.erase(key);
-  files_[number].writtenMark = ++marks_;
-  changed_.notify_all();
-}
-
-uint64_t FilePipeline::WaitForEarlierWriter(const std::wstring& key) {
-  std::unique_lock guard(lock_);
+std::optional<uint64_t> FilePipeline::EarlierWrite(const std::wstring& key) const {
   const auto writer = writers_.find(key);
   if (writer == writers_.end()) return 0;
   const File& file = files_[writer->second];
-  changed_.wait(guard, [&] { return file.done; });
+  if (file.stage != Stage::Done) return std::nullopt;
   return file.writtenMark;
 }
 
-void FilePipeline::Done(size_t number, ConversionOutcome outcome) {
+void FilePipeline::TakeTurns() {
+  std::unique_lock guard(lock_);
+  // The thread taking turns looks again under the lock before it stops, so it sees
+  // whatever made a turn possible meanwhile.
+  if (takingTurns_) return;
+  takingTurns_ = true;
+  while (nextToName_ < files_.size()) {
+    const size_t number = nextToName_;
+    File& file = files_[number];
+    if (file.stage != Stage::Parked && file.stage != Stage::Named) break;
+    const std::optional<uint64_t> earlierWrite =
+        EarlierWrite(file.stage == Stage::Parked ? file.sourceKey : file.outputKey);
+    if (!earlierWrite) break;  // the thread that ends that write takes the turns on
+    guard.unlock();
+    const TurnStep step = TakeTurn(file, *earlierWrite);
+    guard.lock();
+    if (step == TurnStep::Named) {
+      file.stage = Stage::Named;
+      continue;
+    }
+    ++nextToName_;
+    if (step == TurnStep::Writes) {
+      writers_[file.outputKey] = number;
+      file.stage = Stage::Writing;
+      RunOnPool([this, number] { Write(number); });
+    } else {
+      guard.unlock();
+      Done(number);
+      guard.lock();
+    }
+  }
+  takingTurns_ = false;
+}
+
+FilePipeline::TurnStep FilePipeline::TakeTurn(File& file, uint64_t sourceWritten) {
+  const ConversionOptions& options = run_.options;
+  if (file.stage == Stage::Named) return KeepsExistingOutput(options, file.outcome) ? TurnStep::Ends : TurnStep::Writes;
+  // Every earlier file that writes its source has ended that write, and no later one
+  // writes before this turn has passed, so none writes it while it is loaded again here.
+  if (sourceWritten > file.loadMark) {
+    file.loaded = LoadSourcePicture(options, SourcePath(file), file.source, file.outcome);
+  }
+  if (!file.loaded ||
+      !NameOutput(options, run_.nameTemplate, file.relativeFolder, file.fileName, file.source, file.outcome)) {
+    return TurnStep::Ends;
+  }
+  file.outputKey = platform::SameFileKey(file.outcome.outputPath);
+  return TurnStep::Named;
+}
+
+void FilePipeline::Write(size_t number) {
+  File* file = nullptr;
+  {
+    // Later files of the run that read this file began their loads before this write
+    // begins, or wait for it to end (Load); earlier ones have loaded it already. While
+    // loads of it are under way the write waits without a thread: the last of them to
+    // end queues it again.
+    std::lock_guard guard(lock_);
+    file = &files_[number];
+    if (loadsUnderWay_.contains(file->outputKey)) {
+      writesWaiting_.emplace(file->outputKey, number);
+      return;
+    }
+    beingWritten_.insert(file->outputKey);
+  }
+  WriteOutput(run_.options, file->source, file->outcome);
   {
     std::lock_guard guard(lock_);
-    File& file = files_[number];
-    file.outcome = std::move(outcome);
-    file.done = true;
-    memoryUnderWay_ -= file.memory;
+    beingWritten_.erase(file->outputKey);
+    file->writtenMark = ++marks_;
+    changed_.notify_all();
+  }
+  Done(number);
+  TakeTurns();  // the next turn may have waited for this write
+}
+
+void FilePipeline::Done(size_t number) {
+  File* file = nullptr;
+  {
+    std::lock_guard guard(lock_);
+    file = &files_[number];
+  }
+  file->source = LoadedSource();
+  {
+    std::lock_guard guard(lock_);
+    file->stage = Stage::Done;
+    memoryUnderWay_ -= file->memory;
     changed_.notify_all();
   }
   ReportInTurn();
@@ -155,14 +214,13 @@ void FilePipeline::ReportInTurn() {
     File* file = nullptr;
     {
       std::lock_guard guard(lock_);
-      if (nextToReport_ == files_.size() || !files_[nextToReport_].done) return;
+      if (nextToReport_ == files_.size() || files_[nextToReport_].stage != Stage::Done) return;
       file = &files_[nextToReport_];
     }
     if (run_.links.observer) run_.links.observer->OnFileDone(SourcePath(*file), file->outcome);
     std::lock_guard guard(lock_);
     file->outcome = {};
     ++nextToReport_;
-    --underWay_;
     changed_.notify_all();
   }
 }

@@ -1,22 +1,37 @@
 #pragma once
-// The files of one run under way at once. The worker begins each file in listing order
-// and the pool loads and writes it, several files at a time, while the steps whose
-// order a user can see take one file at a time, in listing order: the name with its
-// counter, the mirrored folder, the overwrite rule, and the outcome reported. So a run
-// names, skips and writes every file as it would with one file at a time:
-// - a file waits, before its overwrite rule, for an earlier file of the run that
-//   writes a file that may be the same, so it sees that file as existing or replaces it
-//   after it, never at the same time;
+// The files of one run under way at once. The worker begins each file in listing order,
+// and each file then takes three steps:
+// - its load, on a thread of the pool; what it loaded (its picture) is parked with the
+//   run;
+// - its turn, one file at a time in listing order: the name with its counter, the
+//   mirrored folder and the overwrite rule;
+// - its write, on a thread of the pool, beside other files' loads and writes; then its
+//   outcome is reported, in listing order.
+// No thread waits for a turn: a thread that parks a picture before its turn has come
+// goes on to the next load or write. Whichever thread makes the next turn possible (it
+// parks that file's picture, or ends the write that turn waits for) takes that turn and
+// the turns of the pictures parked after it, until it reaches a file that cannot take
+// its turn yet; one thread at a time takes turns.
+//
+// The loads and writes queued or running count against the pool's threads: the worker
+// begins a file only while fewer are than the pool has threads. A parked picture holds
+// no thread; the memory its file is expected to need counts against the run's budget
+// until the file is done.
+//
+// So a run names, skips and writes every file as it would with one file at a time:
+// - a file's turn comes after every earlier file of the run that writes a file that may
+//   be its source or its output has ended that write, so it sees that file as existing
+//   or replaces it after it, never at the same time;
 // - a write waits for the loads of its file that are under way (a file's load counts
 //   from the moment the worker begins the file, and the worker's read of its head for
 //   the memory estimate counts as one), and a load that would start while the file is
 //   being written waits for the write: a file is never replaced while read;
-// - a file whose source an earlier file of the run wrote is loaded again when that
-//   write ended after its load began, so it reads what that earlier file wrote.
+// - a file whose source an earlier file of the run wrote is loaded again in its turn
+//   when that write ended after its load began, so it reads what that earlier file wrote.
 // Whether two paths may be one file is platform::SameFileKey's answer.
 //
 // A cancel (the run's generation moved on) ends the worker's wait for room, and no file
-// begins after it; the files begun finish whole.
+// begins after it; the files begun, parked pictures included, finish whole.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -30,24 +45,25 @@
 
 #include "engine/ConversionOutcome.h"
 #include "engine/ConversionPool.h"
+#include "engine/LoadedSource.h"
 
 struct ConversionRun;
-struct LoadedSource;
 
 class FilePipeline {
  public:
-  // Converts up to `filesAtOnce` files at the same time.
-  FilePipeline(ConversionRun& run, int filesAtOnce) : run_(run), pool_(filesAtOnce) {}
+  // Loads and writes up to `threads` files at the same time.
+  FilePipeline(ConversionRun& run, int threads) : run_(run), pool_(threads) {}
 
   // Worker: answers `read`, which reads the file at `path` before it is begun (its memory
   // estimate), run as a load of that file: not while an earlier file writes it, and no
   // write of it begins meanwhile (on Windows a file cannot be replaced while open).
   uint64_t ReadAhead(const std::wstring& path, const std::function<uint64_t()>& read);
 
-  // Worker: returns once a file expected to need `memory` bytes may begin: fewer files
-  // than the pool has threads are under way, and the memory the files under way are
-  // expected to need stays within the run's budget with it (a file always may when no
-  // other is converting). False, at once, when the run is cancelled.
+  // Worker: returns once a file expected to need `memory` bytes may begin: fewer loads
+  // and writes are queued or running than the pool has threads, and the memory the files
+  // begun and not done are expected to need stays within the run's budget with it (a
+  // file always may when no other is under way). False, at once, when the run is
+  // cancelled.
   bool WaitForRoom(uint64_t memory);
 
   // Worker: registers the next file of the listing, which then counts as under way and
@@ -55,8 +71,8 @@ class FilePipeline {
   // then be handed to Submit.
   std::optional<size_t> Begin(const std::wstring& relativeFolder, const std::wstring& fileName, uint64_t memory);
 
-  // Worker: converts a file that Begin registered on the pool and reports its outcome
-  // in turn.
+  // Worker: queues the load of a file that Begin registered; the file then takes its
+  // turn, is written and reported as the steps above say.
   void Submit(size_t number);
 
   // Returns once every file begun has been converted and reported.
@@ -66,25 +82,47 @@ class FilePipeline {
   void WakeForCancel();
 
  private:
+  enum class Stage {
+    Loading,  // begun, its load queued or running
+    Parked,   // loaded (or found unreadable), waiting for its turn
+    Named,    // its turn has named it and waits for an earlier writer of its output
+    Writing,  // past its turn, its write queued, waiting for loads or running
+    Done,
+  };
   struct File {
     std::wstring relativeFolder;
     std::wstring fileName;
     std::wstring sourceKey;
-    uint64_t memory = 0;  // expected to be needed while it converts
-    bool done = false;
+    uint64_t memory = 0;  // expected to be needed from its beginning until it is done
+    Stage stage = Stage::Loading;
+    uint64_t loadMark = 0;     // marks_ when its load began
     uint64_t writtenMark = 0;  // marks_ when its write ended; 0 while it has not
+    bool loaded = false;
+    LoadedSource source;  // from its load until it is done
+    std::wstring outputKey;            // once named
     ConversionOutcome outcome;
   };
+  // What a turn step leaves of a file.
+  enum class TurnStep { Named, Writes, Ends };
 
   std::wstring SourcePath(const File& file) const;
-  void Convert(size_t number);
-  // Takes a load off the loads under way of the file `key` names.
+  // Lock held: queues `task` on the pool, counted against its threads until it returns.
+  void RunOnPool(std::function<void()> task);
+  void Load(size_t number);
+  // Takes a load off the loads under way of the file `key` names; the write that waited
+  // for them is queued again.
   void LoadEnded(const std::wstring& key);
-  // When an earlier file of the run writes a file that may be `path`, waits until it is
-  // done and answers the mark of its write; 0 when there is none.
-  uint64_t WaitForEarlierWriter(const std::wstring& key);
-  void Write(size_t number, const std::wstring& key, LoadedSource& source, ConversionOutcome& outcome);
-  void Done(size_t number, ConversionOutcome outcome);
+  // Takes the turns that may be taken now, unless another thread is taking them.
+  void TakeTurns();
+  // Lock held: the mark of the write of the last earlier file that writes the file `key`
+  // names, 0 when there is none; nothing while that write has not ended.
+  std::optional<uint64_t> EarlierWrite(const std::wstring& key) const;
+  // The turn's work on the next file to name, outside the lock: naming in the Parked
+  // stage (loading the source again first when an earlier write of it ended after its
+  // load began: `sourceWritten` is that write's mark), the overwrite rule once Named.
+  TurnStep TakeTurn(File& file, uint64_t sourceWritten);
+  void Write(size_t number);
+  void Done(size_t number);
   void ReportInTurn();
 
   ConversionRun& run_;
@@ -93,11 +131,13 @@ class FilePipeline {
   std::deque<File> files_;  // all files begun; elements stay where they are
   size_t nextToName_ = 0;
   size_t nextToReport_ = 0;
-  int underWay_ = 0;  // begun and not yet reported
+  bool takingTurns_ = false;  // a thread is taking turns
+  int tasksUnderWay_ = 0;  // loads and writes queued or running on the pool
   uint64_t memoryUnderWay_ = 0;  // expected to be needed by the files begun and not done
   uint64_t marks_ = 0;  // counts the writes ended
   std::map<std::wstring, size_t> writers_;  // same-file key -> the last file that writes it
   std::map<std::wstring, int> loadsUnderWay_;  // same-file key -> loads begun and not ended
+  std::map<std::wstring, size_t> writesWaiting_;  // same-file key -> the file whose write waits for its loads
   std::set<std::wstring> beingWritten_;  // same-file keys
   std::mutex reporting_;  // held while outcomes go out, so they go out in order
   ConversionPool pool_;  // last: its threads end before anything they use
