@@ -6,6 +6,27 @@
 #include "engine/ConvertOneFile.h"
 #include "platform/FileIdentity.h"
 
+namespace {
+
+std::mutex loadGateLock;
+std::function<void(const std::wstring&)> loadGate;  // guarded by loadGateLock
+
+void PassLoadGate(const std::wstring& sourcePath) {
+  std::function<void(const std::wstring&)> gate;
+  {
+    std::lock_guard guard(loadGateLock);
+    gate = loadGate;
+  }
+  if (gate) gate(sourcePath);
+}
+
+}  // namespace
+
+void FilePipeline::SetLoadGate(std::function<void(const std::wstring& sourcePath)> gate) {
+  std::lock_guard guard(loadGateLock);
+  loadGate = std::move(gate);
+}
+
 bool FilePipeline::WaitForRoom(uint64_t memory) {
   const uint64_t budget = run_.links.memoryBudget;
   std::unique_lock guard(lock_);
@@ -96,7 +117,9 @@ void FilePipeline::Load(size_t number) {
     file->loadMark = marks_;
   }
   // Only this thread touches the file until it is parked.
-  file->loaded = LoadSourcePicture(run_.options, SourcePath(*file), file->source, file->outcome);
+  const std::wstring sourcePath = SourcePath(*file);
+  PassLoadGate(sourcePath);
+  file->loaded = LoadSourcePicture(run_.options, sourcePath, file->source, file->outcome);
   LoadEnded(file->sourceKey);
   {
     std::lock_guard guard(lock_);

@@ -81,6 +81,10 @@ class FilePipeline {
   // Any thread, after the run's generation has moved on: wakes the worker's wait.
   void WakeForCancel();
 
+  // For tests: `gate` runs with the source's path on the thread that loads a file, just
+  // before the load, and may hold that load back; an empty function removes it.
+  static void SetLoadGate(std::function<void(const std::wstring& sourcePath)> gate);
+
  private:
   enum class Stage {
     Loading,  // begun, its load queued or running

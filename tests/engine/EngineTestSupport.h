@@ -3,6 +3,7 @@
 // conversion run reports.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -103,12 +104,23 @@ class RecordingProgress : public ProgressIndicator {
     Record("range " + std::to_string(minimum) + " " + std::to_string(maximum));
   }
   void SetPosition(int position) override {
+    {
+      std::lock_guard guard(lock_);
+      position_ = position;
+      changed_.notify_all();
+    }
     Record("position " + std::to_string(position));
     if (onPosition) onPosition(position);
   }
   std::vector<std::string> Events() {
     std::lock_guard guard(lock_);
     return events_;
+  }
+  // The bar's position once it has reached `position`, or when `patience` has passed.
+  int WaitForPosition(int position, std::chrono::milliseconds patience) {
+    std::unique_lock guard(lock_);
+    changed_.wait_for(guard, patience, [&] { return position_ >= position; });
+    return position_;
   }
 
   std::function<void(int)> onPosition;
@@ -119,7 +131,9 @@ class RecordingProgress : public ProgressIndicator {
     events_.push_back(event);
   }
   std::mutex lock_;
+  std::condition_variable changed_;
   std::vector<std::string> events_;
+  int position_ = 0;
 };
 
 // Counts OnFinished calls and lets the test wait for the first.

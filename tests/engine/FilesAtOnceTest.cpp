@@ -2,15 +2,19 @@
 // same files, names, outcomes and progress.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "EngineTestSupport.h"
 #include "TempFolder.h"
 #include "engine/ConversionControl.h"
+#include "engine/FilePipeline.h"
 #include "imaging/picture/ImageTypes.h"
 #include "platform/FileManager.h"
 #include "settings/StoredSettings.h"
+
 
 namespace {
 
@@ -56,6 +60,11 @@ void MakeMeetingSources(const std::wstring& source) {
   WritePicture(source + L"/sub/\u0444\u043e\u0442\u043e.bmp", MakePhoto(96, 64, 4), kImageBmp);
 }
 
+using MakeSourcesFunction = std::function<void(const std::wstring&)>;
+
+// What a test does on its own thread once a run has been started.
+using DuringRun = std::function<void(ConversionControl&, RecordingProgress&)>;
+
 struct Case {
   const char* what;
   const wchar_t* renameCommand;
@@ -70,12 +79,29 @@ class FilesAtOnceTest : public ::testing::Test {
   void SetUp() override {
     platform::SetFileManagerLauncher([](const std::wstring&) {});
   }
-  void TearDown() override { platform::SetFileManagerLauncher(nullptr); }
+  void TearDown() override {
+    platform::SetFileManagerLauncher(nullptr);
+    FilePipeline::SetLoadGate(nullptr);
+  }
+
+  // The settings of a run of case `c` from the sources below `root`.
+  static void PutSettings(const Case& c, const std::wstring& root, SettingsStore& store) {
+    const std::wstring source = root + L"/in";
+    PutDefaults(store);
+    store.SetString(keys::SourcePath, source);
+    store.SetString(keys::DestPath, c.inPlace ? source : root + L"/out");
+    store.SetFlag(keys::NavigateAfterConversion, false);
+    store.SetFlag(keys::IncludingSubfolders, true);
+    store.SetInteger(keys::Format, 4);  // PNG
+    store.SetFlag(keys::Negative, true);
+    store.SetString(keys::RenameCommand, c.renameCommand);
+    store.SetFlag(keys::OverwriteExistingFile, c.overwrite);
+  }
 
   // Converts a fresh copy of the sources that `makeSources` writes below `root`.
   RunRecord Convert(const Case& c, int filesAtOnce, const std::wstring& root,
-                    void (*makeSources)(const std::wstring&) = MakeSources,
-                    uint64_t memoryBudget = DefaultMemoryBudget()) {
+                    const MakeSourcesFunction& makeSources = MakeSources,
+                    uint64_t memoryBudget = DefaultMemoryBudget(), const DuringRun& during = nullptr) {
     const std::wstring source = root + L"/in";
     const std::wstring destination = c.inPlace ? source : root + L"/out";
     makeSources(source);
@@ -84,15 +110,7 @@ class FilesAtOnceTest : public ::testing::Test {
       WriteText(destination + L"/" + c.existingOutput, "already here");
     }
     SettingsStore store;
-    PutDefaults(store);
-    store.SetString(keys::SourcePath, source);
-    store.SetString(keys::DestPath, destination);
-    store.SetFlag(keys::NavigateAfterConversion, false);
-    store.SetFlag(keys::IncludingSubfolders, true);
-    store.SetInteger(keys::Format, 4);  // PNG
-    store.SetFlag(keys::Negative, true);
-    store.SetString(keys::RenameCommand, c.renameCommand);
-    store.SetFlag(keys::OverwriteExistingFile, c.overwrite);
+    PutSettings(c, root, store);
 
     JobProcessor processor;
     RecordingProgress progress;
@@ -101,6 +119,7 @@ class FilesAtOnceTest : public ::testing::Test {
     ConversionControl control(processor, progress, finished, &log, filesAtOnce, memoryBudget);
     processor.Start();
     control.Start(store);
+    if (during) during(control, progress);
     finished.WaitForFirst();
     processor.Stop();
     control.FinishFilesUnderWay();
@@ -167,6 +186,99 @@ TEST_F(FilesAtOnceTest, InPlaceWhereNamesMeetFourAtOnceGiveWhatOneAtATimeGives) 
     if (overwrite) {
       EXPECT_EQ(four.results, std::vector<FileOutcome>(4, FileOutcome::Converted));
     }
+  }
+}
+
+// A first file, a.bmp, that the test makes slow to load, before fast ones and a text file
+// that takes no number.
+void MakeSlowFirstSources(const std::wstring& source) {
+  ASSERT_TRUE(platform::CreateFolderWithParents(source));
+  for (const wchar_t* name : {L"a", L"b", L"c"}) {
+    WritePicture(source + L"/" + name + L".bmp", MakePhoto(96, 64, name[0]), kImageBmp);
+  }
+  WriteText(source + L"/d.txt", "not a picture");
+  for (const wchar_t* name : {L"e", L"f", L"g"}) {
+    WritePicture(source + L"/" + name + L".bmp", MakePhoto(96, 64, name[0]), kImageBmp);
+  }
+}
+
+#ifdef __linux__
+size_t ThreadsOfThisProcess() {
+  std::vector<platform::FolderEntry> entries;
+  platform::ListFolder(L"/proc/self/task", entries);
+  return entries.size() - 2;  // less "." and ".."
+}
+#endif
+
+// While the first file loads, the run's other threads load the files after it and park
+// their pictures, as long as the memory budget has room for them: no thread waits for
+// the first file's turn. Their turns and writes follow once it has loaded, and give what
+// one file at a time gives.
+TEST_F(FilesAtOnceTest, SlowFirstFileHoldsNoLaterFileBack) {
+  struct SlowCase {
+    const char* what;
+    int filesAtOnce;
+    int budgetInHalfFiles;  // in halves of what one picture is expected to need; 0: none
+    bool cancel;            // while the first file loads
+    int begunWhileSlow;     // files begun (the first included) while the first loads
+  };
+  const SlowCase cases[] = {
+      {"no budget: every later file loads meanwhile", 3, 0, false, 7},
+      {"a budget of two and a half pictures: parked pictures keep theirs", 6, 5, false, 2},
+      {"cancelled: the files begun finish, no other", 6, 5, true, 2},
+  };
+  const Case c{"numbered", L"img_{#}.{ext}", false, false, nullptr, {}};
+  const RunRecord one = Convert(c, 1, folder / L"one", MakeSlowFirstSources, 0);
+  SettingsStore store;
+  PutSettings(c, folder / L"one", store);
+  const uint64_t pictureMemory = EstimateConversionMemory(ConversionOptions::FromStore(store), folder / L"one/in/a.bmp");
+  ASSERT_GT(pictureMemory, 0u);
+
+  int run = 0;
+  for (const SlowCase& slow : cases) {
+    const uint64_t budget = pictureMemory * slow.budgetInHalfFiles / 2;
+    const std::wstring root = folder / std::to_wstring(++run);
+    Latch firstMayLoad;
+    FilePipeline::SetLoadGate([&](const std::wstring& sourcePath) {
+      if (sourcePath.ends_with(L"/a.bmp")) firstMayLoad.Wait();
+    });
+#ifdef __linux__
+    const size_t threadsBefore = ThreadsOfThisProcess();
+#endif
+    const DuringRun during = [&](ConversionControl& control, RecordingProgress& progress) {
+      // A run that holds files back never gets there.
+      EXPECT_EQ(progress.WaitForPosition(slow.begunWhileSlow, std::chrono::minutes(1)), slow.begunWhileSlow)
+          << slow.what;
+      // Room for a fault to show: no further file begins.
+      EXPECT_EQ(progress.WaitForPosition(slow.begunWhileSlow + 1, std::chrono::milliseconds(100)),
+                slow.begunWhileSlow)
+          << slow.what;
+      // Their names wait for the first file's: nothing is written yet.
+      EXPECT_TRUE(CollectFiles(root + L"/out").empty()) << slow.what;
+#ifdef __linux__
+      // The job processor's worker and the run's threads.
+      EXPECT_LE(ThreadsOfThisProcess(), threadsBefore + 1 + slow.filesAtOnce) << slow.what;
+#endif
+      if (slow.cancel) control.Cancel();
+      firstMayLoad.Open();
+    };
+    const RunRecord record = Convert(c, slow.filesAtOnce, root, MakeSlowFirstSources, budget, during);
+    FilePipeline::SetLoadGate(nullptr);
+
+    if (!slow.cancel) {
+      EXPECT_EQ(record.outcomes, one.outcomes) << slow.what;
+      EXPECT_TRUE(record.files == one.files) << slow.what;
+      EXPECT_EQ(record.progress, one.progress) << slow.what;
+      continue;
+    }
+    const std::vector<std::wstring> begun(one.outcomes.begin(), one.outcomes.begin() + slow.begunWhileSlow);
+    EXPECT_EQ(record.outcomes, begun) << slow.what;
+    size_t written = 0;
+    for (const auto& [path, bytes] : record.files) {
+      EXPECT_EQ(bytes, one.files.at(path)) << slow.what;
+      written += path.starts_with(L"/out/");
+    }
+    EXPECT_EQ(written, static_cast<size_t>(slow.begunWhileSlow)) << slow.what;  // both pictures
   }
 }
 
