@@ -49,6 +49,8 @@ bool IsFolder(const std::wstring& path);
 bool RemoveFile(const std::wstring& path);
 // Removes an empty folder.
 bool RemoveFolder(const std::wstring& path);
+// Removes a folder and everything below it; true when it is gone (or was never there).
+bool RemoveFolderTree(const std::wstring& path);
 
 // Renames `from` to `to`, replacing `to` if it exists. On failure both stay as they were.
 bool ReplaceFile(const std::wstring& from, const std::wstring& to);

@@ -3,8 +3,10 @@
 #include <exception>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/Files.h"
+#include "platform/FolderListing.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -75,6 +77,22 @@ bool ReadWholeFile(const std::wstring& path, std::string& contents) {
   ReadableFile file(path);
   std::string reason;
   return file.ReadAll(UINT64_MAX, contents, reason);
+}
+
+bool RemoveFolderTree(const std::wstring& path) {
+  std::vector<FolderEntry> entries;
+  if (!ListFolder(path, entries)) return !FileExists(path);
+  for (const auto& entry : entries) {
+    if (entry.name == L"." || entry.name == L"..") continue;
+    const std::wstring child = path + L"/" + entry.name;
+    if (entry.isFolder) {
+      RemoveFolderTree(child);
+    } else {
+      RemoveFile(child);
+    }
+  }
+  RemoveFolder(path);
+  return !FileExists(path);
 }
 
 bool ReplaceFileContents(const std::wstring& path, std::string_view contents) {

@@ -22,6 +22,8 @@ struct RegistryValue {
   uint32_t type = kRegNone;
   // The raw bytes as the registry holds them: strings are UTF-16LE.
   std::vector<uint8_t> data;
+
+  bool operator==(const RegistryValue&) const = default;
 };
 
 // Reads value `name` ("" = the key's default value) of HKEY_CURRENT_USER\`keyPath`.
@@ -30,5 +32,14 @@ bool ReadRegistryValue(const std::wstring& keyPath, const std::wstring& name, Re
 
 // Creates the key when missing and writes the value. False on any failure.
 bool WriteRegistryValue(const std::wstring& keyPath, const std::wstring& name, const RegistryValue& value);
+
+// The names of the subkeys of HKEY_CURRENT_USER\`keyPath`, in no particular order. False
+// when the key does not exist or cannot be listed; a key without subkeys gives true and
+// no names.
+bool ListRegistrySubkeys(const std::wstring& keyPath, std::vector<std::wstring>& names);
+
+// Deletes the key with its values and every subkey below it. False when the key did not
+// exist or could not be deleted.
+bool DeleteRegistryKey(const std::wstring& keyPath);
 
 }  // namespace platform

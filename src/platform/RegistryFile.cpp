@@ -1,5 +1,6 @@
 #include "platform/RegistryFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -163,59 +164,65 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+// One line of the text after joining continued ones, with the number of its first line.
+struct LogicalLine {
+  std::string text;
+  size_t number;
+};
+
 // Splits the text into logical lines: a hex list may go on over several lines, each
 // but the last ending in a backslash.
-std::vector<std::string> LogicalLines(const std::string& text) {
-  std::vector<std::string> lines;
+std::vector<LogicalLine> LogicalLines(std::string_view text) {
+  std::vector<LogicalLine> lines;
   std::string current;
+  size_t currentNumber = 1;
+  size_t number = 1;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::string_view line = Trim(std::string_view(text).substr(start, end - start));
+    std::string_view line = Trim(text.substr(start, end - start));
     // Only hex lists are split this way: quoted strings end in '"', numbers in a digit.
     const bool continues = !line.empty() && line.back() == '\\';
     if (continues) line.remove_suffix(1);
+    if (current.empty()) currentNumber = number;
     current += line;
     if (!continues) {
-      lines.push_back(std::move(current));
+      lines.push_back({std::move(current), currentNumber});
       current.clear();
     }
     start = end + 1;
+    ++number;
   }
-  if (!current.empty()) lines.push_back(std::move(current));
+  if (!current.empty()) lines.push_back({std::move(current), currentNumber});
   return lines;
 }
 
-}  // namespace
-
-RegistryValues ParseRegistryFile(const std::string& text) {
-  RegistryValues values;
-  std::string body = text;
-  if (body.starts_with("\xEF\xBB\xBF")) body.erase(0, 3);
-  for (const std::string& line : LogicalLines(body)) {
-    std::string_view view = Trim(line);
-    if (view.empty() || view.front() == ';' || view.front() == '[' || view == kHeader) continue;
-    std::wstring name;
-    size_t pos = 0;
-    if (view.front() == '@') {
-      pos = 1;
-    } else {
-      auto quoted = ReadQuoted(view, pos);
-      if (!quoted) continue;
-      name = FromUtf8(*quoted);
-    }
-    if (pos >= view.size() || view[pos] != '=') continue;
-    auto value = ParseData(Trim(view.substr(pos + 1)));
-    if (value) values[name] = std::move(*value);
-  }
-  return values;
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return text;
 }
 
-std::string FormatRegistryFile(const std::wstring& keyPath, const RegistryValues& values) {
-  std::string out;
-  out += kHeader;
-  out += "\n\n[HKEY_CURRENT_USER\\" + ToUtf8(keyPath) + "]\n";
+// A line `"name"=data` or `@=data`; nothing when it does not parse.
+std::optional<std::pair<std::wstring, RegistryValue>> ParseValueLine(std::string_view line) {
+  std::wstring name;
+  size_t pos = 0;
+  if (!line.empty() && line.front() == '@') {
+    pos = 1;
+  } else {
+    auto quoted = ReadQuoted(line, pos);
+    if (!quoted) return std::nullopt;
+    name = FromUtf8(*quoted);
+  }
+  if (pos >= line.size() || line[pos] != '=') return std::nullopt;
+  auto value = ParseData(Trim(line.substr(pos + 1)));
+  if (!value) return std::nullopt;
+  return std::pair{std::move(name), std::move(*value)};
+}
+
+constexpr std::string_view kCurrentUser = "HKEY_CURRENT_USER\\";
+
+void FormatValues(const RegistryValues& values, std::string& out) {
   for (const auto& [name, value] : values) {
     out += name.empty() ? std::string("@") : "\"" + Escape(ToUtf8(name)) + "\"";
     out += '=';
@@ -237,6 +244,78 @@ std::string FormatRegistryFile(const std::wstring& keyPath, const RegistryValues
       out += prefix + HexList(value.data);
     }
     out += '\n';
+  }
+}
+
+// The UTF-8 form of a text that starts with the UTF-16LE byte-order mark, as the
+// registry editor writes its exports; any other text as it is.
+std::string AsUtf8(const std::string& text) {
+  if (!text.starts_with("\xFF\xFE")) return text;
+  std::u16string units;
+  for (size_t i = 2; i + 1 < text.size(); i += 2) {
+    units += static_cast<char16_t>(static_cast<uint8_t>(text[i]) | (static_cast<uint8_t>(text[i + 1]) << 8));
+  }
+  return ToUtf8(FromUtf16(units));
+}
+
+}  // namespace
+
+RegistryValues ParseRegistryFile(const std::string& text) {
+  RegistryValues values;
+  for (const LogicalLine& line : LogicalLines(WithoutByteOrderMark(text))) {
+    const std::string_view view = Trim(line.text);
+    if (view.empty() || view.front() == ';' || view.front() == '[' || view == kHeader) continue;
+    if (auto value = ParseValueLine(view)) values[value->first] = std::move(value->second);
+  }
+  return values;
+}
+
+bool ParseRegistryExport(const std::string& text, std::vector<RegistryKeyText>& keys, std::wstring& error) {
+  keys.clear();
+  const std::string utf8 = AsUtf8(text);
+  const std::vector<LogicalLine> lines = LogicalLines(WithoutByteOrderMark(utf8));
+  auto line = lines.begin();
+  while (line != lines.end() && line->text.empty()) ++line;
+  if (line == lines.end() || line->text != kHeader) {
+    error = L"not a registry export (its first line is not \"" + FromUtf8(kHeader) + L"\")";
+    return false;
+  }
+  const auto fail = [&error](const LogicalLine& at, const std::wstring& problem) {
+    error = L"line " + std::to_wstring(at.number) + L": " + problem;
+    return false;
+  };
+  auto section = keys.end();
+  for (++line; line != lines.end(); ++line) {
+    const std::string_view view = line->text;
+    if (view.empty() || view.front() == ';') continue;
+    if (view.front() == '[') {
+      const size_t close = view.rfind(']');
+      if (close == std::string_view::npos || close + 1 != view.size()) return fail(*line, L"a key without its ']'");
+      const std::string_view path = view.substr(1, close - 1);
+      if (!path.starts_with(kCurrentUser)) return fail(*line, L"a key outside HKEY_CURRENT_USER");
+      const std::wstring keyPath = FromUtf8(path.substr(kCurrentUser.size()));
+      section = std::find_if(keys.begin(), keys.end(), [&keyPath](const auto& key) { return key.keyPath == keyPath; });
+      if (section == keys.end()) section = keys.insert(keys.end(), {keyPath, {}});
+      continue;
+    }
+    auto value = ParseValueLine(view);
+    if (!value) return fail(*line, L"not a value in the export syntax");
+    if (section == keys.end()) return fail(*line, L"a value before the first key");
+    section->values[value->first] = std::move(value->second);
+  }
+  return true;
+}
+
+std::string FormatRegistryFile(const std::wstring& keyPath, const RegistryValues& values) {
+  return FormatRegistryExport({{keyPath, values}});
+}
+
+std::string FormatRegistryExport(const std::vector<RegistryKeyText>& keys) {
+  std::string out(kHeader);
+  out += '\n';
+  for (const RegistryKeyText& key : keys) {
+    out += "\n[" + std::string(kCurrentUser) + ToUtf8(key.keyPath) + "]\n";
+    FormatValues(key.values, out);
   }
   return out;
 }

@@ -32,4 +32,27 @@ bool WriteRegistryValue(const std::wstring& keyPath, const std::wstring& name, c
   return result == ERROR_SUCCESS;
 }
 
+bool ListRegistrySubkeys(const std::wstring& keyPath, std::vector<std::wstring>& names) {
+  names.clear();
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  // A key name has at most 255 characters.
+  wchar_t name[256];
+  LONG result = ERROR_SUCCESS;
+  for (DWORD index = 0;; ++index) {
+    DWORD length = 256;
+    result = RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (result != ERROR_SUCCESS) break;
+    names.emplace_back(name, length);
+  }
+  RegCloseKey(key);
+  if (result == ERROR_NO_MORE_ITEMS) return true;
+  names.clear();
+  return false;
+}
+
+bool DeleteRegistryKey(const std::wstring& keyPath) {
+  return RegDeleteTreeW(HKEY_CURRENT_USER, keyPath.c_str()) == ERROR_SUCCESS;
+}
+
 }  // namespace platform

@@ -67,4 +67,54 @@ TEST(RegistryFile, DamagedLinesAreSkippedAndIntactOnesKept) {
   EXPECT_EQ(parsed.at(L"Typed").type, platform::kRegExpandSz);
 }
 
+TEST(RegistryFile, AnExportOfSeveralKeysRoundTripsAndOneKeyIsAKeyFile) {
+  const std::vector<platform::RegistryKeyText> keys = {
+      {L"Software\\Tellbrook\\Quenvar\\Presets\\Web ] [x]", {{L"Format", Bytes(platform::kRegDword, {16, 0, 0, 0})}}},
+      {L"Software\\Tellbrook\\Quenvar\\Presets\\Caf\u00e9", {{L"DestPath", Text(L"C:\\Site \"new\"")},
+                                                           {L"Blob", Bytes(platform::kRegBinary, std::vector<uint8_t>(90, 7))}}},
+      {L"Software\\Tellbrook\\Quenvar\\Presets\\Empty", {}},
+  };
+  const std::string text = platform::FormatRegistryExport(keys);
+  EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\n\n"
+                       "[HKEY_CURRENT_USER\\Software\\Tellbrook\\Quenvar\\Presets\\Web ] [x]]\n"
+                       "\"Format\"=dword:00000010\n\n[",
+                       0),
+            0u)
+      << text;
+  std::vector<platform::RegistryKeyText> parsed;
+  std::wstring error;
+  ASSERT_TRUE(platform::ParseRegistryExport(text, parsed, error)) << platform::ToUtf8(error);
+  ASSERT_EQ(parsed.size(), keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(parsed[i].keyPath, keys[i].keyPath);
+    EXPECT_EQ(parsed[i].values, keys[i].values);
+  }
+  EXPECT_EQ(platform::FormatRegistryExport({keys[1]}), platform::FormatRegistryFile(keys[1].keyPath, keys[1].values));
+}
+
+TEST(RegistryFile, AnExportMergesTheSectionsOfOneKeyAndTakesCommentsAndBlankLines) {
+  const std::string text =
+      "\n\nWindows Registry Editor Version 5.00\n"
+      "; a comment\n"
+      "[HKEY_CURRENT_USER\\Software\\A]\n"
+      "\"One\"=dword:00000001\n"
+      "[HKEY_CURRENT_USER\\Software\\B]\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Software\\A]\n"
+      "\"Two\"=hex:01,\\\n"
+      "  02\n"
+      "\"Three\"=oops\n";
+  std::vector<platform::RegistryKeyText> parsed;
+  std::wstring error;
+  EXPECT_FALSE(platform::ParseRegistryExport(text, parsed, error));
+  EXPECT_EQ(error, L"line 12: not a value in the export syntax") << "numbered as the file's lines, continued ones too";
+  ASSERT_TRUE(platform::ParseRegistryExport(text.substr(0, text.rfind("\"Three")), parsed, error));
+  ASSERT_EQ(parsed.size(), 2u);
+  EXPECT_EQ(parsed[0].keyPath, L"Software\\A");
+  EXPECT_EQ(parsed[0].values.size(), 2u);
+  EXPECT_EQ(parsed[0].values.at(L"Two").data, (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(parsed[1].keyPath, L"Software\\B");
+  EXPECT_TRUE(parsed[1].values.empty());
+}
+
 }  // namespace

@@ -24,13 +24,14 @@ class RegistryTest : public ::testing::Test {
   }
 
 #ifndef _WIN32
-  // The file that holds the test's key.
-  std::wstring KeyFile() const {
+  // The file that holds the test's key, and the folder of its subkeys.
+  std::wstring KeyFile() const { return KeyFolder() + L".reg"; }
+  std::wstring KeyFolder() const {
     std::wstring relative = subPath;
     for (wchar_t& c : relative) {
       if (c == L'\\') c = L'/';
     }
-    return config_->Path() + L"/" + relative + L".reg";
+    return config_->Path() + L"/" + relative;
   }
   const std::wstring& ConfigFolder() const { return config_->Path(); }
 #endif

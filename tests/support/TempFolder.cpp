@@ -2,10 +2,8 @@
 
 #include <atomic>
 #include <stdexcept>
-#include <vector>
 
 #include "platform/Files.h"
-#include "platform/FolderListing.h"
 #include "platform/Strings.h"
 
 #ifdef _WIN32
@@ -41,24 +39,8 @@ int ProcessId() {
 TempFolder::TempFolder() {
   static std::atomic<int> counter{0};
   path_ = SystemTempFolder() + L"/quenvar-test-" + std::to_wstring(ProcessId()) + L"-" + std::to_wstring(++counter);
-  RemoveFolderTree(path_);
+  platform::RemoveFolderTree(path_);
   if (!platform::CreateFolderWithParents(path_)) throw std::runtime_error("cannot create a temporary folder");
 }
 
-TempFolder::~TempFolder() { RemoveFolderTree(path_); }
-
-bool RemoveFolderTree(const std::wstring& path) {
-  std::vector<platform::FolderEntry> entries;
-  if (!platform::ListFolder(path, entries)) return !platform::FileExists(path);
-  for (const auto& entry : entries) {
-    if (entry.name == L"." || entry.name == L"..") continue;
-    const std::wstring child = path + L"/" + entry.name;
-    if (entry.isFolder) {
-      RemoveFolderTree(child);
-    } else {
-      platform::RemoveFile(child);
-    }
-  }
-  platform::RemoveFolder(path);
-  return !platform::FileExists(path);
-}
+TempFolder::~TempFolder() { platform::RemoveFolderTree(path_); }

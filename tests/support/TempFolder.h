@@ -16,6 +16,3 @@ class TempFolder {
  private:
   std::wstring path_;
 };
-
-// Removes a folder and everything below it; true when it is gone.
-bool RemoveFolderTree(const std::wstring& path);
