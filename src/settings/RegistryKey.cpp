@@ -35,19 +35,47 @@ bool StringUnits(const platform::RegistryValue& value, std::u16string& units) {
 
 }  // namespace
 
+std::optional<std::wstring> StringOf(const platform::RegistryValue& value) {
+  std::u16string units;
+  if (!StringUnits(value, units)) return std::nullopt;
+  return platform::FromUtf16(units);
+}
+
+std::optional<uint32_t> DwordOf(const platform::RegistryValue& value) {
+  if (value.type != platform::kRegDword || value.data.size() != 4) return std::nullopt;
+  const auto& d = value.data;
+  return d[0] | (d[1] << 8) | (d[2] << 16) | (static_cast<uint32_t>(d[3]) << 24);
+}
+
+platform::RegistryValue StringValue(const std::wstring& text) {
+  platform::RegistryValue value{platform::kRegSz, {}};
+  const std::u16string units = platform::ToUtf16(text);
+  value.data.reserve(2 * (units.size() + 1));
+  for (char16_t unit : units) {
+    value.data.push_back(static_cast<uint8_t>(unit & 0xFF));
+    value.data.push_back(static_cast<uint8_t>(unit >> 8));
+  }
+  value.data.push_back(0);
+  value.data.push_back(0);
+  return value;
+}
+
+platform::RegistryValue DwordValue(uint32_t number) {
+  platform::RegistryValue value{platform::kRegDword, {}};
+  for (int shift = 0; shift < 32; shift += 8) value.data.push_back(static_cast<uint8_t>(number >> shift));
+  return value;
+}
+
 std::wstring RegistryKey::ReadString(const std::wstring& name, const std::wstring& fallback) const {
   platform::RegistryValue value;
-  std::u16string units;
-  if (!platform::ReadRegistryValue(path_, name, value) || !StringUnits(value, units)) return fallback;
-  return platform::FromUtf16(units);
+  if (!platform::ReadRegistryValue(path_, name, value)) return fallback;
+  return StringOf(value).value_or(fallback);
 }
 
 uint32_t RegistryKey::ReadDword(const std::wstring& name, uint32_t fallback) const {
   platform::RegistryValue value;
   if (!platform::ReadRegistryValue(path_, name, value)) return fallback;
-  if (value.type != platform::kRegDword || value.data.size() != 4) return fallback;
-  const auto& d = value.data;
-  return d[0] | (d[1] << 8) | (d[2] << 16) | (static_cast<uint32_t>(d[3]) << 24);
+  return DwordOf(value).value_or(fallback);
 }
 
 bool RegistryKey::ReadBinary(const std::wstring& name, size_t maxBytes, std::vector<uint8_t>& data) const {
@@ -58,22 +86,11 @@ bool RegistryKey::ReadBinary(const std::wstring& name, size_t maxBytes, std::vec
 }
 
 bool RegistryKey::WriteString(const std::wstring& name, const std::wstring& text) const {
-  platform::RegistryValue value{platform::kRegSz, {}};
-  const std::u16string units = platform::ToUtf16(text);
-  value.data.reserve(2 * (units.size() + 1));
-  for (char16_t unit : units) {
-    value.data.push_back(static_cast<uint8_t>(unit & 0xFF));
-    value.data.push_back(static_cast<uint8_t>(unit >> 8));
-  }
-  value.data.push_back(0);
-  value.data.push_back(0);
-  return platform::WriteRegistryValue(path_, name, value);
+  return platform::WriteRegistryValue(path_, name, StringValue(text));
 }
 
 bool RegistryKey::WriteDword(const std::wstring& name, uint32_t number) const {
-  platform::RegistryValue value{platform::kRegDword, {}};
-  for (int shift = 0; shift < 32; shift += 8) value.data.push_back(static_cast<uint8_t>(number >> shift));
-  return platform::WriteRegistryValue(path_, name, value);
+  return platform::WriteRegistryValue(path_, name, DwordValue(number));
 }
 
 bool RegistryKey::WriteBinary(const std::wstring& name, const std::vector<uint8_t>& data) const {

@@ -3,8 +3,11 @@
 // the key and closes it again; reads fall back to the caller's default, writes say
 // only whether they worked.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Registry.h"
 
 class RegistryKey {
  public:
@@ -28,3 +31,10 @@ class RegistryKey {
  private:
   std::wstring path_;
 };
+
+// The registry forms of a text and a number, as the Write calls store them, and their
+// readings by the rules of ReadString and ReadDword (nothing where those fall back).
+platform::RegistryValue StringValue(const std::wstring& text);
+platform::RegistryValue DwordValue(uint32_t number);
+std::optional<std::wstring> StringOf(const platform::RegistryValue& value);
+std::optional<uint32_t> DwordOf(const platform::RegistryValue& value);

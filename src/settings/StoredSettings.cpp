@@ -34,6 +34,7 @@ const std::array<StoredSetting, 38> kStoredSettings = {{
     {L"CanvasColour", SettingKind::String, L"#FFFFFF", 0},
     {L"Rotate", SettingKind::Integer, nullptr, 0},
     {L"Resolution", SettingKind::Integer, nullptr, 0},
+    {L"ChosenPreset", SettingKind::String, L"", 0},
     {L"Panel0", SettingKind::Flag, nullptr, 0},
     {L"Panel1", SettingKind::Flag, nullptr, 0},
     {L"Panel2", SettingKind::Flag, nullptr, 0},
@@ -55,6 +56,13 @@ void PutDefaults(SettingsStore& store) {
         break;
     }
   }
+}
+
+const StoredSetting* StoredSettingNamed(const std::wstring& key) {
+  for (const StoredSetting& setting : kStoredSettings) {
+    if (key == setting.key) return &setting;
+  }
+  return nullptr;
 }
 
 std::wstring keys::Panel(int index) { return L"Panel" + std::to_wstring(index); }

@@ -42,6 +42,9 @@ struct StoredSetting {
 
 extern const std::array<StoredSetting, 38> kStoredSettings;
 
+// The table's entry for `key`; nullptr for a name that is no stored setting.
+const StoredSetting* StoredSettingNamed(const std::wstring& key);
+
 // Puts every stored setting into the store with its default, in table order.
 void PutDefaults(SettingsStore& store);
 
@@ -86,6 +89,9 @@ inline const std::wstring PadCanvas = L"PadCanvas";
 inline const std::wstring CanvasColour = L"CanvasColour";
 inline const std::wstring Rotate = L"Rotate";
 inline const std::wstring Resolution = L"Resolution";
+// The preset the window's drop-down showed last ("" for none), so that of several
+// presets that hold the same values the chosen one comes back.
+inline const std::wstring ChosenPreset = L"ChosenPreset";
 // Panel0 to Panel4: the option panel of that position is collapsed.
 std::wstring Panel(int index);
 }  // namespace keys
