@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/CliPresets.h"
 #include "cli/CommandLine.h"
 #include "cli/Interrupt.h"
 #include "cli/RunReport.h"
@@ -78,12 +79,14 @@ void ListFormats(std::ostream& out) {
   }
 }
 
-// Stores the run's settings as the program's own, keeping the window's panel states.
-void SaveAsProgramSettings(SettingsStore& store) {
+// Stores the run's settings as the program's own, keeping the window's panel states and,
+// unless the run started from a preset, the preset its drop-down showed.
+void SaveAsProgramSettings(SettingsStore& store, bool fromPreset) {
   SettingsStore previous;
   PutDefaults(previous);
   previous.LoadFromRegistry(kSettingsSubPath);
   for (int panel = 0; panel < 5; ++panel) store.SetFlag(keys::Panel(panel), previous.Flags(keys::Panel(panel)));
+  if (!fromPreset) store.SetString(keys::ChosenPreset, previous.Strings(keys::ChosenPreset));
   store.SaveToRegistry(kSettingsSubPath);
 }
 
@@ -134,6 +137,8 @@ int RunQuenvarCli(const std::vector<std::wstring>& args, const CliConsole& conso
       return 0;
     case CliRequest::Action::Convert:
       break;
+    default:
+      return RunPresetAction(request, console);
   }
   if (!platform::FileExists(request.source)) {
     console.err << "quenvar-cli: source folder not found: " << platform::ToUtf8(request.source) << '\n'
@@ -142,9 +147,11 @@ int RunQuenvarCli(const std::vector<std::wstring>& args, const CliConsole& conso
   }
 
   SettingsStore store;
-  PutDefaults(store);
-  if (request.useSaved) store.LoadFromRegistry(kSettingsSubPath);
+  if (!StartingStore(request, store, error)) {
+    console.err << "quenvar-cli: " << platform::ToUtf8(error) << '\n' << std::flush;
+    return kExitUsage;
+  }
   ApplyToStore(request, store);
-  if (request.save) SaveAsProgramSettings(store);
+  if (request.save) SaveAsProgramSettings(store, request.preset.has_value());
   return Convert(store, request, console);
 }

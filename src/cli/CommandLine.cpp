@@ -8,6 +8,7 @@
 #include "engine/EngineTables.h"
 #include "platform/Strings.h"
 #include "platform/Files.h"
+#include "settings/Presets.h"
 #include "settings/StoredSettings.h"
 
 namespace {
@@ -140,6 +141,19 @@ bool TakeValue(const std::vector<std::wstring>& args, size_t& index, const std::
   return true;
 }
 
+bool IsPresetAction(CliRequest::Action action) {
+  switch (action) {
+    case CliRequest::Action::ListPresets:
+    case CliRequest::Action::SavePreset:
+    case CliRequest::Action::DeletePreset:
+    case CliRequest::Action::ExportPresets:
+    case CliRequest::Action::ImportPresets:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::wstring FormatName(int32_t position) { return GetEngineTables().formats.At(position)->cliName; }
@@ -148,6 +162,18 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request
   request = {};
   std::vector<std::wstring> operands;
   bool optionsEnded = false;
+  // The option that chose the action, for a preset action that meets another.
+  std::wstring actionOption;
+  const auto chooseAction = [&](CliRequest::Action action, const std::wstring& option) {
+    if (request.action != CliRequest::Action::Convert && request.action != action &&
+        (IsPresetAction(action) || IsPresetAction(request.action))) {
+      error = L"option " + option + L" cannot go with " + actionOption;
+      return false;
+    }
+    request.action = action;
+    actionOption = option;
+    return true;
+  };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::wstring& arg = args[i];
     if (optionsEnded || arg.size() < 2 || arg[0] != L'-') {
@@ -237,6 +263,31 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request
     } else if (option == L"-n" || option == L"--rename") {
       if (!needsValue(value)) return false;
       request.renameCommand = value;
+    } else if (option == L"--preset") {
+      if (!needsValue(value)) return false;
+      if (request.preset) {
+        error = L"a second --preset ('" + value + L"' after '" + *request.preset + L"'): one run takes one preset";
+        return false;
+      }
+      request.preset = value;
+    } else if (option == L"--save-preset" || option == L"--delete-preset") {
+      if (!needsValue(value)) return false;
+      if (const std::wstring problem = PresetNameProblem(value); !problem.empty()) {
+        error = L"bad preset name '" + value + L"': " + problem;
+        return false;
+      }
+      const bool save = option == L"--save-preset";
+      if (!chooseAction(save ? CliRequest::Action::SavePreset : CliRequest::Action::DeletePreset, option)) {
+        return false;
+      }
+      request.presetName = value;
+    } else if (option == L"--export-presets" || option == L"--import-presets") {
+      if (!needsValue(value)) return false;
+      const bool exporting = option == L"--export-presets";
+      if (!chooseAction(exporting ? CliRequest::Action::ExportPresets : CliRequest::Action::ImportPresets, option)) {
+        return false;
+      }
+      request.presetFile = value;
     } else if (attached) {
       error = L"option " + option + L" takes no value";
       return false;
@@ -251,17 +302,32 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request
     } else if (option == L"-v" || option == L"--verbose") {
       request.verbose = true;
     } else if (option == L"-h" || option == L"--help") {
-      request.action = CliRequest::Action::Help;
+      if (!chooseAction(CliRequest::Action::Help, option)) return false;
     } else if (option == L"--version") {
-      request.action = CliRequest::Action::Version;
+      if (!chooseAction(CliRequest::Action::Version, option)) return false;
     } else if (option == L"--list-formats") {
-      request.action = CliRequest::Action::ListFormats;
+      if (!chooseAction(CliRequest::Action::ListFormats, option)) return false;
+    } else if (option == L"--list-presets") {
+      if (!chooseAction(CliRequest::Action::ListPresets, option)) return false;
     } else {
       error = L"unknown option '" + arg + L"' (try --help)";
       return false;
     }
   }
   if (!CheckShapeAgainstResize(request.shape, request.resize, error)) return false;
+  if (IsPresetAction(request.action)) {
+    if (!operands.empty()) {
+      error = L"option " + actionOption + L" converts nothing and takes no SOURCE or DEST ('" + operands[0] + L"')";
+      return false;
+    }
+    const bool presetFits =
+        request.action == CliRequest::Action::SavePreset || request.action == CliRequest::Action::ExportPresets;
+    if (request.preset && !presetFits) {
+      error = L"option --preset cannot go with " + actionOption;
+      return false;
+    }
+    return true;
+  }
   if (request.action != CliRequest::Action::Convert) return true;
   if (operands.empty()) {
     error = L"missing SOURCE folder (try --help)";
@@ -289,7 +355,10 @@ void ApplyToStore(const CliRequest& request, SettingsStore& store) {
   // The window copies the source into DestPath on Convert when the source folder is
   // also the destination; so does the command line.
   store.SetString(keys::DestPath, request.destination.value_or(source));
+  ApplyOptionsToStore(request, store);
+}
 
+void ApplyOptionsToStore(const CliRequest& request, SettingsStore& store) {
   if (request.format) store.SetInteger(keys::Format, *request.format);
   if (request.bpp) store.SetInteger(keys::BPP, *request.bpp);
   if (request.resize) {
@@ -358,6 +427,20 @@ std::string UsageText() {
          "      --open            open DEST in the file manager when done\n"
          "      --saved           start from the settings the program saved last\n"
          "      --save            store the resulting settings as the program's settings\n"
+         "      --preset NAME     start from the preset NAME (on top of --saved); the options\n"
+         "                        given override it\n"
+         "      --list-presets    the presets' names, one a line\n"
+         "      --save-preset NAME\n"
+         "                        store the settings the options give (from the defaults,\n"
+         "                        --saved or --preset) as the preset NAME, replacing one of\n"
+         "                        that name; converts nothing and takes no SOURCE or DEST\n"
+         "      --delete-preset NAME\n"
+         "      --export-presets FILE\n"
+         "                        write every preset, or the one --preset names, to FILE in\n"
+         "                        the registry-export syntax (.reg)\n"
+         "      --import-presets FILE\n"
+         "                        store the presets of such a file, replacing those of the\n"
+         "                        same names\n"
          "  -j, --jobs N          convert N files at once (default: one per core, at most 16)\n"
          "      --memory MB       begin a file only while the files under way are expected to\n"
          "                        need no more than MB megabytes (default: a quarter of the\n"
@@ -366,6 +449,7 @@ std::string UsageText() {
          "  -v, --verbose         one line per file\n"
          "      --list-formats, --version, -h, --help\n"
          "\n"
-         "Exit status: 0 when no picture failed, 1 when one failed to convert or save,\n"
-         "2 for a usage error.\n";
+         "Exit status: 0 when no picture failed, 1 when one failed to convert or save (or a\n"
+         "preset could not be stored), 2 for a usage error (a missing preset or a refused\n"
+         "preset file among them).\n";
 }

@@ -19,7 +19,18 @@ struct ResizeChoice {
 };
 
 struct CliRequest {
-  enum class Action { Convert, Help, Version, ListFormats };
+  enum class Action {
+    Convert,
+    Help,
+    Version,
+    ListFormats,
+    // The preset actions convert nothing and take no SOURCE.
+    ListPresets,
+    SavePreset,
+    DeletePreset,
+    ExportPresets,
+    ImportPresets,
+  };
   Action action = Action::Convert;
 
   std::wstring source;
@@ -37,6 +48,12 @@ struct CliRequest {
   // without --saved they start off).
   std::set<std::wstring> flagsOn;
 
+  // --preset: the preset a run or --save-preset starts from, or the one --export-presets
+  // writes.
+  std::optional<std::wstring> preset;
+  std::wstring presetName;  // --save-preset, --delete-preset
+  std::wstring presetFile;  // --export-presets, --import-presets
+
   int filesAtOnce = 0;    // -j; 0: one per core
   uint64_t memoryMegabytes = 0;  // --memory; 0: a quarter of the physical memory
   bool useSaved = false;  // --saved
@@ -52,10 +69,14 @@ constexpr int kMostFilesAtOnce = 64;
 // one-line description of the problem in `error`.
 bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request, std::wstring& error);
 
-// Writes the request's choices into `store` (which holds the defaults or the saved
-// settings): SOURCE as SourcePath, DEST or the source folder as DestPath, each option
-// given as its setting. Without --saved, NavigateAfterConversion is off unless --open.
+// Writes the request's choices into `store` (which holds the defaults, the saved settings
+// or a preset): SOURCE as SourcePath, DEST or the source folder as DestPath, and
+// ApplyOptionsToStore.
 void ApplyToStore(const CliRequest& request, SettingsStore& store);
+
+// Each option given as its setting. Without --saved, NavigateAfterConversion is off
+// unless --open.
+void ApplyOptionsToStore(const CliRequest& request, SettingsStore& store);
 
 // The format's command-line name: its extension without the dot, "keep" for entry 0.
 std::wstring FormatName(int32_t position);
