@@ -25,6 +25,7 @@ void ControlPanelDlg::OnInitDialog() {
   // The classic segmented bar, so that the bar colour shows under a visual style too.
   SetWindowTheme(progressBar, L"", L"");
   SendMessageW(progressBar, PBM_SETBARCOLOR, 0, kBarColour);
+  presets.Attach(Handle(), *view);
 }
 
 void ControlPanelDlg::ShowIdle() {
@@ -48,6 +49,7 @@ void ControlPanelDlg::Convert() {
   EnableWindow(Item(IDC_CANCEL), TRUE);
   EnableWindow(Item(IDC_CONVERT), FALSE);
   view->SaveState();
+  SaveState();
   if (store_.Flags(keys::UseSourceFolder)) store_.SetString(keys::DestPath, store_.Strings(keys::SourcePath));
   store_.SaveToRegistry(kSettingsSubPath);
   runs->Start(store_);
@@ -88,7 +90,7 @@ INT_PTR ControlPanelDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
           ShowAbout();
           return TRUE;
         default:
-          return FALSE;
+          return presets.OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
       }
     default:
       return FALSE;

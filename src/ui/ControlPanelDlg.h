@@ -1,7 +1,7 @@
 #pragma once
 // The strip below the panels: Convert starts a run, Cancel stops it, the progress bar
-// counts the files begun, About shows the About box. It is the window's end of the
-// run's progress protocol.
+// counts the files begun, About shows the About box, the preset list loads, saves and
+// deletes presets. It is the window's end of the run's progress protocol.
 #include <atomic>
 #include <memory>
 
@@ -9,6 +9,7 @@
 #include "engine/JobProcessor.h"
 #include "engine/ProgressListener.h"
 #include "settings/SettingsStore.h"
+#include "ui/PresetChoice.h"
 #include "ui/ProgressBarIndicator.h"
 #include "ui/window/Dialog.h"
 
@@ -18,7 +19,7 @@ class ControlPanelDlg : public ui::Dialog, public ProgressListener {
  public:
   static constexpr COLORREF kBarColour = RGB(83, 85, 108);
 
-  explicit ControlPanelDlg(SettingsStore& store) : store_(store) {}
+  explicit ControlPanelDlg(SettingsStore& store) : store_(store), presets(store) {}
 
   // Given by the main window while it is created; neither is owned.
   void SetReferences(CView& panelView, JobProcessor& jobProcessor);
@@ -37,6 +38,11 @@ class ControlPanelDlg : public ui::Dialog, public ProgressListener {
   // finished while the window goes on.
   void FinishFilesUnderWay();
 
+  // The user changed a value in a panel.
+  void OnPanelsChanged() { presets.OnPanelsChanged(); }
+  // The bar's own state (the shown preset) into the store, with the panels'.
+  void SaveState() { presets.SaveState(); }
+
  private:
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnInitDialog();
@@ -54,4 +60,5 @@ class ControlPanelDlg : public ui::Dialog, public ProgressListener {
   ProgressBarIndicator indicator{progressBar};
   // Starts and cancels runs on the main window's processor.
   std::unique_ptr<ConversionControl> runs;
+  CPresetChoice presets;
 };

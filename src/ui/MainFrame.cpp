@@ -88,6 +88,7 @@ bool CMainFrame::OnCreate() {
     return false;
   }
   splitter.SetPanes(view.Handle(), controlBar.Handle());
+  view.SetChangeListener([this] { controlBar.OnPanelsChanged(); });
   splitter.SetBottomHeight(Px(kControlBarHeight));
 
   accelerators = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
@@ -152,6 +153,7 @@ void CMainFrame::OnClose() {
   // First, so that no file begins once the close is asked for.
   controlBar.StopRuns();
   view.SaveState();
+  controlBar.SaveState();
   store_.SaveToRegistry(kSettingsSubPath);
   SavePlacement();
   DestroyWindow(Handle());

@@ -6,6 +6,7 @@
 #include "SettingsTestSupport.h"
 #include "TempFolder.h"
 #include "platform/Files.h"
+#include "platform/Registry.h"
 #include "settings/RegistryKey.h"
 #include "settings/StoredSettings.h"
 
@@ -54,7 +55,7 @@ TEST_F(PresetFileTest, ExportedPresetsComeBackWithTheSameSettingsInAFreshStore) 
 #ifndef _WIN32
   setenv("XDG_CONFIG_HOME", platform::ToUtf8(freshConfig.Path()).c_str(), 1);
 #else
-  RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\" + subPath).c_str());
+  ASSERT_TRUE(platform::DeleteRegistryKey(L"Software\\" + subPath));
 #endif
   const PresetStore fresh(subPath);
   ASSERT_TRUE(fresh.Write(L"Web - AVIF 1920", {{keys::Quality, DwordValue(5)}})) << "replaced by the import";

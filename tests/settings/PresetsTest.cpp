@@ -163,7 +163,9 @@ TEST_F(PresetsTest, NamesAreCheckedAndARefusedNameSaysWhy) {
     SCOPED_TRACE(platform::ToUtf8(c.name));
     EXPECT_EQ(PresetNameProblem(c.name).empty(), c.allowed) << platform::ToUtf8(PresetNameProblem(c.name));
     EXPECT_EQ(presets.Save(c.name, Defaults()), c.allowed);
-    if (c.allowed) EXPECT_TRUE(presets.Find(c.name));
+    if (c.allowed) {
+      EXPECT_TRUE(presets.Find(c.name));
+    }
   }
   EXPECT_EQ(PresetNameProblem(sixtyFour + L"y"), L"a preset name has at most 64 characters");
   EXPECT_EQ(PresetNameProblem(L"a\\b"), L"a preset name cannot hold a \"\\\"");

@@ -210,14 +210,19 @@ bool Press(ui::MessageLoop& loop, HWND target, WPARAM key) {
 TEST_F(ControlBarTest, TabMovesAmongTheBarButtons) {
   Start();
   HWND about = Control(Bar(), ID_APP_ABOUT);
+  HWND saveAs = Control(Bar(), IDC_PRESET_SAVE);
   SetForegroundWindow(frame->Handle());
   SetFocus(about);
   EXPECT_TRUE(Press(loop, about, VK_TAB));
+  EXPECT_EQ(GetFocus(), Control(Bar(), IDC_PRESET));
+  // Delete and Cancel are disabled at first.
+  SetFocus(saveAs);
+  EXPECT_TRUE(Press(loop, saveAs, VK_TAB));
   EXPECT_EQ(GetFocus(), Control(Bar(), IDC_CONVERT));
 
   EnableWindow(Control(Bar(), IDC_CANCEL), TRUE);
-  SetFocus(about);
-  EXPECT_TRUE(Press(loop, about, VK_TAB));
+  SetFocus(saveAs);
+  EXPECT_TRUE(Press(loop, saveAs, VK_TAB));
   EXPECT_EQ(GetFocus(), Control(Bar(), IDC_CANCEL));
 }
 

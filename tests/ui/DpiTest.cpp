@@ -13,6 +13,7 @@
 #include "platform/WorkArea.h"
 #include "settings/StoredSettings.h"
 #include "settings/WindowPlacement.h"
+#include "ui/res/resource.h"
 #include "ui/window/Dpi.h"
 
 namespace {
@@ -149,6 +150,19 @@ TEST_F(DpiTest, EveryControlLiesInsideItsPanelAndTheWindowWithItsWholeText) {
       if (text.empty() || lstrcmpiW(className, L"Edit") == 0) continue;
       EXPECT_LE(TextWidth(control, text), TextRoom(control, dpi)) << Utf8(text);
     }
+  }
+}
+
+TEST_F(DpiTest, EveryStarterPresetsNameFitsThePresetList) {
+  Start();
+  const UINT dpi = CheckedDpi(frame->Handle());
+  HWND list = GetDlgItem(Bar(), IDC_PRESET);
+  const auto count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+  EXPECT_EQ(count, 5);
+  for (int i = 0; i < count; ++i) {
+    std::wstring name(static_cast<size_t>(SendMessageW(list, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+    name.resize(static_cast<size_t>(SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name.data()))));
+    EXPECT_LE(TextWidth(list, name), TextRoom(list, dpi)) << Utf8(name);
   }
 }
 

@@ -9,3 +9,9 @@ void SettingsContainer::AllToControls() {
 void SettingsContainer::AllFromControls() {
   for (AUISetting* setting : settings) setting->FromControl();
 }
+
+void SettingsContainer::AllFromControlsInto(SettingsStore& other) {
+  into_ = &other;
+  AllFromControls();
+  into_ = nullptr;
+}

@@ -28,7 +28,7 @@ void CheckBoxSetting::ToControl() {
 
 void CheckBoxSetting::FromControl() {
   const LRESULT state = SendDlgItemMessageW(Dialog(), controlId, BM_GETCHECK, 0, 0);
-  container->Store().SetFlag(name, state != BST_UNCHECKED);
+  container->FromControlStore().SetFlag(name, state != BST_UNCHECKED);
 }
 
 void IntBoxSetting::ToControl() {
@@ -37,7 +37,7 @@ void IntBoxSetting::ToControl() {
 
 void IntBoxSetting::FromControl() {
   const auto value = static_cast<int32_t>(GetDlgItemInt(Dialog(), controlId, nullptr, TRUE));
-  container->Store().SetInteger(name, value);
+  container->FromControlStore().SetInteger(name, value);
 }
 
 void BoundedIntBoxSetting::ToControl() {
@@ -47,12 +47,12 @@ void BoundedIntBoxSetting::ToControl() {
 
 void BoundedIntBoxSetting::FromControl() {
   const auto value = static_cast<int32_t>(GetDlgItemInt(Dialog(), controlId, nullptr, TRUE));
-  container->Store().SetInteger(name, std::clamp(value, lowest, highest));
+  container->FromControlStore().SetInteger(name, std::clamp(value, lowest, highest));
 }
 
 void TextBoxSetting::ToControl() { SetControlText(container->Store().Strings(name)); }
 
-void TextBoxSetting::FromControl() { container->Store().SetString(name, GetControlText()); }
+void TextBoxSetting::FromControl() { container->FromControlStore().SetString(name, GetControlText()); }
 
 void ComboBoxSetting::ToControl() {
   const int32_t index = container->Store().Integers(name);
@@ -61,5 +61,5 @@ void ComboBoxSetting::ToControl() {
 }
 
 void ComboBoxSetting::FromControl() {
-  container->Store().SetInteger(name, static_cast<int32_t>(SendMessageW(combo, CB_GETCURSEL, 0, 0)));
+  container->FromControlStore().SetInteger(name, static_cast<int32_t>(SendMessageW(combo, CB_GETCURSEL, 0, 0)));
 }

@@ -28,9 +28,13 @@ INT_PTR APanel::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
       background_.reset(CreateSolidBrush(kBackground));
       OnInitDialog();
       return TRUE;
-    case WM_COMMAND:
-      OnCommand(LOWORD(wParam), HIWORD(wParam));
+    case WM_COMMAND: {
+      const int notification = HIWORD(wParam);
+      OnCommand(LOWORD(wParam), notification);
+      const bool changed = notification == EN_CHANGE || notification == BN_CLICKED || notification == CBN_SELCHANGE;
+      if (changed && onChange_) onChange_();
       return TRUE;
+    }
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);

@@ -2,6 +2,7 @@
 // The common base of the five option panels: a child dialog from a template whose
 // controls are bound to store values (SettingsContainer), painted on the panels' light
 // background and repainted in one piece when the view resizes it.
+#include <functional>
 #include <string>
 
 #include "ui/bindings/SettingsContainer.h"
@@ -17,6 +18,10 @@ class APanel : public ui::Dialog, public SettingsContainer {
 
   bool Create(HWND parent) { return CreateModeless(parent, templateId_) != nullptr; }
   HWND DialogHandle() const override { return Handle(); }
+
+  // Called after each change of a control's value: a typed text, a clicked box, a chosen
+  // list entry.
+  void SetChangeListener(std::function<void()> listener) { onChange_ = std::move(listener); }
 
  protected:
   // The text setting's box, with every "/" turned into "\".
@@ -34,4 +39,5 @@ class APanel : public ui::Dialog, public SettingsContainer {
  private:
   int templateId_;
   ui::UniqueBrush background_;
+  std::function<void()> onChange_;
 };

@@ -12,6 +12,7 @@
 #define IDD_PANEL_RESIZING 207
 #define IDD_PANEL_EFFECTS 208
 #define IDD_CONTROL_BAR 209
+#define IDD_PRESET_NAME 210
 #define IDD_ABOUTBOX 20000
 
 // Source panel
@@ -63,6 +64,13 @@
 #define IDC_PROGRESS 1008
 #define IDC_CONVERT 1036
 #define IDC_CANCEL 1016
+#define IDC_PRESET 1050
+#define IDC_PRESET_SAVE 1051
+#define IDC_PRESET_DELETE 1052
+
+// Preset name dialog
+#define IDC_PRESET_NAME 1053
+#define IDC_PRESET_NAME_PROBLEM 1054
 #define ID_APP_ABOUT 57664
 
 // Standard document commands of the accelerator table; nothing in the program handles them.

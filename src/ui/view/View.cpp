@@ -27,7 +27,7 @@ bool CView::OnCreate() {
   for (int i = 0; i < kPanelCount; ++i) {
     if (!Panels(i)->Create(Handle())) return false;
   }
-  for (int i = 0; i < kPanelCount; ++i) Panels(i)->AllToControls();
+  PanelsFromStore();
   LoadButtonIcons();
 
   AddPanel(source.Handle(), L"Source Folder");
@@ -44,7 +44,23 @@ bool CView::OnCreate() {
 
 void CView::SaveState() {
   for (int i = 0; i < kPanelCount; ++i) store_.SetFlag(keys::Panel(i), !IsPanelExpanded(i));
+  PanelsToStore();
+}
+
+void CView::PanelsToStore() {
   for (int i = 0; i < kPanelCount; ++i) Panels(i)->AllFromControls();
+}
+
+void CView::PanelsInto(SettingsStore& snapshot) {
+  for (int i = 0; i < kPanelCount; ++i) Panels(i)->AllFromControlsInto(snapshot);
+}
+
+void CView::PanelsFromStore() {
+  for (int i = 0; i < kPanelCount; ++i) Panels(i)->AllToControls();
+}
+
+void CView::SetChangeListener(const std::function<void()>& listener) {
+  for (int i = 0; i < kPanelCount; ++i) Panels(i)->SetChangeListener(listener);
 }
 
 LRESULT CView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -2,6 +2,7 @@
 // The panel view above the control bar: the five option panels in their collapsible
 // strips, created and filled from the store, with their folded states remembered as
 // Panel0 to Panel4.
+#include <functional>
 #include <string>
 
 #include "settings/SettingsStore.h"
@@ -22,6 +23,13 @@ class CView : public CCollapsiblePanelImpl {
 
   // Panel states and every panel's controls into the store.
   void SaveState();
+  // Every panel's controls into the store, and from it.
+  void PanelsToStore();
+  void PanelsFromStore();
+  // Every panel's controls into `snapshot`, the store left as it is.
+  void PanelsInto(SettingsStore& snapshot);
+  // Told of every change the user makes in a panel.
+  void SetChangeListener(const std::function<void()>& listener);
 
   CPanelSource& Source() { return source; }
   CPanelDestination& Destination() { return destination; }
