@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "../engine/EngineTestSupport.h"
+#include "CliResult.h"
 #include "TempFolder.h"
 #include "cli/CliRun.h"
 #include "cli/CommandLine.h"
@@ -23,19 +24,6 @@
 #endif
 
 namespace {
-
-struct CliResult {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-CliResult RunCli(const std::vector<std::wstring>& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int code = RunQuenvarCli(args, {out, err, false, false});
-  return {code, out.str(), err.str()};
-}
 
 // Each test with a registry of its own: a fresh settings folder on POSIX, the program's
 // key wiped on Windows.

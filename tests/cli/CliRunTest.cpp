@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "../engine/EngineTestSupport.h"
+#include "CliResult.h"
 #include "ProgramRunner.h"
 #include "TempFolder.h"
 #include "TestData.h"
@@ -59,19 +60,6 @@ class WatchedBuffer : public std::streambuf {
   std::mutex lock_;
   std::string text_;
 };
-
-struct CliResult {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-CliResult RunCli(const std::vector<std::wstring>& args) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int code = RunQuenvarCli(args, {out, err, false, false});
-  return {code, out.str(), err.str()};
-}
 
 size_t CountLines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 

@@ -45,19 +45,6 @@ SettingsStore EverySettingChanged() {
   return store;
 }
 
-// The registry form of the store's value of the setting.
-platform::RegistryValue ValueOf(SettingsStore& store, const StoredSetting& setting) {
-  switch (setting.kind) {
-    case SettingKind::String:
-      return StringValue(store.Strings(setting.key));
-    case SettingKind::Integer:
-      return DwordValue(static_cast<uint32_t>(store.Integers(setting.key)));
-    case SettingKind::Flag:
-      break;
-  }
-  return DwordValue(store.Flags(setting.key) ? 1 : 0);
-}
-
 TEST_F(PresetsTest, AFirstStartGivesTheStarterPresetsAndDeletingThemAllKeepsThemGone) {
   const PresetStore presets(subPath);
   EXPECT_EQ(presets.Names(), kStarterNames);
@@ -111,13 +98,12 @@ TEST_F(PresetsTest, EveryConversionSettingIsSavedAndComesBackTheSourceAndTheWind
 
   SettingsStore loaded = Defaults();
   ASSERT_TRUE(presets.Load(L"Everything", loaded));
-  SettingsStore expected = changed;
-  SettingsStore defaults = Defaults();
-  for (const StoredSetting& setting : kStoredSettings) {
-    const bool inPreset = IsPresetSetting(setting.key);
-    EXPECT_EQ(ValueOf(loaded, setting).data, ValueOf(inPreset ? expected : defaults, setting).data)
-        << platform::ToUtf8(setting.key);
-  }
+  const PresetValues expected = PresetValuesOf(changed);
+  EXPECT_EQ(expected.size(), kStoredSettings.size() - 7) << "all but the source, the five panels and the shown preset";
+  EXPECT_EQ(PresetValuesOf(loaded), expected);
+  EXPECT_EQ(loaded.Strings(keys::SourcePath), L"");
+  EXPECT_EQ(loaded.Strings(keys::ChosenPreset), L"");
+  EXPECT_FALSE(loaded.Flags(keys::Panel(2)));
   for (const wchar_t* outside : {L"SourcePath", L"ChosenPreset", L"Panel0", L"Panel4"}) {
     EXPECT_FALSE(IsPresetSetting(outside)) << platform::ToUtf8(outside);
     platform::RegistryValue value;
