@@ -91,7 +91,8 @@ TEST_F(CliPresetsTest, TheStarterPresetsNameTheFormatsAndResizeTypesOfTheirRecip
 
 TEST_F(CliPresetsTest, ARunFromAPresetGivesTheBytesOfItsOptionsAndLaterOptionsOverrideIt) {
   EXPECT_TRUE(Converted({L"--preset", L"Email - JPEG under 1 MB"}) ==
-              Converted({L"-f", L"jpg", L"-Q", L"85", L"--resize", L"2048x2048>", L"--metadata", L"no-location"}));
+              Converted({L"-f", L"jpg", L"-Q", L"85", L"--resize", L"2048x2048>", L"--max-size", L"1M", L"--metadata",
+                         L"no-location"}));
   EXPECT_TRUE(Converted({L"--preset", L"email - jpeg UNDER 1 mb", L"-Q", L"40", L"--resize", L"50x50"}) ==
               Converted({L"-f", L"jpg", L"-Q", L"40", L"--resize", L"50x50>", L"--metadata", L"no-location"}))
       << "the preset's shrink-only stays on: an option only switches a flag on";
@@ -111,6 +112,12 @@ TEST_F(CliPresetsTest, SavePresetStoresWhatTheOptionsGiveAndConvertsNothing) {
   ASSERT_EQ(RunCli({L"--preset", L"Small PNG", L"--save-preset", L"Small grey PNG", L"--grayscale"}).exitCode, 0);
   EXPECT_TRUE(Converted({L"--preset", L"Small grey PNG"}) ==
               Converted({L"-f", L"png", L"--resize", L"40x40", L"--mirror", L"--grayscale"}));
+
+  // The shape options go into the preset as their settings.
+  ASSERT_EQ(RunCli({L"--save-preset", L"Wide", L"--crop", L"16:9", L"--max-size", L"300K", L"--rotate", L"90"}).exitCode,
+            0);
+  EXPECT_TRUE(Converted({L"--preset", L"Wide"}) ==
+              Converted({L"--crop", L"16:9", L"--max-size", L"300K", L"--rotate", L"90"}));
 
   // The destination is each run's own: the preset holds none.
   PresetValues values;
