@@ -1,6 +1,6 @@
 #include "settings/StoredSettings.h"
 
-const std::array<StoredSetting, 38> kStoredSettings = {{
+const std::array<StoredSetting, 39> kStoredSettings = {{
     {L"SourcePath", SettingKind::String, L"", 0},
     {L"DestPath", SettingKind::String, L"", 0},
     {L"RenameCommand", SettingKind::String, L"{name}.{ext}", 0},

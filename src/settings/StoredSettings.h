@@ -40,7 +40,7 @@ struct StoredSetting {
   int32_t defaultNumber;         // for integers; 0 or 1 for flags
 };
 
-extern const std::array<StoredSetting, 38> kStoredSettings;
+extern const std::array<StoredSetting, 39> kStoredSettings;
 
 // The table's entry for `key`; nullptr for a name that is no stored setting.
 const StoredSetting* StoredSettingNamed(const std::wstring& key);
