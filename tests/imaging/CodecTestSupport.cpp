@@ -104,21 +104,44 @@ CxImage PalettePicture(uint32_t width, uint32_t height, uint32_t bits, const std
   return image;
 }
 
-int MaxColourDifference(const CxImage& a, const CxImage& b) {
-  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || !a.IsValid()) return 256;
-  int worst = 0;
+namespace {
+
+bool SameSize(const CxImage& a, const CxImage& b) {
+  return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() && a.IsValid();
+}
+
+// Calls `use` with the absolute difference of every channel of every pixel.
+template <typename Use>
+void ForEachChannelDifference(const CxImage& a, const CxImage& b, Use use) {
   for (uint32_t y = 0; y < a.GetHeight(); ++y) {
     for (uint32_t x = 0; x < a.GetWidth(); ++x) {
       const RgbQuad p = a.GetPixelColor(x, y);
       const RgbQuad q = b.GetPixelColor(x, y);
-      worst = std::max({worst, std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue)});
+      for (const int difference : {std::abs(p.red - q.red), std::abs(p.green - q.green), std::abs(p.blue - q.blue)}) {
+        use(difference);
+      }
     }
   }
+}
+
+}  // namespace
+
+int MaxColourDifference(const CxImage& a, const CxImage& b) {
+  if (!SameSize(a, b)) return 256;
+  int worst = 0;
+  ForEachChannelDifference(a, b, [&worst](int difference) { worst = std::max(worst, difference); });
   return worst;
 }
 
+double MeanColourDifference(const CxImage& a, const CxImage& b) {
+  if (!SameSize(a, b)) return 256;
+  uint64_t sum = 0;
+  ForEachChannelDifference(a, b, [&sum](int difference) { sum += static_cast<uint64_t>(difference); });
+  return static_cast<double>(sum) / (3.0 * a.GetWidth() * a.GetHeight());
+}
+
 int MaxAlphaDifference(const CxImage& a, const CxImage& b) {
-  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || !a.IsValid()) return 256;
+  if (!SameSize(a, b)) return 256;
   const auto alphaAt = [](const CxImage& image, uint32_t x, uint32_t y) {
     const uint8_t* alpha = image.AlphaGetPointer(x, y);
     return alpha != nullptr ? int{*alpha} : 255;

@@ -29,6 +29,9 @@ CxImage PalettePicture(uint32_t width, uint32_t height, uint32_t bits, const std
 // Largest difference of any channel between the colours of two pictures of the same size
 // (palette pictures compare through their palettes); 256 when the sizes differ.
 int MaxColourDifference(const CxImage& a, const CxImage& b);
+// The mean absolute difference per channel between the colours of two pictures of the
+// same size; 256 when the sizes differ.
+double MeanColourDifference(const CxImage& a, const CxImage& b);
 // Largest difference of alpha (255 where a picture has no alpha plane); 256 when the
 // sizes differ.
 int MaxAlphaDifference(const CxImage& a, const CxImage& b);

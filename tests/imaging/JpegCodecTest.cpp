@@ -139,13 +139,41 @@ TEST(JpegCodec, ExifResolutionWinsOverJfif) {
   }
 }
 
+// Options that ask for a size whatever the picture's: what the reader was asked about.
+struct AskedSize {
+  explicit AskedSize(codecs::PixelSize size) : needed(size) {}
+
+  codecs::PixelSize needed;
+  uint32_t type = 0;
+  codecs::PixelSize upright;
+
+  LoadOptions Options() {
+    return {.resampledSize = [this](uint32_t asked, codecs::PixelSize size) {
+      type = asked;
+      upright = size;
+      return needed;
+    }};
+  }
+};
+
+CxImage DecodeScaled(const OutputBytes& bytes, const LoadOptions& options) {
+  CxImage image;
+  EXPECT_TRUE(codecs::DecodeJpegScaled(bytes, options, image)) << image.GetLastError();
+  return image;
+}
+
+// Also at a reduced scale, whose rows are converted at their own width.
 TEST(JpegCodec, CmykCombinesTheStoredChannels) {
-  const CxImage decoded = Decode(codecs::DecodeJpeg, codectest::FlatLibjpegFile({200, 100, 50, 220}));
-  ASSERT_EQ(decoded.GetBpp(), 24);
-  const RgbQuad colour = decoded.GetPixelColor(5, 5);
-  EXPECT_NEAR(colour.blue, 220 * 50 / 255, 2);
-  EXPECT_NEAR(colour.green, 220 * 100 / 255, 2);
-  EXPECT_NEAR(colour.red, 220 * 200 / 255, 2);
+  const OutputBytes file = codectest::FlatLibjpegFile({200, 100, 50, 220});
+  AskedSize eighth{{2, 2}};
+  for (const CxImage& decoded : {Decode(codecs::DecodeJpeg, file), DecodeScaled(file, eighth.Options())}) {
+    ASSERT_EQ(decoded.GetBpp(), 24);
+    const RgbQuad colour = decoded.GetPixelColor(1, 1);
+    EXPECT_NEAR(colour.blue, 220 * 50 / 255, 2) << decoded.GetWidth();
+    EXPECT_NEAR(colour.green, 220 * 100 / 255, 2) << decoded.GetWidth();
+    EXPECT_NEAR(colour.red, 220 * 200 / 255, 2) << decoded.GetWidth();
+  }
+  EXPECT_EQ(DecodeScaled(file, eighth.Options()).GetWidth(), 2u);
 }
 
 TEST(JpegCodec, DamagedFilesFailWithTheLibraryMessage) {
@@ -173,6 +201,80 @@ TEST(JpegCodec, DamagedFilesFailWithTheLibraryMessage) {
     if (*c.message != '\0') {
       EXPECT_STREQ(image.GetLastError(), c.message);
     }
+  }
+}
+
+TEST(JpegCodec, ScaledDecodingTakesTheSmallestScaleThatCoversTheSize) {
+  struct Case {
+    uint32_t width, height;
+    codecs::PixelSize needed;
+    uint32_t decodedWidth, decodedHeight;
+  };
+  const Case cases[] = {
+      {800, 600, {400, 300}, 400, 300},  // half
+      {800, 600, {401, 300}, 800, 600},  // just over half: the whole picture
+      {800, 600, {267, 200}, 400, 300},  // a third
+      {800, 600, {100, 75}, 100, 75},    // an eighth
+      {800, 600, {101, 75}, 200, 150},
+      {800, 600, {100, 600}, 800, 600},  // one side kept whole
+      {801, 601, {101, 76}, 101, 76},    // libjpeg rounds the reduced sides up
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " for " << c.needed.width << "x"
+                                    << c.needed.height);
+    const CxImage picture = codectest::Gradient24(c.width, c.height);
+    const OutputBytes bytes = Encode(codecs::EncodeJpeg, picture);
+    AskedSize asked{c.needed};
+    const CxImage decoded = DecodeScaled(bytes, asked.Options());
+    EXPECT_EQ(asked.type, kImageJpg);
+    EXPECT_EQ(asked.upright.width, c.width);
+    EXPECT_EQ(asked.upright.height, c.height);
+    EXPECT_EQ(decoded.GetWidth(), c.decodedWidth);
+    EXPECT_EQ(decoded.GetHeight(), c.decodedHeight);
+    EXPECT_EQ(decoded.GetFileWidth(), c.width);
+    EXPECT_EQ(decoded.GetFileHeight(), c.height);
+    // The same pixels as the whole picture shrunk, give or take the filter (and, for
+    // sides rounded up, where the last column and row come from).
+    CxImage shrunk = Decode(codecs::DecodeJpeg, bytes);
+    ASSERT_TRUE(shrunk.Resample(static_cast<int32_t>(c.decodedWidth), static_cast<int32_t>(c.decodedHeight)));
+    EXPECT_LE(codectest::MeanColourDifference(decoded, shrunk), 2.0);
+  }
+}
+
+TEST(JpegCodec, ScaledDecodingKeepsGreyAndTheResolution) {
+  CxImage grey = codectest::Grey8(64, 48);
+  grey.SetXDPI(300);
+  grey.SetYDPI(150);
+  AskedSize asked{{16, 12}};
+  const CxImage greyDecoded = DecodeScaled(Encode(codecs::EncodeJpeg, grey), asked.Options());
+  EXPECT_EQ(greyDecoded.GetWidth(), 16u);
+  EXPECT_TRUE(greyDecoded.IsGrayScale());
+  EXPECT_EQ(greyDecoded.GetXDPI(), 300);  // the file's, not scaled with the pixels
+  EXPECT_EQ(greyDecoded.GetYDPI(), 150);
+}
+
+// A file stored on its side is asked about, and scaled for, its upright size; Load turns
+// the reduced picture and the file's size with it.
+TEST(JpegCodec, ScaledDecodingComparesTheUprightSides) {
+  const TempFolder folder;
+  const std::wstring path = folder / L"turned.jpg";
+  ASSERT_TRUE(codectest::WriteBytes(
+      path, codectest::WithExifSegments(Encode(codecs::EncodeJpeg, codectest::Gradient24(800, 600)),
+                                        {codectest::ExifBlockOf({{codectest::kExifOrientation, 6}})})));
+  struct Case {
+    codecs::PixelSize needed;  // upright
+    uint32_t width, height;    // upright, as loaded
+  };
+  for (const Case& c : {Case{{150, 200}, 150, 200}, Case{{200, 150}, 300, 400}, Case{{301, 200}, 600, 800}}) {
+    AskedSize asked{c.needed};
+    CxImage loaded;
+    ASSERT_TRUE(loaded.Load(path, kImageNone, asked.Options())) << loaded.GetLastError();
+    EXPECT_EQ(asked.upright.width, 600u);
+    EXPECT_EQ(asked.upright.height, 800u);
+    EXPECT_EQ(loaded.GetWidth(), c.width) << c.needed.width;
+    EXPECT_EQ(loaded.GetHeight(), c.height) << c.needed.width;
+    EXPECT_EQ(loaded.GetFileWidth(), 600u);
+    EXPECT_EQ(loaded.GetFileHeight(), 800u);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "LetterPictures.h"
+#include "imaging/operations/Crop.h"
 #include "imaging/operations/Orientation.h"
 #include "imaging/picture/CxImage.h"
 
@@ -75,6 +76,21 @@ TEST(TurnUpright, EveryDepthTurnsLikeEightBits) {
       EXPECT_EQ(mismatches, 0) << int{orientation} << " at " << bpp;
     }
   }
+}
+
+// The size of the file a reduced picture was decoded from turns with it; a picture that
+// records none keeps none, so that its file size stays its own through a later crop.
+TEST(TurnUpright, TurnsARecordedFileSizeOnly) {
+  CxImage reduced = Letters(8);
+  reduced.SetFileSize(30, 20);
+  ASSERT_TRUE(imaging::TurnUpright(reduced, 6));
+  EXPECT_EQ(reduced.GetFileWidth(), 20u);
+  EXPECT_EQ(reduced.GetFileHeight(), 30u);
+  CxImage whole = Letters(8);
+  ASSERT_TRUE(imaging::TurnUpright(whole, 6));
+  ASSERT_TRUE(imaging::Crop(whole, {0, 0, 1, 1}));
+  EXPECT_EQ(whole.GetFileWidth(), 1u);
+  EXPECT_EQ(whole.GetFileHeight(), 1u);
 }
 
 // Quarter turns asked by the user are the turns of the matching orientations.

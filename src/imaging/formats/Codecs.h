@@ -74,6 +74,8 @@ bool ProbeRawSize(const FileHead& head, uint32_t& width, uint32_t& height);
 
 bool DecodeBmp(FileBytes file, CxImage& image);
 bool DecodeJpeg(FileBytes file, CxImage& image);
+// At 1/2, 1/4 or 1/8 of the size where that covers what the options ask for.
+bool DecodeJpegScaled(FileBytes file, const LoadOptions& options, CxImage& image);
 bool DecodeIco(FileBytes file, CxImage& image);
 bool DecodeGif(FileBytes file, CxImage& image);
 bool DecodePng(FileBytes file, CxImage& image);

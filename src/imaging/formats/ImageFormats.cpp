@@ -79,6 +79,7 @@ const std::vector<ImageFormat>& Table() {
        .signature = codecs::IsJpegFile,
        .probeSize = codecs::ProbeJpegSize,
        .read = codecs::DecodeJpeg,
+       .readScaled = codecs::DecodeJpegScaled,
        .readerPixelsPerByte = codecs::kMaxArithmeticJpegPixelsPerByte,
        .write = codecs::EncodeJpeg,
        .writableDepths = {8, 24},  // 8 bits with the grey ramp only

@@ -15,7 +15,9 @@ enum class RawDevelop : uint8_t {
 struct LoadOptions {
   // The size the caller will resample a picture of `type` and of the upright size given
   // to. A reader that can deliver a smaller picture that still covers that size on both
-  // sides may do so. Unset: the full picture, as without options.
+  // sides may do so: JPEG decodes at the smallest of libjpeg's scales 1/2, 1/4 and 1/8
+  // that covers it and records the file's own size in the picture (CxImage::GetFileWidth).
+  // Unset: the full picture, as without options.
   std::function<codecs::PixelSize(uint32_t type, codecs::PixelSize upright)> resampledSize;
   // Without resampledSize, Auto takes the output to be as large as the raw itself: Full.
   RawDevelop rawDevelop = RawDevelop::Auto;

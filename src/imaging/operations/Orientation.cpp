@@ -96,10 +96,16 @@ bool TurnUpright(CxImage& picture, uint8_t orientation) {
 
   const int32_t xDpi = source.GetXDPI();
   const int32_t yDpi = source.GetYDPI();
+  // Only a file size a reduced decode recorded turns: one that is the picture's own must
+  // stay so, and follow the picture through a later crop.
+  const uint32_t fileWidth = source.GetFileWidth();
+  const uint32_t fileHeight = source.GetFileHeight();
+  const bool recordsFileSize = fileWidth != source.GetWidth() || fileHeight != source.GetHeight();
   picture.Transfer(turned);
   if (map.swapsSides) {
     picture.SetXDPI(yDpi);
     picture.SetYDPI(xDpi);
+    if (recordsFileSize) picture.SetFileSize(fileHeight, fileWidth);
   }
   return true;
 }

@@ -13,9 +13,9 @@ namespace imaging {
 // (mirror along the top-left to bottom-right diagonal), 6 turn 90 degrees clockwise,
 // 7 transverse (mirror along the other diagonal), 8 turn 90 degrees anticlockwise (270
 // clockwise). Palette, alpha plane and every other field go along; for 5 to 8 width and
-// height, and the horizontal and vertical resolution, change places. Values outside 2 to
-// 8 leave the picture as it is. False, with the picture unchanged, when there is no
-// memory for the turned picture.
+// height, the file's size a reduced decode recorded, and the horizontal and vertical
+// resolution change places. Values outside 2 to 8 leave the picture as it is. False,
+// with the picture unchanged, when there is no memory for the turned picture.
 bool TurnUpright(CxImage& picture, uint8_t orientation);
 
 // Turns an upright picture clockwise by 90, 180 or 270 degrees; any other angle leaves it

@@ -97,6 +97,8 @@ void CxImage::Destroy() {
   AlphaDelete();
   width_ = 0;
   height_ = 0;
+  fileWidth_ = 0;
+  fileHeight_ = 0;
   bpp_ = 0;
   effWidth_ = 0;
   numColors_ = 0;

@@ -53,6 +53,16 @@ class CxImage {
   uint16_t GetBpp() const { return bpp_; }
   uint32_t GetType() const { return type_; }
   void SetType(uint32_t type) { type_ = type; }
+  // The size of the picture in its file, which a reader that decoded it at a reduced
+  // scale records (LoadOptions); otherwise the picture's own size. A recorded size
+  // changes places with width and height when the picture is turned; resampling and
+  // cropping keep it, so a reduced picture is resized before anything crops it.
+  uint32_t GetFileWidth() const { return fileWidth_ != 0 ? fileWidth_ : width_; }
+  uint32_t GetFileHeight() const { return fileHeight_ != 0 ? fileHeight_ : height_; }
+  void SetFileSize(uint32_t width, uint32_t height) {
+    fileWidth_ = width;
+    fileHeight_ = height;
+  }
   // Bytes per row including padding: ((width * bpp + 31) / 32) * 4.
   uint32_t GetEffWidth() const { return effWidth_; }
 
@@ -207,6 +217,8 @@ class CxImage {
 
   uint32_t width_ = 0;
   uint32_t height_ = 0;
+  uint32_t fileWidth_ = 0;  // 0: the picture's own size
+  uint32_t fileHeight_ = 0;
   uint16_t bpp_ = 0;
   uint32_t effWidth_ = 0;
   uint32_t numColors_ = 0;

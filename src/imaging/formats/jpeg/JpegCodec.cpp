@@ -16,6 +16,7 @@
 #include "imaging/formats/common/DecodeLimits.h"
 #include "imaging/formats/jpeg/JpegHeader.h"
 #include "imaging/formats/jpeg/JpegMetadata.h"
+#include "imaging/metadata/MetadataBlocks.h"
 #include "imaging/picture/Resolution.h"
 
 namespace codecs {
@@ -86,6 +87,38 @@ void ReadResolution(const jpeg_decompress_struct& cinfo, JpegHeader& header) {
     header.xDpi = imaging::DotsPerCentimetreToInch(cinfo.X_density);
     header.yDpi = imaging::DotsPerCentimetreToInch(cinfo.Y_density);
   }
+}
+
+// The orientation Load will turn the picture by: JPEG's container states none, so it is
+// the EXIF block's, read as Load reads it (the other blocks play no part).
+uint8_t UprightOrientation(const JpegHeader& header) {
+  PictureMetadata exifBlock;
+  exifBlock.exif = header.metadata.exif;
+  imaging::ExifFacts exif;
+  imaging::ReadableMetadata(std::move(exifBlock), exif);
+  return exif.orientation;
+}
+
+// Orientations 5 to 8 turn the picture a quarter: its upright width is the stored height.
+bool SwapsSides(uint8_t orientation) { return orientation >= 5 && orientation <= 8; }
+
+// The smallest of libjpeg's reduced scales (1/8, 1/4, 1/2) whose output, upright, still
+// covers the size the picture will be resampled to; the full size when none does.
+void ChooseScale(jpeg_decompress_struct& cinfo, const JpegHeader& header, const LoadOptions& options) {
+  const bool swapped = SwapsSides(UprightOrientation(header));
+  const auto upright = [swapped](uint32_t width, uint32_t height) {
+    return swapped ? PixelSize{height, width} : PixelSize{width, height};
+  };
+  const PixelSize needed = options.resampledSize(kImageJpg, upright(header.width, header.height));
+  for (const unsigned int denominator : {8u, 4u, 2u}) {
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = denominator;
+    jpeg_calc_output_dimensions(&cinfo);
+    const PixelSize scaled = upright(cinfo.output_width, cinfo.output_height);
+    if (scaled.width >= needed.width && scaled.height >= needed.height) return;
+  }
+  cinfo.scale_denom = 1;
+  jpeg_calc_output_dimensions(&cinfo);
 }
 
 // The colour profile, which libjpeg puts together from its APP2 chunks in sequence order;
@@ -183,9 +216,10 @@ bool ReadHeaderOnly(FileBytes file, jpeg_decompress_struct& cinfo, JpegErrors& e
 std::atomic<uint64_t> pixelDecodes{0};
 
 // Everything between setjmp and the last libjpeg call lives in `cinfo`, `header` or
-// `image`, so the jump leaves no C++ object half-destroyed.
-bool ReadJpeg(FileBytes file, jpeg_decompress_struct& cinfo, JpegErrors& errors, JpegHeader& header,
-              CxImage& image) {
+// `image`, so the jump leaves no C++ object half-destroyed. With options that ask for a
+// size, the frame may be decoded at a reduced scale.
+bool ReadJpeg(FileBytes file, const LoadOptions& options, jpeg_decompress_struct& cinfo, JpegErrors& errors,
+              JpegHeader& header, CxImage& image) {
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&cinfo);
     return DecodeFailure(image, errors.message);
@@ -194,15 +228,18 @@ bool ReadJpeg(FileBytes file, jpeg_decompress_struct& cinfo, JpegErrors& errors,
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
+  if (options.resampledSize) ChooseScale(cinfo, header, options);
   LimitLibraryMemory(cinfo);
   const bool cmyk = IsCmyk(cinfo);
   // Every row is written below: libjpeg delivers each one whole, also for a stream cut short.
-  if (!CreateDecodedPicture(image, "JPEG", header.width, header.height, header.bpp, kImageJpg,
+  if (!CreateDecodedPicture(image, "JPEG", cinfo.output_width, cinfo.output_height, header.bpp, kImageJpg,
                             CxImage::Rows::kFilledByCaller)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
+  if (cinfo.scale_denom != 1) image.SetFileSize(header.width, header.height);
   if (header.bpp == 8) image.SetGrayPalette();
+  // The file's resolution, also for a reduced scale: it describes the photo, not the pixels.
   image.SetXDPI(header.xDpi);
   image.SetYDPI(header.yDpi);
   ApplyIccProfile(cinfo, image);
@@ -309,14 +346,16 @@ bool IsJpegFile(const FileHead& head) {
   return file.size() >= sizeof kStartOfImage && std::memcmp(file.data(), kStartOfImage, sizeof kStartOfImage) == 0;
 }
 
-bool DecodeJpeg(FileBytes file, CxImage& image) {
+bool DecodeJpeg(FileBytes file, CxImage& image) { return DecodeJpegScaled(file, {}, image); }
+
+bool DecodeJpegScaled(FileBytes file, const LoadOptions& options, CxImage& image) {
   if (!IsJpegFile(file)) return DecodeFailure(image, "Not a JPEG file");
   JpegErrors errors;
   InstallErrors(errors);
   jpeg_decompress_struct cinfo;
   cinfo.err = &errors.manager;
   JpegHeader header;
-  return ReadJpeg(file, cinfo, errors, header, image);
+  return ReadJpeg(file, options, cinfo, errors, header, image);
 }
 
 std::optional<JpegHeader> ReadJpegHeader(FileBytes file) {

@@ -29,9 +29,9 @@ struct JpegHeader {
 // size the file cannot hold).
 std::optional<JpegHeader> ReadJpegHeader(std::span<const uint8_t> file);
 
-// How many JPEG files DecodeJpeg has decoded into pixels in this process, counted when
-// the decoding of the pixels begins: tests read it to tell a conversion that decoded its
-// source from one that did not.
+// How many JPEG files DecodeJpeg and DecodeJpegScaled have decoded into pixels in this
+// process, counted when the decoding of the pixels begins: tests read it to tell a
+// conversion that decoded its source from one that did not.
 uint64_t JpegPixelDecodes();
 
 }  // namespace codecs
