@@ -120,6 +120,7 @@ const FlagOption kFlagOptions[] = {
     {nullptr, L"--open", keys::NavigateAfterConversion},
     {nullptr, L"--shrink-only", keys::ShrinkOnly},
     {nullptr, L"--keep-dates", keys::KeepFileDates},
+    {nullptr, L"--fast-shrink", keys::ShrinkOnLoad},
 };
 
 const std::wstring* FlagKey(const std::wstring& option) {
@@ -420,7 +421,9 @@ std::string UsageText() {
          "                        xH fixed height, WxH best fit, WxH^ fill the box and\n"
          "                        cut to it, none (default);\n"
          "                        a final > (1920x1080>) only shrinks, as --shrink-only does\n"
-         "      --shrink-only     never enlarge a picture\n" +
+         "      --shrink-only     never enlarge a picture\n"
+         "      --fast-shrink     decode a JPEG at 1/2, 1/4 or 1/8 of its size when the resize\n"
+         "                        leaves at most half; faster, with slightly different pixels\n" +
          std::string(kShapeOptionsHelp) +
          "  -d, --depth N         keep (default), 1 to 8, 24 bits per pixel\n"
          "      --normalize, --grayscale, --negative, --mirror, --flip   effects\n"

@@ -25,6 +25,7 @@ ConversionOptions ConversionOptions::FromStore(SettingsStore& store) {
   options.metadata = metadata >= 0 && metadata < kMetadataChoiceCount ? static_cast<MetadataChoice>(metadata)
                                                                       : kMetadataKeepAll;
   options.keepFileDates = store.Flags(keys::KeepFileDates);
+  options.shrinkOnLoad = store.Flags(keys::ShrinkOnLoad);
   // A stored value this program does not write (a hand-edited registry) counts as the
   // default, as the lists' positions do.
   options.maxFileSize = std::max(store.Integers(keys::MaxFileSize), 0);

@@ -32,6 +32,8 @@ struct ConversionOptions {
   bool shrinkOnly = false;            // a resize never enlarges
   MetadataChoice metadata = kMetadataKeepAll;
   bool keepFileDates = false;  // outputs get their sources' file times
+  // JPEGs resized to at most half decode at a reduced scale (pixels differ slightly)
+  bool shrinkOnLoad = false;
   // The shape of each output; every value here at its default changes nothing.
   int32_t maxFileSize = 0;                 // KB; 0: no limit
   int32_t minQuality = kDefaultMinQuality;  // the lowest a size limit may take, at most `quality`

@@ -170,17 +170,30 @@ bool Converted(const ConversionOptions& options, ConversionOutcome& outcome) {
   return true;
 }
 
+// The size the options resize a picture of `type` and `size` to.
+codecs::PixelSize ResampledSize(const ConversionOptions& options, uint32_t type, codecs::PixelSize size) {
+  const auto side = [](uint32_t length) { return static_cast<int32_t>(std::min<uint32_t>(length, INT32_MAX)); };
+  const TargetSize target = OutputSize(options, type, side(size.width), side(size.height));
+  return codecs::PixelSize{static_cast<uint32_t>(std::max(target.width, 0)),
+                           static_cast<uint32_t>(std::max(target.height, 0))};
+}
+
 // Camera raws are read as the options say, the embedded preview only where it covers the
-// size the options resize the raw to. Other formats learn no size and read as always.
+// size the options resize the raw to. With fast shrink a JPEG learns that size too, after
+// the turn asked, and may decode at a reduced scale; not when it is cropped, as the crop
+// comes before the resize and is given in the file's pixels. Other formats learn no size
+// and read as always.
 LoadOptions LoadOptionsFor(const ConversionOptions& options) {
   LoadOptions load;
   load.rawDevelop = options.rawDevelop;
-  load.resampledSize = [&options](uint32_t type, codecs::PixelSize upright) {
-    if (type != kImageRaw) return upright;
-    const auto side = [](uint32_t length) { return static_cast<int32_t>(std::min<uint32_t>(length, INT32_MAX)); };
-    const TargetSize target = OutputSize(options, type, side(upright.width), side(upright.height));
-    return codecs::PixelSize{static_cast<uint32_t>(std::max(target.width, 0)),
-                             static_cast<uint32_t>(std::max(target.height, 0))};
+  const bool shrinksJpegs = options.shrinkOnLoad && options.crop.kind == CropChoice::Kind::None;
+  load.resampledSize = [&options, shrinksJpegs](uint32_t type, codecs::PixelSize upright) {
+    if (type == kImageRaw) return ResampledSize(options, type, upright);
+    if (type != kImageJpg || !shrinksJpegs) return upright;
+    // A quarter turn swaps the sides the resize sees.
+    if (options.rotate != 90 && options.rotate != 270) return ResampledSize(options, type, upright);
+    const codecs::PixelSize turned = ResampledSize(options, type, {upright.height, upright.width});
+    return codecs::PixelSize{turned.height, turned.width};
   };
   return load;
 }
@@ -271,8 +284,9 @@ bool WriteOutput(const ConversionOptions& options, LoadedSource& source, Convers
   // cut, canvas, resolution, colour depth, and the size limit as the file is encoded.
   std::string reason;
   if (!TurnAndCrop(options, picture, reason)) return ShapingFailed(reason, outcome);
-  const TargetSize target = ComputeTargetSize(options, output, static_cast<int32_t>(picture.GetWidth()),
-                                              static_cast<int32_t>(picture.GetHeight()));
+  // From the file's size: a picture decoded at a reduced scale is resized as the whole one.
+  const TargetSize target = ComputeTargetSize(options, output, static_cast<int32_t>(picture.GetFileWidth()),
+                                              static_cast<int32_t>(picture.GetFileHeight()));
   // A JPEG decoded on its way to JPEG XL: its pixels change, or libjxl could not take it.
   if (picture.GetType() == kImageJpg && outputType == kImageJxl) outcome.jpegToJxl = JpegToJxl::PixelsEncoded;
   // Shrinking comes first so that the effects work on the smaller picture; growing

@@ -26,7 +26,8 @@ bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate
 // Clears `outcome` and loads the source, noting its file times; false when it is no
 // picture (NotAPicture) or a picture that cannot be read (Failed). A JPEG that goes into
 // JPEG XL as its DCT data, as the options and its header tell, is kept as read, no pixel
-// of it decoded; every other source is decoded, a camera raw as the options say.
+// of it decoded; every other source is decoded, a camera raw as the options say, and
+// with shrinkOnLoad a JPEG may decode at a reduced scale that still covers its output size.
 bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sourcePath, LoadedSource& source,
                        ConversionOutcome& outcome);
 

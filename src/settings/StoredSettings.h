@@ -40,7 +40,7 @@ struct StoredSetting {
   int32_t defaultNumber;         // for integers; 0 or 1 for flags
 };
 
-extern const std::array<StoredSetting, 39> kStoredSettings;
+extern const std::array<StoredSetting, 40> kStoredSettings;
 
 // The table's entry for `key`; nullptr for a name that is no stored setting.
 const StoredSetting* StoredSettingNamed(const std::wstring& key);
@@ -92,6 +92,8 @@ inline const std::wstring Resolution = L"Resolution";
 // The preset the window's drop-down showed last ("" for none), so that of several
 // presets that hold the same values the chosen one comes back.
 inline const std::wstring ChosenPreset = L"ChosenPreset";
+// JPEGs resized to half their size or less decode at a reduced scale.
+inline const std::wstring ShrinkOnLoad = L"ShrinkOnLoad";
 // Panel0 to Panel4: the option panel of that position is collapsed.
 std::wstring Panel(int index);
 }  // namespace keys

@@ -125,6 +125,7 @@ TEST(CommandLine, EveryOptionMapsToItsSetting) {
         {L"CanvasColour", L"#000000"}}},
       {{L"--rotate", L"90"}, {{L"Rotate", L"90"}}},
       {{L"--dpi", L"300"}, {{L"Resolution", L"300"}}},
+      {{L"--fast-shrink"}, {{L"ShrinkOnLoad", L"true"}}},
       {{L"-q", L"-v", L"--save", L"-j", L"3"}, {}},  // no setting of their own
   };
   for (const OptionCase& c : cases) {
@@ -150,11 +151,13 @@ TEST(CommandLine, SavedSettingsKeepTheirValuesUnlessAnOptionOverridesThem) {
   store.SetInteger(keys::Metadata, 2);
   store.SetFlag(keys::ShrinkOnly, true);
   store.SetFlag(keys::KeepFileDates, true);
+  store.SetFlag(keys::ShrinkOnLoad, true);
   ApplyToStore(request, store);
   EXPECT_EQ(store.Integers(keys::Quality), 35);
   EXPECT_EQ(store.Integers(keys::Metadata), 2);
   EXPECT_TRUE(store.Flags(keys::ShrinkOnly));
   EXPECT_TRUE(store.Flags(keys::KeepFileDates));
+  EXPECT_TRUE(store.Flags(keys::ShrinkOnLoad));
   EXPECT_EQ(store.Integers(keys::Format), 2);
   EXPECT_EQ(store.Integers(keys::BPP), 8);
   EXPECT_TRUE(store.Flags(keys::NavigateAfterConversion));

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -238,6 +239,18 @@ TEST(JpegCodec, ScaledDecodingTakesTheSmallestScaleThatCoversTheSize) {
     CxImage shrunk = Decode(codecs::DecodeJpeg, bytes);
     ASSERT_TRUE(shrunk.Resample(static_cast<int32_t>(c.decodedWidth), static_cast<int32_t>(c.decodedHeight)));
     EXPECT_LE(codectest::MeanColourDifference(decoded, shrunk), 2.0);
+  }
+}
+
+// Asked for the whole size, the reader decodes as without options, also where every
+// reduced scale would give the same size (one pixel).
+TEST(JpegCodec, ScaledDecodingForTheWholeSizeIsTheFullDecode) {
+  for (const auto& [width, height] : {std::pair{1u, 1u}, std::pair{64u, 48u}}) {
+    const OutputBytes bytes = Encode(codecs::EncodeJpeg, codectest::Gradient24(width, height));
+    AskedSize asked{{width, height}};
+    const CxImage decoded = DecodeScaled(bytes, asked.Options());
+    EXPECT_EQ(codectest::MaxColourDifference(decoded, Decode(codecs::DecodeJpeg, bytes)), 0) << width;
+    EXPECT_EQ(decoded.GetFileWidth(), width);
   }
 }
 

@@ -28,6 +28,7 @@ TEST_F(SettingsStoreTest, FirstStartGivesTheDefaults) {
   EXPECT_EQ(store.Integers(keys::Metadata), kMetadataKeepAll);
   EXPECT_FALSE(store.Flags(keys::KeepFileDates));
   EXPECT_EQ(store.Integers(keys::RawDevelop), 0);
+  EXPECT_FALSE(store.Flags(keys::ShrinkOnLoad));
   for (int panel = 0; panel < 5; ++panel) EXPECT_FALSE(store.Flags(keys::Panel(panel)));
 }
 
@@ -42,6 +43,7 @@ TEST_F(SettingsStoreTest, SavedValuesComeBackIncludingNonAsciiPaths) {
   saved.SetInteger(keys::Metadata, kMetadataRemoveLocation);
   saved.SetFlag(keys::KeepFileDates, true);
   saved.SetInteger(keys::RawDevelop, 2);
+  saved.SetFlag(keys::ShrinkOnLoad, true);
   saved.SaveToRegistry(subPath);
 
   SettingsStore loaded;
@@ -55,6 +57,7 @@ TEST_F(SettingsStoreTest, SavedValuesComeBackIncludingNonAsciiPaths) {
   EXPECT_EQ(loaded.Integers(keys::Metadata), kMetadataRemoveLocation);
   EXPECT_TRUE(loaded.Flags(keys::KeepFileDates));
   EXPECT_EQ(loaded.Integers(keys::RawDevelop), 2);
+  EXPECT_TRUE(loaded.Flags(keys::ShrinkOnLoad));
 }
 
 TEST_F(SettingsStoreTest, WrongTypesAndBadlyFormedValuesKeepTheDefaults) {

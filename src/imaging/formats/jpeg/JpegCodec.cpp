@@ -103,13 +103,16 @@ uint8_t UprightOrientation(const JpegHeader& header) {
 bool SwapsSides(uint8_t orientation) { return orientation >= 5 && orientation <= 8; }
 
 // The smallest of libjpeg's reduced scales (1/8, 1/4, 1/2) whose output, upright, still
-// covers the size the picture will be resampled to; the full size when none does.
+// covers the size the picture will be resampled to; the full size when none does, or when
+// that size is the whole picture (a picture of one pixel is one pixel at every scale).
 void ChooseScale(jpeg_decompress_struct& cinfo, const JpegHeader& header, const LoadOptions& options) {
   const bool swapped = SwapsSides(UprightOrientation(header));
   const auto upright = [swapped](uint32_t width, uint32_t height) {
     return swapped ? PixelSize{height, width} : PixelSize{width, height};
   };
-  const PixelSize needed = options.resampledSize(kImageJpg, upright(header.width, header.height));
+  const PixelSize whole = upright(header.width, header.height);
+  const PixelSize needed = options.resampledSize(kImageJpg, whole);
+  if (needed.width >= whole.width && needed.height >= whole.height) return;
   for (const unsigned int denominator : {8u, 4u, 2u}) {
     cinfo.scale_num = 1;
     cinfo.scale_denom = denominator;
