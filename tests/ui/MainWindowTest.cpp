@@ -59,6 +59,7 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaults) {
   EXPECT_EQ(Text(raw), L"Auto");
   EXPECT_FALSE(Checked(Control(Destination(), IDC_KEEP_FILE_DATES)));
   EXPECT_FALSE(Checked(Control(Resizing(), IDC_SHRINK_ONLY)));
+  EXPECT_FALSE(Checked(Control(Resizing(), IDC_FAST_SHRINK)));
   EXPECT_EQ(Text(Control(Effects(), IDC_BPP)), L"Remain Original");
   for (int effect : {IDC_NORMALIZE, IDC_NEGATIVE, IDC_GRAYSCALE, IDC_MIRROR, IDC_FLIP}) {
     EXPECT_FALSE(Checked(Control(Effects(), effect)));

@@ -113,6 +113,7 @@ TEST_F(PanelsTest, OutputChoicesShowTheStoreAndAreStoredOnClose) {
   StoreDword(keys::KeepFileDates, 1);
   StoreDword(keys::ShrinkOnly, 1);
   StoreDword(keys::RawDevelop, 2);
+  StoreDword(keys::ShrinkOnLoad, 1);
   Start();
   HWND quality = Control(Destination(), IDC_QUALITY);
   HWND metadata = Control(Destination(), IDC_METADATA);
@@ -123,18 +124,21 @@ TEST_F(PanelsTest, OutputChoicesShowTheStoreAndAreStoredOnClose) {
   EXPECT_EQ(Text(metadata), L"Remove location");
   EXPECT_TRUE(Checked(Control(Destination(), IDC_KEEP_FILE_DATES)));
   EXPECT_TRUE(Checked(Control(Resizing(), IDC_SHRINK_ONLY)));
+  EXPECT_TRUE(Checked(Control(Resizing(), IDC_FAST_SHRINK)));
 
   SetWindowTextW(quality, L"35");
   Choose(metadata, 2);
   Choose(raw, 1);
   Click(Control(Destination(), IDC_KEEP_FILE_DATES));
   Click(Control(Resizing(), IDC_SHRINK_ONLY));
+  Click(Control(Resizing(), IDC_FAST_SHRINK));
   Close();
   EXPECT_EQ(StoredDword(keys::Quality), 35u);
   EXPECT_EQ(StoredDword(keys::Metadata), 2u);
   EXPECT_EQ(StoredDword(keys::RawDevelop), 1u);
   EXPECT_EQ(StoredDword(keys::KeepFileDates), 0u);
   EXPECT_EQ(StoredDword(keys::ShrinkOnly), 0u);
+  EXPECT_EQ(StoredDword(keys::ShrinkOnLoad), 0u);
 
   StoreDword(keys::Metadata, 7);
   StoreDword(keys::RawDevelop, 7);

@@ -11,6 +11,7 @@ CPanelResizing::CPanelResizing(SettingsStore& store) : APanel(store, IDD_PANEL_R
   height.Register(IDC_HEIGHT, keys::Height, this);
   percentage.Register(IDC_PERCENTAGE, keys::Percentage, this);
   shrinkOnly.Register(IDC_SHRINK_ONLY, keys::ShrinkOnly, this);
+  fastShrink.Register(IDC_FAST_SHRINK, keys::ShrinkOnLoad, this);
 }
 
 void CPanelResizing::OnInitDialog() {

@@ -24,6 +24,7 @@ class CPanelResizing : public APanel {
   IntBoxSetting height;
   IntBoxSetting percentage;
   CheckBoxSetting shrinkOnly;
+  CheckBoxSetting fastShrink;
   ComboBoxSetting resizeType;
   HWND widthSpin = nullptr;
   HWND heightSpin = nullptr;

@@ -51,6 +51,7 @@
 #define IDC_PERCENTAGE 1011
 #define IDC_PERCENTAGE_SPIN 1012
 #define IDC_SHRINK_ONLY 1049
+#define IDC_FAST_SHRINK 1050
 
 // Effects panel
 #define IDC_BPP 1030
