@@ -14,6 +14,7 @@ packages=(
   dpkg-dev nasm meson xz-utils bzip2 autoconf automake libtool python3
   wine wine64 fonts-wine xvfb x11-apps imagemagick nsis
   webp libheif-examples libavif-bin libvips-tools libjxl-tools liblcms2-utils libopenjp2-tools libimage-exiftool-perl icc-profiles-free libraw-bin
+  libjpeg-turbo-progs
   clang libclang-rt-14-dev
 )
 
