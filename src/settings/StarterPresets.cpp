@@ -31,11 +31,13 @@ PresetValues Recipe(const std::function<void(SettingsStore&)>& recipe) {
   return values;
 }
 
+// The web's and email's sizes: JPEG sources of camera size decode at a reduced scale too.
 void BestFitShrinking(SettingsStore& store, int32_t side) {
   store.SetInteger(keys::ResizeType, kResizeBestFit);
   store.SetInteger(keys::Width, side);
   store.SetInteger(keys::Height, side);
   store.SetFlag(keys::ShrinkOnly, true);
+  store.SetFlag(keys::ShrinkOnLoad, true);
 }
 
 }  // namespace

@@ -91,11 +91,12 @@ TEST_F(CliPresetsTest, TheStarterPresetsNameTheFormatsAndResizeTypesOfTheirRecip
 
 TEST_F(CliPresetsTest, ARunFromAPresetGivesTheBytesOfItsOptionsAndLaterOptionsOverrideIt) {
   EXPECT_TRUE(Converted({L"--preset", L"Email - JPEG under 1 MB"}) ==
-              Converted({L"-f", L"jpg", L"-Q", L"85", L"--resize", L"2048x2048>", L"--max-size", L"1M", L"--metadata",
-                         L"no-location"}));
+              Converted({L"-f", L"jpg", L"-Q", L"85", L"--resize", L"2048x2048>", L"--fast-shrink", L"--max-size", L"1M",
+                         L"--metadata", L"no-location"}));
   EXPECT_TRUE(Converted({L"--preset", L"email - jpeg UNDER 1 mb", L"-Q", L"40", L"--resize", L"50x50"}) ==
-              Converted({L"-f", L"jpg", L"-Q", L"40", L"--resize", L"50x50>", L"--metadata", L"no-location"}))
-      << "the preset's shrink-only stays on: an option only switches a flag on";
+              Converted({L"-f", L"jpg", L"-Q", L"40", L"--resize", L"50x50>", L"--fast-shrink", L"--metadata",
+                         L"no-location"}))
+      << "the preset's shrink-only and fast shrink stay on: an option only switches a flag on";
   EXPECT_TRUE(Converted({L"--preset", L"Phone photos to JPEG"}) == Converted({L"-f", L"jpg", L"--keep-dates"}));
 }
 
