@@ -70,7 +70,9 @@ bool ApplyMetadata(const ImageFormat& format, CxImage& decoded) {
     decoded.SetXDPI(loaded.resolution->xDpi);
     decoded.SetYDPI(loaded.resolution->yDpi);
   }
-  if (!imaging::TurnUpright(decoded, loaded.orientation)) return false;
+  for (uint32_t i = 0; i < decoded.GetFrameCount(); ++i) {
+    if (!imaging::TurnUpright(decoded.GetFrame(i), loaded.orientation)) return false;
+  }
   decoded.SetStatedOrientation(loaded.orientation);
   return true;
 }
@@ -92,6 +94,7 @@ bool CxImage::Load(const std::wstring& path, uint32_t type, const LoadOptions& o
 
 bool CxImage::Decode(std::span<const uint8_t> file, uint32_t type, const LoadOptions& options) {
   Destroy();
+  furtherFrames_.clear();
   recognisedFormat_ = false;
   // Only readers whose signature the file carries are tried: no other could decode it.
   const std::vector<const ImageFormat*> claimants = ClaimingReaders(ImageFormatOf(type), file);

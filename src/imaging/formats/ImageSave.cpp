@@ -33,7 +33,7 @@ bool EncodeInMemory(const CxImage& image, uint32_t type, const SaveOptions& opti
     // Converted on a copy, so that the picture keeps its pixels and profile for any other
     // file it is saved as.
     CxImage srgb = image;
-    imaging::ConvertToSrgb(srgb);
+    for (uint32_t i = 0; i < srgb.GetFrameCount(); ++i) imaging::ConvertToSrgb(srgb.GetFrame(i));
     return format.write(srgb, extras, bytes, error);
   } catch (const std::bad_alloc&) {
     code = ImageError::OutOfMemory;

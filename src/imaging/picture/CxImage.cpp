@@ -119,6 +119,11 @@ void CxImage::Transfer(CxImage& source) {
   source.Destroy();
 }
 
+void CxImage::AddFrame(CxImage frame) {
+  frame.furtherFrames_.clear();
+  furtherFrames_.push_back(std::move(frame));
+}
+
 void CxImage::ReplaceKeepingAlpha(CxImage& result) {
   result.alpha_ = std::move(alpha_);
   Transfer(result);

@@ -181,6 +181,27 @@ class CxImage {
   // palette for 4 and 8 bits.
   bool DecreaseBpp(uint32_t bpp, bool errorDiffusion, const RgbQuad* palette = nullptr, uint32_t clrImportant = 0);
 
+  // --- Frames and pages -----------------------------------------------------------------
+  // A picture read from a file is a sequence of frames: the frames of an animation, each
+  // composed on the whole canvas as it shows, or the pages of a document. This picture is
+  // the first frame and holds the others, each a picture of its own; a still picture is a
+  // sequence of one. Operations change only the frame they are called on.
+
+  uint32_t GetFrameCount() const { return 1 + static_cast<uint32_t>(furtherFrames_.size()); }
+  // Frame 0 is this picture; the index must be below GetFrameCount().
+  CxImage& GetFrame(uint32_t index) { return index == 0 ? *this : furtherFrames_[index - 1]; }
+  const CxImage& GetFrame(uint32_t index) const { return index == 0 ? *this : furtherFrames_[index - 1]; }
+  // Appends a frame after the last one (any frames it holds itself are dropped).
+  void AddFrame(CxImage frame);
+  // Hands over the frames after the first; this picture stays a still one.
+  std::vector<CxImage> TakeFurtherFrames() { return std::exchange(furtherFrames_, {}); }
+  // How long the frame shows before the next, in milliseconds; 0 for stills and pages.
+  uint32_t GetFrameDelay() const { return frameDelay_; }
+  void SetFrameDelay(uint32_t milliseconds) { frameDelay_ = milliseconds; }
+  // How many times an animation plays, 0 for ever; held by the first frame.
+  uint32_t GetLoopCount() const { return loopCount_; }
+  void SetLoopCount(uint32_t count) { loopCount_ = count; }
+
   // --- Files (ImageLoad.cpp, ImageSave.cpp) --------------------------------------------
 
   // Reads a picture; type 0 finds the format from the content.
@@ -236,6 +257,9 @@ class CxImage {
   uint8_t alphaMax_ = 255;
   std::string lastError_;
   ImageError lastErrorCode_ = ImageError::None;
+  std::vector<CxImage> furtherFrames_;
+  uint32_t frameDelay_ = 0;
+  uint32_t loopCount_ = 0;
 
   std::vector<uint8_t, imaging::NoFillAllocator<uint8_t>> dib_;  // header (40 bytes), palette, rows
   std::vector<uint8_t> alpha_;  // width * height bytes, or empty

@@ -26,6 +26,15 @@ bool CheckPictureSize(CxImage& image, const char* format, uint64_t width, uint64
   return true;
 }
 
+bool CheckFramesSize(CxImage& image, const char* format, uint64_t width, uint64_t height, uint64_t frames) {
+  if (!CheckPictureSize(image, format, width, height)) return false;
+  if (frames > kMaxPixels / (width * height)) {
+    return DecodeFailure(image, std::string(format) + ": " + std::to_string(frames) + " frames of " +
+                                    std::to_string(width) + " x " + std::to_string(height) + " are too large");
+  }
+  return true;
+}
+
 bool CreateDecodedPicture(CxImage& image, const char* format, uint64_t width, uint64_t height, uint32_t bpp,
                           uint32_t type, CxImage::Rows rows) {
   if (!CheckPictureSize(image, format, width, height)) return false;

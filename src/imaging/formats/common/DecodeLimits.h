@@ -73,6 +73,10 @@ bool Truncated(CxImage& image, const char* format);
 // Decoders check this before anything that depends on the size.
 bool CheckPictureSize(CxImage& image, const char* format, uint64_t width, uint64_t height);
 
+// CheckPictureSize for `frames` frames of width x height together, before any is
+// decoded: a file that claims more frames than can be held is refused at once.
+bool CheckFramesSize(CxImage& image, const char* format, uint64_t width, uint64_t height, uint64_t frames);
+
 // Creates the decoded picture after checking its size (CheckPictureSize), with the
 // defaults a file may override: 96 dpi, no transparency. Readers that write every pixel
 // pass Rows::kFilledByCaller (CxImage::Create).

@@ -1,17 +1,24 @@
-// GIF files. Reading gives the first frame: the first image, plus the images that
-// follow it without delay and without overlapping what is already drawn, which is how
-// a true-colour GIF is cut into tiles. Writing gives GIF89a: one image for palette
-// pictures, 17 x 15 tiles with their own colour tables for 24-bit pictures.
+// GIF files. Reading gives every frame. The first is the first image, plus the images
+// that follow it without delay and without overlapping what is already drawn, which is
+// how a true-colour GIF is cut into tiles; each later image is one more frame, composed
+// on the canvas by the disposal, transparency and place of the images before it. Writing
+// gives GIF89a: a still picture as one image for palette pictures, 17 x 15 tiles with
+// their own colour tables for 24-bit pictures; an animation as one image per frame.
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
 
 #include "imaging/picture/ByteOrder.h"
 #include "imaging/formats/common/ByteReader.h"
 #include "imaging/formats/common/ByteWriter.h"
 #include "imaging/formats/Codecs.h"
 #include "imaging/formats/common/DecodeLimits.h"
+#include "imaging/formats/common/RgbRows.h"
 #include "imaging/formats/gif/GifLzw.h"
+#include "imaging/operations/Quantizer.h"
+#include "imaging/operations/ReduceColours.h"
 
 namespace codecs {
 namespace {
@@ -21,6 +28,12 @@ constexpr uint8_t kExtensionIntroducer = 0x21;
 constexpr uint8_t kImageSeparator = 0x2C;
 constexpr uint8_t kTrailer = 0x3B;
 constexpr uint8_t kGraphicControlLabel = 0xF9;
+constexpr uint8_t kApplicationLabel = 0xFF;
+constexpr char kLoopApplication[] = "NETSCAPE2.0";
+constexpr size_t kApplicationIdSize = 11;
+constexpr uint8_t kDisposeToBackground = 2;
+constexpr uint8_t kDisposeToPrevious = 3;
+constexpr uint32_t kMillisecondsPerDelayUnit = 10;
 constexpr uint8_t kMaxSubBlock = 255;
 constexpr uint32_t kMaxSide = 0xFFFF;
 constexpr uint32_t kTileWidth = 17;
@@ -29,6 +42,7 @@ constexpr uint32_t kTileTableSize = 256;
 constexpr uint8_t kTrueColourScreenFlags = 0x11;  // no global table
 constexpr uint8_t kLocalTableFlags = 0x87;        // local table of 256 entries
 constexpr uint8_t kNoTransparentIndex = 0xFF;
+constexpr RgbQuad kBlackEntry{};
 
 struct ColourTable {
   std::array<RgbQuad, 256> entries{};
@@ -79,9 +93,26 @@ bool ReadSubBlocks(ByteReader& in, std::vector<uint8_t>* data) {
   }
 }
 
+// The loop count of a NETSCAPE2.0 application extension, whose label is read: its first
+// sub-block is 1 followed by the 16-bit count of repeats after the first play, 0 for
+// ever. `loopCount` is the number of plays.
+bool ReadApplication(ByteReader& in, uint32_t& loopCount) {
+  const uint8_t size = in.U8();
+  const auto id = in.Bytes(size);
+  if (in.Failed()) return false;
+  std::vector<uint8_t> data;
+  if (!ReadSubBlocks(in, &data)) return false;
+  if (size == kApplicationIdSize && std::memcmp(id.data(), kLoopApplication, kApplicationIdSize) == 0 &&
+      data.size() >= 3 && data[0] == 1) {
+    const uint32_t repeats = imaging::LoadLe16(&data[1]);
+    loopCount = repeats == 0 ? 0 : repeats + 1;
+  }
+  return true;
+}
+
 // Reads blocks up to the next image descriptor, keeping the graphic control extension
-// met on the way.
-BlockResult NextImage(ByteReader& in, ImageBlock& image) {
+// and any loop count met on the way.
+BlockResult NextImage(ByteReader& in, ImageBlock& image, uint32_t& loopCount) {
   image.control = GraphicControl{};
   for (;;) {
     if (in.AtEnd()) return BlockResult::kEnd;
@@ -90,6 +121,10 @@ BlockResult NextImage(ByteReader& in, ImageBlock& image) {
     if (introducer == 0) continue;  // stray padding between blocks
     if (introducer == kExtensionIntroducer) {
       const uint8_t label = in.U8();
+      if (label == kApplicationLabel) {
+        if (!ReadApplication(in, loopCount)) return BlockResult::kTruncated;
+        continue;
+      }
       if (label == kGraphicControlLabel) {
         const uint8_t size = in.U8();
         const auto body = in.Bytes(size);
@@ -206,6 +241,44 @@ void DrawColours(const ImageBlock& block, const ColourTable& table, CxImage& ima
   }
 }
 
+// Images from the reader's position on, and how many of them come after the first image
+// shown with a delay or disposed of: those can only be frames of their own, never tiles
+// of the first frame.
+struct ImageCount {
+  uint64_t images = 0;
+  uint64_t afterFirstFrame = 0;
+};
+
+ImageCount CountImages(ByteReader in) {
+  ImageCount count;
+  uint32_t loopCount = 0;
+  ImageBlock block;
+  bool firstFrameShown = false;
+  while (NextImage(in, block, loopCount) == BlockResult::kImage) {
+    in.U8();  // LZW code size
+    if (in.Failed() || !ReadSubBlocks(in, nullptr)) break;
+    ++count.images;
+    if (firstFrameShown) ++count.afterFirstFrame;
+    if (block.control.delay != 0 || block.control.disposal > 1) firstFrameShown = true;
+  }
+  return count;
+}
+
+// Where an image was drawn and how it is disposed of before the next frame.
+struct Placement {
+  uint32_t left = 0;
+  uint32_t top = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  GraphicControl control;
+};
+
+Placement PlacementOf(const ImageBlock& block) {
+  return Placement{block.left, block.top, block.width, block.height, block.control};
+}
+
+constexpr RgbQuad kClear{0, 0, 0, 0};
+
 class GifReader {
  public:
   GifReader(FileBytes file, CxImage& image) : file_(file), in_(file), image_(image) {}
@@ -221,8 +294,11 @@ class GifReader {
     if (flags & 0x80) ReadColourTable(in_, 2u << (flags & 7), global_);
     if (in_.Failed()) return Truncated(image_, "GIF");
 
+    // Frames that the file holds for certain are counted against the limits before any
+    // is decoded.
+    const ImageCount count = CountImages(in_);
     ImageBlock first;
-    switch (NextImage(in_, first)) {
+    switch (NextImage(in_, first, loopCount_)) {
       case BlockResult::kImage:
         break;
       case BlockResult::kEnd:
@@ -238,12 +314,14 @@ class GifReader {
     canvasWidth_ = std::max(screenWidth_, first.left + first.width);
     canvasHeight_ = std::max(screenHeight_, first.top + first.height);
     const uint64_t canvasPixels = static_cast<uint64_t>(canvasWidth_) * canvasHeight_;
-    if (!CheckPictureSize(image_, "GIF", canvasWidth_, canvasHeight_)) return false;
+    if (!CheckFramesSize(image_, "GIF", canvasWidth_, canvasHeight_, 1 + count.afterFirstFrame)) return false;
     if (!PlausibleCompressed(canvasPixels, file_.size())) return Truncated(image_, "GIF");
     std::string reason;
     if (!ReadImageData(in_, first, reason)) return DecodeFailure(image_, reason);
-    if (!DrawPalettePicture(first)) return false;
-    return ReadTiles(first);
+    if (!DrawPalettePicture(first) || !ReadTiles(first)) return false;
+    const uint64_t further = CountImages(in_).images + (pending_.has_value() ? 1 : 0);
+    if (!CheckFramesSize(image_, "GIF", canvasWidth_, canvasHeight_, 1 + further)) return false;
+    return ReadFurtherFrames();
   }
 
  private:
@@ -279,12 +357,18 @@ class GifReader {
 
   // Images shown at once with the first one, each on ground not yet drawn, are tiles of
   // one picture: the picture becomes 24-bit and takes each tile in its own colours.
+  // An image that does not fit is the next frame, kept for ReadFurtherFrames.
   bool ReadTiles(const ImageBlock& first) {
     GraphicControl previous = first.control;
+    lastShown_ = PlacementOf(first);
     std::vector<bool> covered;
     ImageBlock tile;
     while (previous.delay == 0 && previous.disposal <= 1) {
-      if (NextImage(in_, tile) != BlockResult::kImage || !FitsUncovered(first, tile, covered)) break;
+      if (NextImage(in_, tile, loopCount_) != BlockResult::kImage) break;
+      if (!FitsUncovered(first, tile, covered)) {
+        pending_ = std::move(tile);
+        break;
+      }
       std::string reason;
       if (!ReadImageData(in_, tile, reason)) return DecodeFailure(image_, reason);
       if (image_.GetBpp() != 24 && !MakeTrueColour()) return false;
@@ -295,7 +379,116 @@ class GifReader {
         image_.SetTransColor(TableOf(tile).entries[tile.control.transparentIndex]);
       }
       previous = tile.control;
+      lastShown_ = PlacementOf(tile);
     }
+    return true;
+  }
+
+  // The frames after the first, each the canvas as it shows once its image is drawn. A
+  // frame whose data is cut or damaged ends the animation with the frames before it.
+  bool ReadFurtherFrames() {
+    image_.SetFrameDelay(lastShown_.control.delay * kMillisecondsPerDelayUnit);
+    image_.SetLoopCount(loopCount_);
+    std::vector<RgbQuad> canvas;
+    std::vector<RgbQuad> saved;  // what disposal to the previous state brings back
+    for (;;) {
+      ImageBlock block;
+      if (pending_.has_value()) {
+        block = std::move(*pending_);
+        pending_.reset();
+      } else if (NextImage(in_, block, loopCount_) != BlockResult::kImage) {
+        break;
+      }
+      std::string reason;
+      if (!ReadImageData(in_, block, reason)) break;
+      if (canvas.empty()) {
+        canvas = FirstFrameCanvas();
+        saved.assign(canvas.size(), kClear);  // before the first frame, nothing
+      }
+      Dispose(lastShown_, canvas, saved);
+      if (block.control.disposal == kDisposeToPrevious) saved = canvas;
+      DrawOnCanvas(block, canvas);
+      if (!AddCanvasFrame(canvas, block.control.delay * kMillisecondsPerDelayUnit)) return false;
+      lastShown_ = PlacementOf(block);
+    }
+    image_.SetLoopCount(loopCount_);
+    return true;
+  }
+
+  // The first frame as colours from the top row, transparent where it shows nothing.
+  std::vector<RgbQuad> FirstFrameCanvas() const {
+    std::vector<RgbQuad> canvas(static_cast<size_t>(canvasWidth_) * canvasHeight_);
+    const int32_t transIndex = image_.GetTransIndex();
+    const RgbQuad transColour = image_.GetTransColor();
+    for (uint32_t row = 0; row < canvasHeight_; ++row) {
+      const uint32_t y = canvasHeight_ - 1 - row;
+      for (uint32_t x = 0; x < canvasWidth_; ++x) {
+        RgbQuad colour = image_.GetPixelColor(x, y);
+        bool transparent = false;
+        if (transIndex >= 0) {
+          transparent = image_.GetBpp() == 24 ? colour.blue == transColour.blue && colour.green == transColour.green &&
+                                                    colour.red == transColour.red
+                                              : image_.GetPixelIndex(x, y) == transIndex;
+        }
+        colour.reserved = transparent ? 0 : 255;
+        canvas[static_cast<size_t>(row) * canvasWidth_ + x] = transparent ? kClear : colour;
+      }
+    }
+    return canvas;
+  }
+
+  void Dispose(const Placement& shown, std::vector<RgbQuad>& canvas, const std::vector<RgbQuad>& saved) const {
+    if (shown.control.disposal == kDisposeToPrevious) {
+      canvas = saved;
+      return;
+    }
+    if (shown.control.disposal != kDisposeToBackground) return;
+    for (uint32_t row = shown.top; row < std::min(canvasHeight_, shown.top + shown.height); ++row) {
+      for (uint32_t x = shown.left; x < std::min(canvasWidth_, shown.left + shown.width); ++x) {
+        canvas[static_cast<size_t>(row) * canvasWidth_ + x] = kClear;
+      }
+    }
+  }
+
+  // The image's pixels over the canvas, except its transparent ones; what lies outside
+  // the canvas is not shown.
+  void DrawOnCanvas(const ImageBlock& block, std::vector<RgbQuad>& canvas) const {
+    const ColourTable& table = TableOf(block);
+    for (uint32_t row = 0; row < block.height && block.top + row < canvasHeight_; ++row) {
+      const uint8_t* source = block.indices.data() + static_cast<size_t>(row) * block.width;
+      RgbQuad* target = canvas.data() + static_cast<size_t>(block.top + row) * canvasWidth_;
+      for (uint32_t x = 0; x < block.width && block.left + x < canvasWidth_; ++x) {
+        if (block.control.transparent && source[x] == block.control.transparentIndex) continue;
+        RgbQuad colour = table.entries[source[x]];
+        colour.reserved = 255;
+        target[block.left + x] = colour;
+      }
+    }
+  }
+
+  // A 24-bit frame of the canvas, with an alpha plane when some of it is transparent.
+  bool AddCanvasFrame(const std::vector<RgbQuad>& canvas, uint32_t delay) {
+    CxImage frame;
+    if (!CreateDecodedPicture(frame, "GIF", canvasWidth_, canvasHeight_, 24, kImageGif)) {
+      return DecodeFailure(image_, frame.GetLastError());
+    }
+    const bool transparent =
+        std::any_of(canvas.begin(), canvas.end(), [](const RgbQuad& colour) { return colour.reserved == 0; });
+    if (transparent && !frame.AlphaCreate()) return DecodeFailure(image_, "GIF: not enough memory");
+    for (uint32_t row = 0; row < canvasHeight_; ++row) {
+      const uint32_t y = canvasHeight_ - 1 - row;
+      uint8_t* target = frame.GetBits(y);
+      uint8_t* alpha = transparent ? frame.AlphaGetPointer(0, y) : nullptr;
+      const RgbQuad* source = canvas.data() + static_cast<size_t>(row) * canvasWidth_;
+      for (uint32_t x = 0; x < canvasWidth_; ++x) {
+        target[3 * x] = source[x].blue;
+        target[3 * x + 1] = source[x].green;
+        target[3 * x + 2] = source[x].red;
+        if (alpha != nullptr) alpha[x] = source[x].reserved;
+      }
+    }
+    frame.SetFrameDelay(delay);
+    image_.AddFrame(std::move(frame));
     return true;
   }
 
@@ -351,6 +544,10 @@ class GifReader {
   uint32_t canvasHeight_ = 0;
   uint8_t background_ = 0;
   ColourTable global_;
+  // Plays once unless a loop extension says otherwise.
+  uint32_t loopCount_ = 1;
+  Placement lastShown_;
+  std::optional<ImageBlock> pending_;
 };
 
 // --- Writing -------------------------------------------------------------------------
@@ -372,14 +569,14 @@ void WriteColourTable(ByteWriter& writer, const RgbQuad* entries, uint32_t count
   }
 }
 
-void WriteGraphicControl(ByteWriter& writer, bool transparent, uint8_t transparentIndex) {
-  constexpr uint8_t kDisposal = 0;
-  constexpr uint16_t kDelay = 0;
+// Stills are shown at once and never disposed of.
+void WriteGraphicControl(ByteWriter& writer, bool transparent, uint8_t transparentIndex, uint8_t disposal = 0,
+                         uint16_t delay = 0) {
   writer.U8(kExtensionIntroducer);
   writer.U8(kGraphicControlLabel);
   writer.U8(4);
-  writer.U8(((kDisposal << 2) & 0x1C) | (transparent ? 1 : 0));
-  writer.U16Le(kDelay);
+  writer.U8(((disposal << 2) & 0x1C) | (transparent ? 1 : 0));
+  writer.U16Le(delay);
   writer.U8(transparent ? transparentIndex : kNoTransparentIndex);
   writer.U8(0);
 }
@@ -478,6 +675,187 @@ void WriteTile(const CxImage& image, uint32_t left, uint32_t top, ByteWriter& wr
   WriteImageData(writer, indices, 8);
 }
 
+// --- Writing animations ----------------------------------------------------------------
+
+// One frame as written: its indices, rows from the top, and its own colour table, or none
+// when it takes the global one.
+struct WrittenFrame {
+  std::vector<uint8_t> indices;
+  std::vector<RgbQuad> table;
+  int32_t transparentIndex = -1;
+};
+
+// Alpha below half is transparent: GIF has nothing between.
+constexpr uint8_t kOpaqueFrom = 128;
+constexpr uint32_t kTransparentEntry = 255;
+
+bool SameColours(const CxImage& a, const CxImage& b) {
+  if (a.GetNumColors() != b.GetNumColors()) return false;
+  for (uint32_t i = 0; i < a.GetNumColors(); ++i) {
+    const RgbQuad x = a.GetPaletteColor(static_cast<uint8_t>(i));
+    const RgbQuad y = b.GetPaletteColor(static_cast<uint8_t>(i));
+    if (x.blue != y.blue || x.green != y.green || x.red != y.red) return false;
+  }
+  return true;
+}
+
+bool IsPlainPalettePicture(const CxImage& image) { return image.GetBpp() <= 8 && !image.AlphaIsValid(); }
+
+std::vector<uint8_t> IndicesFromTop(const CxImage& image) {
+  const uint32_t width = image.GetWidth();
+  const uint32_t height = image.GetHeight();
+  std::vector<uint8_t> indices(static_cast<size_t>(width) * height);
+  for (uint32_t row = 0; row < height; ++row) {
+    const uint32_t y = height - 1 - row;
+    for (uint32_t x = 0; x < width; ++x) indices[static_cast<size_t>(row) * width + x] = image.GetPixelIndex(x, y);
+  }
+  return indices;
+}
+
+// The palette every frame may take instead of its own: the first frame's, when it is a
+// palette picture. Frames whose colours all stand in it use it as the global table.
+class SharedTable {
+ public:
+  explicit SharedTable(const CxImage& first) : first_(first) {
+    if (!IsPlainPalettePicture(first)) return;
+    usable_ = true;
+    for (uint32_t i = first.GetNumColors(); i-- > 0;) {
+      if (static_cast<int32_t>(i) != first.GetTransIndex()) lowest_[ColourKey(first.GetPaletteColor(static_cast<uint8_t>(i)))] = static_cast<uint8_t>(i);
+    }
+  }
+
+  bool Usable() const { return usable_; }
+  const CxImage& Palette() const { return first_; }
+
+  // The frame in the shared table; false when one of its colours is not there.
+  bool Map(const CxImage& frame, WrittenFrame& written) const {
+    if (!usable_) return false;
+    if (IsPlainPalettePicture(frame) && SameColours(frame, first_)) {
+      written.indices = IndicesFromTop(frame);
+      written.transparentIndex = frame.GetTransIndex();
+      return true;
+    }
+    const std::vector<uint8_t> bgra = RowsFromTop(frame, PixelLayout::kBgra);
+    written.indices.resize(bgra.size() / 4);
+    for (size_t i = 0; i < written.indices.size(); ++i) {
+      const uint8_t* pixel = &bgra[4 * i];
+      if (pixel[3] < kOpaqueFrom) {
+        if (first_.GetTransIndex() < 0) return false;
+        written.indices[i] = static_cast<uint8_t>(first_.GetTransIndex());
+        written.transparentIndex = first_.GetTransIndex();
+        continue;
+      }
+      const auto found = lowest_.find(ColourKey(RgbQuad{pixel[0], pixel[1], pixel[2], 0}));
+      if (found == lowest_.end()) return false;
+      written.indices[i] = found->second;
+    }
+    return true;
+  }
+
+ private:
+  const CxImage& first_;
+  bool usable_ = false;
+  std::unordered_map<uint32_t, uint8_t> lowest_;
+};
+
+// A frame with a palette of its own: a palette picture keeps its palette; any other is
+// reduced through the quantizer, to 255 colours and a transparent entry when it shows
+// transparency.
+WrittenFrame OwnTableFrame(const CxImage& frame) {
+  WrittenFrame written;
+  if (IsPlainPalettePicture(frame)) {
+    written.indices = IndicesFromTop(frame);
+    written.table.assign(frame.GetPalette(), frame.GetPalette() + frame.GetNumColors());
+    written.transparentIndex = frame.GetTransIndex();
+    return written;
+  }
+  const std::vector<uint8_t> bgra = RowsFromTop(frame, PixelLayout::kBgra);
+  bool transparent = false;
+  for (size_t i = 3; i < bgra.size(); i += 4) transparent = transparent || bgra[i] < kOpaqueFrom;
+  CxImage reduced = frame;
+  reduced.TakeFurtherFrames();
+  if (reduced.GetBpp() != 24) reduced.IncreaseBpp(24);
+  imaging::ReduceThroughQuantizer(reduced, 8, transparent ? kTransparentEntry : CQuantizer::kPaletteSize);
+  written.indices = IndicesFromTop(reduced);
+  written.table.assign(reduced.GetPalette(), reduced.GetPalette() + reduced.GetNumColors());
+  if (transparent) {
+    written.transparentIndex = kTransparentEntry;
+    written.table[kTransparentEntry] = RgbQuad{};
+    for (size_t i = 0; i < written.indices.size(); ++i) {
+      if (bgra[4 * i + 3] < kOpaqueFrom) written.indices[i] = kTransparentEntry;
+    }
+  }
+  return written;
+}
+
+// Bits of the smallest table of 2^bits entries (at least 2) that holds `count`.
+uint32_t TableBits(size_t count) {
+  uint32_t bits = 1;
+  while ((size_t{1} << bits) < count) ++bits;
+  return bits;
+}
+
+// The table written out to its full power-of-two size.
+void WritePaddedTable(ByteWriter& writer, const RgbQuad* entries, size_t count, uint32_t bits) {
+  WriteColourTable(writer, entries, static_cast<uint32_t>(count));
+  for (size_t i = count; i < (size_t{1} << bits); ++i) WriteColourTable(writer, &kBlackEntry, 1);
+}
+
+void WriteLoopCount(ByteWriter& writer, uint32_t loopCount) {
+  writer.U8(kExtensionIntroducer);
+  writer.U8(kApplicationLabel);
+  writer.U8(static_cast<uint8_t>(kApplicationIdSize));
+  writer.Text(kLoopApplication);
+  writer.U8(3);
+  writer.U8(1);
+  writer.U16Le(static_cast<uint16_t>(loopCount == 0 ? 0 : std::min<uint32_t>(loopCount - 1, 0xFFFF)));
+  writer.U8(0);
+}
+
+uint16_t DelayUnits(uint32_t milliseconds) {
+  return static_cast<uint16_t>(std::min<uint32_t>((milliseconds + kMillisecondsPerDelayUnit / 2) / kMillisecondsPerDelayUnit, 0xFFFF));
+}
+
+// Every frame as one image at the top-left corner of a screen that holds the largest;
+// the loop count in a NETSCAPE2.0 extension unless the animation plays once. Frames that
+// show transparency need the one before cleared away, so then every frame is disposed of
+// to the background.
+void WriteAnimation(const CxImage& image, ByteWriter& writer) {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  bool transparency = false;
+  for (uint32_t i = 0; i < image.GetFrameCount(); ++i) {
+    width = std::max(width, image.GetFrame(i).GetWidth());
+    height = std::max(height, image.GetFrame(i).GetHeight());
+    transparency = transparency || HasTransparency(image.GetFrame(i));
+  }
+  const SharedTable shared(image);
+  writer.Text("GIF89a");
+  writer.U16Le(static_cast<uint16_t>(width));
+  writer.U16Le(static_cast<uint16_t>(height));
+  const uint32_t globalBits = shared.Usable() ? TableBits(image.GetNumColors()) : 1;
+  writer.U8(static_cast<uint8_t>(shared.Usable() ? 0x80 | ((globalBits - 1) << 4) | (globalBits - 1) : 0x70));
+  writer.U8(0);  // background index
+  writer.U8(0);  // aspect ratio
+  if (shared.Usable()) WritePaddedTable(writer, image.GetPalette(), image.GetNumColors(), globalBits);
+  if (image.GetLoopCount() != 1) WriteLoopCount(writer, image.GetLoopCount());
+  const uint8_t disposal = transparency ? kDisposeToBackground : 1;
+  for (uint32_t i = 0; i < image.GetFrameCount(); ++i) {
+    const CxImage& frame = image.GetFrame(i);
+    WrittenFrame written;
+    if (!shared.Map(frame, written)) written = OwnTableFrame(frame);
+    const bool transparent = written.transparentIndex >= 0;
+    WriteGraphicControl(writer, transparent, static_cast<uint8_t>(transparent ? written.transparentIndex : 0), disposal,
+                        DelayUnits(frame.GetFrameDelay()));
+    const bool local = !written.table.empty();
+    const uint32_t bits = local ? TableBits(written.table.size()) : globalBits;
+    WriteImageDescriptor(writer, 0, 0, frame.GetWidth(), frame.GetHeight(),
+                         static_cast<uint8_t>(local ? 0x80 | (bits - 1) : 0));
+    if (local) WritePaddedTable(writer, written.table.data(), written.table.size(), bits);
+    WriteImageData(writer, written.indices, std::max<int>(static_cast<int>(bits), 2));
+  }
+}
+
 }  // namespace
 
 bool IsGifFile(const FileHead& head) {
@@ -490,12 +868,16 @@ bool DecodeGif(FileBytes file, CxImage& image) { return GifReader(file, image).R
 
 bool EncodeGif(const CxImage& image, const EncodeExtras&, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
-  if (image.GetWidth() > kMaxSide || image.GetHeight() > kMaxSide) {
-    error = "GIF: picture too large for a GIF file";
-    return false;
+  for (uint32_t i = 0; i < image.GetFrameCount(); ++i) {
+    if (image.GetFrame(i).GetWidth() > kMaxSide || image.GetFrame(i).GetHeight() > kMaxSide) {
+      error = "GIF: picture too large for a GIF file";
+      return false;
+    }
   }
   ByteWriter writer(out);
-  if (image.GetBpp() == 24) {
+  if (image.GetFrameCount() > 1) {
+    WriteAnimation(image, writer);
+  } else if (image.GetBpp() == 24) {
     WriteScreen(writer, image, kTrueColourScreenFlags);
     for (uint32_t top = 0; top < image.GetHeight(); top += kTileHeight) {
       for (uint32_t left = 0; left < image.GetWidth(); left += kTileWidth) WriteTile(image, left, top, writer);
