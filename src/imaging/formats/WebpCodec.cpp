@@ -1,11 +1,13 @@
-// WebP through libwebp: still and animated files in (an animation gives its first frame),
-// with the colour profile and EXIF orientation of the container; lossless files out for
-// palette pictures, lossy ones at the save quality for 24-bit pictures.
+// WebP through libwebp: still and animated files in (an animation gives every frame as
+// it shows on the canvas), with the colour profile and EXIF orientation of the container;
+// lossless files out for palette pictures, lossy ones at the save quality for 24-bit
+// pictures, and animations of every frame the picture holds.
 #include <webp/decode.h>
 #include <webp/demux.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -23,6 +25,10 @@ constexpr size_t kRiffHeaderSize = 12;
 constexpr uint32_t kPixelBytes = 4;  // red, green, blue, alpha read; blue, green, red, alpha written
 // The VP8 and VP8L bitstreams hold 14-bit sides.
 constexpr uint32_t kMaxSide = 16383;
+// The container's frame durations are 24-bit, its loop count 16-bit.
+constexpr uint32_t kMaxFrameDuration = (1u << 24) - 1;
+constexpr uint32_t kMaxLoopCount = 0xFFFF;
+constexpr uint32_t kTransparentBackground = 0x00000000;
 
 struct DemuxDeleter {
   void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
@@ -77,22 +83,37 @@ bool DecodeStill(FileBytes file, uint32_t width, uint32_t height, std::vector<ui
   return true;
 }
 
-// The first frame of an animation as shown: the frame placed on the whole canvas.
-bool DecodeFirstFrame(FileBytes file, uint32_t width, uint32_t height, std::vector<uint8_t>& rgba,
-                      CxImage& image) {
+// Every frame of an animation as shown: the frame placed on the whole canvas. The first
+// frame is `image`, the others follow it, each showing for the time up to the next.
+bool DecodeAnimation(FileBytes file, uint32_t width, uint32_t height, bool hasAlpha, CxImage& image) {
   WebPAnimDecoderOptions options;
   if (WebPAnimDecoderOptionsInit(&options) == 0) return DecodeFailure(image, "WebP: decoder version mismatch");
   options.color_mode = MODE_RGBA;
   options.use_threads = 0;
   const WebPData data{file.data(), file.size()};
   const std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &options));
-  if (decoder == nullptr) return DecodeFailure(image, "WebP: animation is damaged");
-  uint8_t* canvas = nullptr;
-  int timestamp = 0;
-  if (WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) == 0 || canvas == nullptr) {
-    return DecodeFailure(image, "WebP: the first frame of the animation is damaged");
+  WebPAnimInfo info;
+  if (decoder == nullptr || WebPAnimDecoderGetInfo(decoder.get(), &info) == 0) {
+    return DecodeFailure(image, "WebP: animation is damaged");
   }
-  rgba.assign(canvas, canvas + size_t{width} * height * kPixelBytes);
+  const size_t stride = size_t{width} * kPixelBytes;
+  int shown = 0;
+  for (uint32_t index = 0; index < info.frame_count; ++index) {
+    uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    if (WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) == 0 || canvas == nullptr) {
+      return DecodeFailure(image, "WebP: frame " + std::to_string(index + 1) + " of the animation is damaged");
+    }
+    CxImage frame;
+    CxImage& target = index == 0 ? image : frame;
+    if (!PictureFromRgbRows(target, kFormat, kImageWebp, canvas, stride, width, height, kPixelBytes, hasAlpha)) {
+      return DecodeFailure(image, target.GetLastError());
+    }
+    target.SetFrameDelay(static_cast<uint32_t>(std::max(timestamp - shown, 0)));
+    shown = timestamp;
+    if (index > 0) image.AddFrame(std::move(frame));
+  }
+  image.SetLoopCount(info.loop_count);
   return true;
 }
 
@@ -121,18 +142,122 @@ bool SetChunk(WebPMux* mux, const char* fourcc, std::span<const uint8_t> bytes) 
 
 // The encoded bitstream, wrapped with the colour profile and the metadata when there are
 // any to carry.
-bool AssembleFile(const WebPMemoryWriter& encoded, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
+bool AssembleFile(std::span<const uint8_t> encoded, const EncodeExtras& extras, OutputBytes& out,
+                  std::string& error) {
   const std::span<const uint8_t> profile = extras.iccProfile;
   const PictureMetadata& metadata = extras.metadata;
   if (profile.empty() && metadata.exif.empty() && metadata.xmp.empty()) {
-    out.insert(out.end(), encoded.mem, encoded.mem + encoded.size);
+    out.insert(out.end(), encoded.begin(), encoded.end());
     return true;
   }
-  const WebPData bitstream{encoded.mem, encoded.size};
+  const WebPData bitstream{encoded.data(), encoded.size()};
   const std::unique_ptr<WebPMux, MuxDeleter> mux(WebPMuxCreate(&bitstream, 0));
   WebPData assembled{};
   if (mux == nullptr || !SetChunk(mux.get(), "ICCP", profile) || !SetChunk(mux.get(), "EXIF", metadata.exif) ||
       !SetChunk(mux.get(), "XMP ", metadata.xmp) || WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
+    error = "Error saving WebP file";
+    return false;
+  }
+  out.insert(out.end(), assembled.bytes, assembled.bytes + assembled.size);
+  WebPDataClear(&assembled);
+  return true;
+}
+
+// Drawings and pictures reduced to a palette keep their exact colours; photographs
+// are compressed like JPEG, at the same quality.
+bool StartEncoding(const CxImage& image, const EncodeExtras& extras, WebPConfig& config, WebPPicture& picture,
+                   std::string& error) {
+  if (WebPConfigInit(&config) == 0 || WebPPictureInit(&picture) == 0) {
+    error = "WebP: encoder version mismatch";
+    return false;
+  }
+  const bool lossless = image.GetBpp() <= 8;
+  if (lossless) {
+    config.lossless = 1;
+    config.exact = 1;
+  } else {
+    config.quality = static_cast<float>(extras.quality);
+  }
+  picture.use_argb = lossless ? 1 : 0;
+  return true;
+}
+
+bool FitsWebp(const CxImage& image, std::string& error) {
+  if (image.GetWidth() <= kMaxSide && image.GetHeight() <= kMaxSide) return true;
+  error = "WebP can save only pictures up to 16383 x 16383";
+  return false;
+}
+
+// The frame's pixels at the top-left corner of a canvas of width x height, transparent
+// where the frame does not reach.
+std::vector<uint8_t> CanvasRows(const CxImage& frame, uint32_t width, uint32_t height) {
+  std::vector<uint8_t> bgra = RowsFromTop(frame, PixelLayout::kBgra);
+  if (frame.GetWidth() == width && frame.GetHeight() == height) return bgra;
+  std::vector<uint8_t> canvas(size_t{width} * height * kPixelBytes, 0);
+  const size_t rowBytes = size_t{frame.GetWidth()} * kPixelBytes;
+  for (uint32_t row = 0; row < frame.GetHeight(); ++row) {
+    std::memcpy(canvas.data() + row * size_t{width} * kPixelBytes, bgra.data() + row * rowBytes, rowBytes);
+  }
+  return canvas;
+}
+
+// One frame encoded as a still WebP bitstream of the canvas size.
+bool EncodeFrame(const CxImage& image, const CxImage& frame, uint32_t width, uint32_t height,
+                 const EncodeExtras& extras, WebPMemoryWriter& writer, std::string& error) {
+  WebPConfig config;
+  WebPPicture picture;
+  if (!StartEncoding(image, extras, config, picture, error)) return false;
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
+  const std::vector<uint8_t> bgra = CanvasRows(frame, width, height);
+  const int imported = WebPPictureImportBGRA(&picture, bgra.data(), picture.width * static_cast<int>(kPixelBytes));
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  const bool ok = imported != 0 && WebPEncode(&config, &picture) != 0;
+  if (!ok) error = imported == 0 ? "WebP: out of memory" : EncodingErrorText(picture.error_code);
+  WebPPictureFree(&picture);
+  return ok;
+}
+
+// Every frame whole on a canvas that holds the largest, each for its delay, with the
+// loop count; lossless or lossy as the first frame's depth says. Frames are not merged
+// or cut to what changed, so the file holds as many frames as the picture.
+bool EncodeAnimation(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  for (uint32_t i = 0; i < image.GetFrameCount(); ++i) {
+    if (!FitsWebp(image.GetFrame(i), error)) return false;
+    width = std::max(width, image.GetFrame(i).GetWidth());
+    height = std::max(height, image.GetFrame(i).GetHeight());
+  }
+  const std::unique_ptr<WebPMux, MuxDeleter> mux(WebPMuxNew());
+  if (mux == nullptr) {
+    error = "WebP: out of memory";
+    return false;
+  }
+  for (uint32_t i = 0; i < image.GetFrameCount(); ++i) {
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    bool ok = EncodeFrame(image, image.GetFrame(i), width, height, extras, writer, error);
+    if (ok) {
+      WebPMuxFrameInfo frame{};
+      frame.bitstream = WebPData{writer.mem, writer.size};
+      frame.duration = static_cast<int>(std::min<uint32_t>(image.GetFrame(i).GetFrameDelay(), kMaxFrameDuration));
+      frame.id = WEBP_CHUNK_ANMF;
+      frame.dispose_method = WEBP_MUX_DISPOSE_NONE;
+      frame.blend_method = WEBP_MUX_NO_BLEND;
+      ok = WebPMuxPushFrame(mux.get(), &frame, 1) == WEBP_MUX_OK;
+      if (!ok) error = "Error saving WebP file";
+    }
+    WebPMemoryWriterClear(&writer);
+    if (!ok) return false;
+  }
+  const WebPMuxAnimParams params{kTransparentBackground,
+                                 static_cast<int>(std::min<uint32_t>(image.GetLoopCount(), kMaxLoopCount))};
+  WebPData assembled{};
+  if (WebPMuxSetAnimationParams(mux.get(), &params) != WEBP_MUX_OK ||
+      !SetChunk(mux.get(), "ICCP", extras.iccProfile) || !SetChunk(mux.get(), "EXIF", extras.metadata.exif) ||
+      !SetChunk(mux.get(), "XMP ", extras.metadata.xmp) || WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) {
     error = "Error saving WebP file";
     return false;
   }
@@ -168,12 +293,19 @@ bool DecodeWebp(FileBytes file, CxImage& image) {
   if (demux == nullptr || state == WEBP_DEMUX_PARSE_ERROR) return DecodeFailure(image, "WebP: file is damaged");
   if (state != WEBP_DEMUX_DONE) return Truncated(image, kFormat);
 
-  std::vector<uint8_t> rgba;
-  const bool decoded = features.has_animation != 0 ? DecodeFirstFrame(file, width, height, rgba, image)
-                                                   : DecodeStill(file, width, height, rgba, image);
-  if (!decoded || !PictureFromRgbRows(image, kFormat, kImageWebp, rgba.data(), size_t{width} * kPixelBytes, width,
-                                      height, kPixelBytes, features.has_alpha != 0)) {
-    return false;
+  if (features.has_animation != 0) {
+    // Every frame the container holds is counted against the limits before any is decoded.
+    if (!CheckFramesSize(image, kFormat, width, height, WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT)) ||
+        !DecodeAnimation(file, width, height, features.has_alpha != 0, image)) {
+      return false;
+    }
+  } else {
+    std::vector<uint8_t> rgba;
+    if (!DecodeStill(file, width, height, rgba, image) ||
+        !PictureFromRgbRows(image, kFormat, kImageWebp, rgba.data(), size_t{width} * kPixelBytes, width, height,
+                            kPixelBytes, features.has_alpha != 0)) {
+      return false;
+    }
   }
   image.SetIccProfile(ChunkBytes(demux.get(), "ICCP"));
   PictureMetadata metadata;
@@ -185,26 +317,11 @@ bool DecodeWebp(FileBytes file, CxImage& image) {
 
 bool EncodeWebp(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
-  if (image.GetWidth() > kMaxSide || image.GetHeight() > kMaxSide) {
-    error = "WebP can save only pictures up to 16383 x 16383";
-    return false;
-  }
+  if (image.GetFrameCount() > 1) return EncodeAnimation(image, extras, out, error);
+  if (!FitsWebp(image, error)) return false;
   WebPConfig config;
   WebPPicture picture;
-  if (WebPConfigInit(&config) == 0 || WebPPictureInit(&picture) == 0) {
-    error = "WebP: encoder version mismatch";
-    return false;
-  }
-  // Drawings and pictures reduced to a palette keep their exact colours; photographs
-  // are compressed like JPEG, at the same quality.
-  const bool lossless = image.GetBpp() <= 8;
-  if (lossless) {
-    config.lossless = 1;
-    config.exact = 1;
-  } else {
-    config.quality = static_cast<float>(extras.quality);
-  }
-  picture.use_argb = lossless ? 1 : 0;
+  if (!StartEncoding(image, extras, config, picture, error)) return false;
   picture.width = static_cast<int>(image.GetWidth());
   picture.height = static_cast<int>(image.GetHeight());
 
@@ -220,7 +337,7 @@ bool EncodeWebp(const CxImage& image, const EncodeExtras& extras, OutputBytes& o
   bool ok = imported != 0 && WebPEncode(&config, &picture) != 0;
   if (!ok) error = imported == 0 ? "WebP: out of memory" : EncodingErrorText(picture.error_code);
   WebPPictureFree(&picture);
-  ok = ok && AssembleFile(writer, extras, out, error);
+  ok = ok && AssembleFile({writer.mem, writer.size}, extras, out, error);
   WebPMemoryWriterClear(&writer);
   return ok;
 }
