@@ -1,8 +1,6 @@
 #include "engine/ConvertOneFile.h"
 
 #include <algorithm>
-
-#include <array>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -18,7 +16,7 @@
 #include "imaging/formats/LoadJpegHeader.h"
 #include "imaging/formats/PictureFile.h"
 #include "imaging/formats/jxl/JpegToJxl.h"
-#include "imaging/operations/Quantizer.h"
+#include "imaging/operations/ReduceColours.h"
 #include "imaging/colour/ToSrgb.h"
 #include "imaging/formats/WrittenColours.h"
 #include "naming/FileNameParts.h"
@@ -64,16 +62,6 @@ void ApplyEffects(const ConversionOptions& options, CxImage& picture) {
   if (options.flip) picture.Flip();
 }
 
-void ReduceThroughQuantizer(CxImage& picture, uint32_t depth) {
-  const uint32_t colours = 1u << depth;
-  CQuantizer quantizer(colours, depth);
-  quantizer.AddPicture(picture.GetDIB());
-  std::array<RgbQuad, CQuantizer::kPaletteSize> palette{};
-  quantizer.FillPalette(palette);
-  picture.DecreaseBpp(depth, false, palette.data(), colours);
-  if (!picture.AlphaPaletteIsValid()) picture.AlphaPaletteEnable(false);
-}
-
 void SetColourDepth(CxImage& picture, int32_t depth, const ImageFormat& output) {
   if (depth == 0) return;
   const int32_t current = picture.GetBpp();
@@ -83,9 +71,13 @@ void SetColourDepth(CxImage& picture, int32_t depth, const ImageFormat& output) 
     if (output.depthRule == DepthRule::Grey16) {
       picture.DecreaseBpp(depth, false, nullptr, 0);
     } else {
-      ReduceThroughQuantizer(picture, depth);
+      imaging::ReduceThroughQuantizer(picture, depth, 1u << depth);
     }
   }
+}
+
+void SetFramesDepth(CxImage& picture, int32_t depth, const ImageFormat& output) {
+  for (uint32_t frame = 0; frame < picture.GetFrameCount(); ++frame) SetColourDepth(picture.GetFrame(frame), depth, output);
 }
 
 // The destination with "/" separators, as the run created it, so that a "\" in the
@@ -105,6 +97,32 @@ const FormatEntry& ChosenFormat(const ConversionOptions& options) {
 // The depth chosen in the list, before the output type's rule (0 = keep).
 int32_t RequestedDepth(const ConversionOptions& options) {
   return EntryOrFirst(GetEngineTables().colourDepths, options.bpp)->bitsPerPixel;
+}
+
+// Every step up to the colour depth for one picture, or one frame of an animation or
+// page of a document, each of which goes through the same steps on its own size: the
+// steps in their order are upright (Load), turn and crop, resize, effects, the fill's
+// cut, canvas, resolution; then the colour depth, and the size limit as the file is
+// encoded. `depth` becomes the depth to set; false with a reason when a step fails.
+bool ShapePicture(const ConversionOptions& options, const ImageFormat& output, CxImage& picture, int32_t& depth,
+                  std::string& reason) {
+  // Colours that the file will show as sRGB, or that are to be made grey, are made sRGB
+  // before anything else works on them; Save makes sRGB whatever else needs it.
+  if (imaging::SrgbBeforeEditing(picture, output, options.grayScale)) imaging::ConvertToSrgb(picture);
+  if (!TurnAndCrop(options, picture, reason)) return false;
+  // From the file's size: a picture decoded at a reduced scale is resized as the whole one.
+  const TargetSize target = ComputeTargetSize(options, output, static_cast<int32_t>(picture.GetFileWidth()),
+                                              static_cast<int32_t>(picture.GetFileHeight()));
+  // Shrinking comes first so that the effects work on the smaller picture; growing
+  // comes last for the same reason.
+  const bool resizeEarly = int64_t{picture.GetWidth()} >= target.width && int64_t{picture.GetHeight()} >= target.height;
+  if (resizeEarly) picture.Resample(target.width, target.height, 0);
+  depth = OutputDepth(output, RequestedDepth(options), picture);
+  ApplyEffects(options, picture);
+  if (!resizeEarly) picture.Resample(target.width, target.height, 0);
+  if (!CutToBox(options, output, picture, reason) || !PadToCanvas(options, output, picture, reason)) return false;
+  SetResolution(options, picture);
+  return true;
 }
 
 // A JPEG that libjxl can take goes as its DCT data when the options let it: the JPEG XL
@@ -274,47 +292,32 @@ bool WriteOutput(const ConversionOptions& options, LoadedSource& source, Convers
     if (!DecodeKeptJpeg(source)) return PictureFailed(picture, outcome);
   }
   const FormatEntry& format = ChosenFormat(options);
-  const int32_t requestedBpp = RequestedDepth(options);
   const uint32_t outputType = format.OutputType(picture.GetType());
   const ImageFormat& output = ImageFormatOf(outputType);
-  // Colours that the file will show as sRGB, or that are to be made grey, are made sRGB
-  // before anything else works on them; Save makes sRGB whatever else needs it.
-  if (imaging::SrgbBeforeEditing(picture, output, options.grayScale)) imaging::ConvertToSrgb(picture);
-  // The steps in their order: upright (Load), turn and crop, resize, effects, the fill's
-  // cut, canvas, resolution, colour depth, and the size limit as the file is encoded.
-  std::string reason;
-  if (!TurnAndCrop(options, picture, reason)) return ShapingFailed(reason, outcome);
-  // From the file's size: a picture decoded at a reduced scale is resized as the whole one.
-  const TargetSize target = ComputeTargetSize(options, output, static_cast<int32_t>(picture.GetFileWidth()),
-                                              static_cast<int32_t>(picture.GetFileHeight()));
   // A JPEG decoded on its way to JPEG XL: its pixels change, or libjxl could not take it.
   if (picture.GetType() == kImageJpg && outputType == kImageJxl) outcome.jpegToJxl = JpegToJxl::PixelsEncoded;
-  // Shrinking comes first so that the effects work on the smaller picture; growing
-  // comes last for the same reason.
-  const bool resizeEarly = int64_t{picture.GetWidth()} >= target.width && int64_t{picture.GetHeight()} >= target.height;
-  if (resizeEarly) picture.Resample(target.width, target.height, 0);
-  const int32_t depth = OutputDepth(output, requestedBpp, picture);
-  ApplyEffects(options, picture);
-  if (!resizeEarly) picture.Resample(target.width, target.height, 0);
-  if (!CutToBox(options, output, picture, reason) || !PadToCanvas(options, output, picture, reason)) {
-    return ShapingFailed(reason, outcome);
+  // A format of one picture gets the first frame or page.
+  if (!output.holdsFrames) picture.TakeFurtherFrames();
+  int32_t depth = 0;
+  std::string reason;
+  for (uint32_t frame = 0; frame < picture.GetFrameCount(); ++frame) {
+    if (!ShapePicture(options, output, picture.GetFrame(frame), depth, reason)) return ShapingFailed(reason, outcome);
   }
-  SetResolution(options, picture);
   // Every lossy writer takes its quality from here.
   const SaveOptions saveOptions{.metadata = static_cast<MetadataPolicy>(options.metadata),
                                 .quality = static_cast<uint8_t>(options.quality)};
   if (options.maxFileSize > 0) {
     // Smaller trials start from the picture before its depth is set.
     const CxImage beforeDepth = depth != 0 ? picture : CxImage();
-    SetColourDepth(picture, depth, output);
-    const auto finish = [&](CxImage& smaller) { SetColourDepth(smaller, depth, output); };
+    SetFramesDepth(picture, depth, output);
+    const auto finish = [&](CxImage& smaller) { SetFramesDepth(smaller, depth, output); };
     if (!WriteWithinSize(options, outputType, output, saveOptions, picture, depth != 0 ? beforeDepth : picture, finish,
                          outcome)) {
       return false;
     }
     return Converted(options, outcome);
   }
-  SetColourDepth(picture, depth, output);
+  SetFramesDepth(picture, depth, output);
   if (!picture.Save(outcome.outputPath, outputType, saveOptions)) return PictureFailed(picture, outcome);
   return Converted(options, outcome);
 }

@@ -100,6 +100,7 @@ struct ImageFormat {
   DepthSet writableDepths;            // the depths the writer takes
   DepthRule depthRule = DepthRule::Requested;
   int32_t largestSide = 0;            // the largest width and height a file holds; 0: no limit
+  bool holdsFrames = false;           // a file holds every frame of an animation or page of a document
   bool lossy = false;                 // writes some depths with loss, at the save options' quality
   bool carriesProfile = false;        // the file can hold an ICC colour profile ...
   StoredPixels storedPixels = nullptr;  // ... which has to describe what the writer stores
