@@ -146,6 +146,7 @@ const std::vector<ImageFormat>& Table() {
        .readerPixelsPerByte = kTiffPixelsPerByte,
        .write = codecs::EncodeTiff,
        .writableDepths = {1, 4, 8, 24},
+       .holdsFrames = true,
        .lossy = true,  // JPEG compression for 24 bits
        .carriesProfile = true,
        .storedPixels = codecs::TiffStoredPixels,

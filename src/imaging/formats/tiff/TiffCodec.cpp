@@ -582,6 +582,64 @@ bool WriteTags(TIFF* tiff, const CxImage& image, const EncodeExtras& extras, con
   return ok;
 }
 
+// One page in a directory of its own; the metadata goes with the first page only.
+bool WritePage(TiffFile& tiff, const CxImage& page, const EncodeExtras& extras, const TiffMetadataLinks* links) {
+  const TiffLayout layout = PlanLayout(page);
+  bool ok = WriteTags(tiff.get(), page, extras, layout) &&
+            (links == nullptr || SetPageMetadata(tiff.get(), extras.metadata, *links));
+  std::vector<uint8_t> line(ok ? TIFFScanlineSize64(tiff.get()) : 0);
+  for (uint32_t y = 0; ok && y < page.GetHeight(); ++y) {
+    FillScanline(page, layout, page.GetHeight() - 1 - y, line);
+    ok = TIFFWriteScanline(tiff.get(), line.data(), y, 0) >= 0;
+  }
+  return ok && TIFFWriteDirectory(tiff.get()) != 0 && !tiff.Failed();
+}
+
+// The page of the current directory.
+bool DecodePage(TiffFile& tiff, uint64_t fileSize, CxImage& image) {
+  const TiffPage page = ReadPage(tiff.get());
+  if (!CheckPageSize(tiff.get(), page, fileSize, image)) return false;
+  const PageKind kind = KindOf(page);
+  const bool read = kind == PageKind::kThroughRgba ? ReadThroughRgba(tiff, page, image)
+                                                   : ReadScanlines(tiff, page, kind, image);
+  if (!read) return false;
+  SetResolution(tiff.get(), image);
+  SetOrientation(tiff.get(), image);
+  ApplyIccProfile(tiff.get(), image);
+  return true;
+}
+
+// The directories after the first that are pages of the document: those of the main
+// chain, except reduced-resolution copies of a page (SubIFDs lie outside the chain).
+// All the pages together are held to the pixel limits before any is decoded; a chain
+// that loops back or breaks off is refused. Leaves the first directory current.
+bool FindFurtherPages(TiffFile& tiff, std::vector<tdir_t>& pages, CxImage& image) {
+  TIFF* file = tiff.get();
+  uint32_t width = 0;
+  uint32_t height = 0;
+  TIFFGetField(file, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(file, TIFFTAG_IMAGELENGTH, &height);
+  uint64_t pixels = uint64_t{width} * height;
+  while (TIFFLastDirectory(file) == 0) {
+    if (TIFFReadDirectory(file) == 0 || tiff.Failed()) {
+      return DecodeFailure(image, tiff.Message("TIFF: the chain of pages loops or is damaged"));
+    }
+    uint32_t subfileType = 0;
+    TIFFGetField(file, TIFFTAG_SUBFILETYPE, &subfileType);
+    if ((subfileType & FILETYPE_REDUCEDIMAGE) != 0) continue;
+    width = height = 0;
+    TIFFGetField(file, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(file, TIFFTAG_IMAGELENGTH, &height);
+    pixels += uint64_t{width} * height;
+    if (pixels > kMaxPixels) {
+      return DecodeFailure(image, "TIFF: " + std::to_string(pages.size() + 2) + " pages are too large together");
+    }
+    pages.push_back(TIFFCurrentDirectory(file));
+  }
+  if (!pages.empty() && TIFFSetDirectory(file, 0) == 0) return DecodeFailure(image, tiff.Message("TIFF: damaged file"));
+  return true;
+}
+
 }  // namespace
 
 bool IsTiffFile(const FileHead& head) {
@@ -597,16 +655,17 @@ bool DecodeTiff(FileBytes file, CxImage& image) {
   MemoryFile memory(file);
   TiffFile tiff(memory, "rm");
   if (tiff.Failed()) return DecodeFailure(image, tiff.Message("TIFF: cannot open file"));
-  const TiffPage page = ReadPage(tiff.get());
-  if (!CheckPageSize(tiff.get(), page, file.size(), image)) return false;
-  const PageKind kind = KindOf(page);
-  const bool read = kind == PageKind::kThroughRgba ? ReadThroughRgba(tiff, page, image)
-                                                   : ReadScanlines(tiff, page, kind, image);
-  if (!read) return false;
-  SetResolution(tiff.get(), image);
-  SetOrientation(tiff.get(), image);
-  ApplyIccProfile(tiff.get(), image);
+  std::vector<tdir_t> further;
+  if (!FindFurtherPages(tiff, further, image) || !DecodePage(tiff, file.size(), image)) return false;
   image.SetMetadata(imaging::TiffFileMetadata(file));
+  for (const tdir_t directory : further) {
+    CxImage page;
+    if (TIFFSetDirectory(tiff.get(), directory) == 0 || !DecodePage(tiff, file.size(), page)) {
+      return DecodeFailure(image, page.GetLastError()[0] != '\0' ? page.GetLastError()
+                                                                 : tiff.Message("TIFF: damaged page"));
+    }
+    image.AddFrame(std::move(page));
+  }
   return true;
 }
 
@@ -618,20 +677,15 @@ imaging::PixelKind TiffStoredPixels(const CxImage& image) {
 
 bool EncodeTiff(const CxImage& image, const EncodeExtras& extras, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
-  const TiffLayout layout = PlanLayout(image);
   OutputBytes written;
   MemoryFile memory(written);
   {
     TiffFile tiff(memory, TiffWriteMode(extras.metadata));
     TiffMetadataLinks links;
-    bool ok = !tiff.Failed() && PlaceExifBlock(memory, extras.metadata, links) &&
-              WriteTags(tiff.get(), image, extras, layout) && SetPageMetadata(tiff.get(), extras.metadata, links);
-    std::vector<uint8_t> line(ok ? TIFFScanlineSize64(tiff.get()) : 0);
-    for (uint32_t y = 0; ok && y < image.GetHeight(); ++y) {
-      FillScanline(image, layout, image.GetHeight() - 1 - y, line);
-      ok = TIFFWriteScanline(tiff.get(), line.data(), y, 0) >= 0;
+    bool ok = !tiff.Failed() && PlaceExifBlock(memory, extras.metadata, links);
+    for (uint32_t i = 0; ok && i < image.GetFrameCount(); ++i) {
+      ok = WritePage(tiff, image.GetFrame(i), extras, i == 0 ? &links : nullptr);
     }
-    ok = ok && TIFFWriteDirectory(tiff.get()) != 0 && !tiff.Failed();
     if (!ok) {
       error = tiff.Message("Error saving TIFF file");
       return false;
