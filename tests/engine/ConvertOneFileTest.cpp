@@ -568,3 +568,66 @@ TEST_F(ConvertOneFileTest, JpegToJpegXlIsLosslessOnlyWhenThePixelsPassUnchanged)
 }
 
 }  // namespace
+
+namespace {
+
+// Three frames that differ all over, each shown for its own time.
+CxImage MakeAnimation(uint32_t width, uint32_t height) {
+  CxImage animation = MakePhoto(width, height);
+  animation.SetFrameDelay(100);
+  animation.SetLoopCount(0);
+  for (uint32_t i = 1; i < 3; ++i) {
+    CxImage frame = MakePhoto(width, height, i);
+    if (i == 1) frame.Negative();
+    if (i == 2) frame.Mirror();
+    frame.SetFrameDelay(100 + 50 * i);
+    animation.AddFrame(std::move(frame));
+  }
+  return animation;
+}
+
+// Mean difference of the colour channels of two pictures of the same size.
+double MeanColourDifference(const CxImage& a, const CxImage& b) {
+  double sum = 0;
+  for (uint32_t y = 0; y < a.GetHeight(); ++y) {
+    for (uint32_t x = 0; x < a.GetWidth(); ++x) {
+      const RgbQuad p = a.GetPixelColor(x, y);
+      const RgbQuad q = b.GetPixelColor(x, y);
+      sum += std::abs(p.red - q.red) + std::abs(p.green - q.green) + std::abs(p.blue - q.blue);
+    }
+  }
+  return sum / (3.0 * a.GetWidth() * a.GetHeight());
+}
+
+}  // namespace
+
+// Every frame is resized by itself; a format of one picture gets the first frame.
+TEST_F(ConvertOneFileTest, AnimationsAreResizedFrameByFrame) {
+  WritePicture(source + L"/a.webp", MakeAnimation(80, 60), kImageWebp);
+  const CxImage loaded = LoadPicture(source + L"/a.webp");
+  ASSERT_EQ(loaded.GetFrameCount(), 3u);
+  options.resizeType = kPercentage;
+  options.percentage = 50;
+  for (const int format : {kGif, kWebp, kTif}) {
+    options.format = format;
+    ASSERT_TRUE(Convert(L"a.webp")) << outcome.reason;
+    const CxImage result = LoadPicture(outcome.outputPath);
+    ASSERT_EQ(result.GetFrameCount(), 3u) << platform::ToUtf8(outcome.outputPath);
+    for (uint32_t i = 0; i < 3; ++i) {
+      CxImage expected = loaded.GetFrame(i);
+      expected.Resample(40, 30, 0);
+      EXPECT_EQ(result.GetFrame(i).GetWidth(), 40u);
+      EXPECT_EQ(result.GetFrame(i).GetHeight(), 30u);
+      // Through GIF's palettes, WebP's and TIFF's lossy coding of the true-colour frames;
+      // another frame, or one resized with the others' size, is off by far more.
+      EXPECT_LE(MeanColourDifference(result.GetFrame(i), expected), 6.0)
+          << platform::ToUtf8(outcome.outputPath) << ", frame " << i;
+      if (format != kTif) EXPECT_EQ(result.GetFrame(i).GetFrameDelay(), 100 + 50 * i);
+    }
+  }
+  options.format = kPng;
+  ASSERT_TRUE(Convert(L"a.webp")) << outcome.reason;
+  const CxImage first = LoadPicture(outcome.outputPath);
+  EXPECT_EQ(first.GetFrameCount(), 1u);
+  EXPECT_EQ(first.GetWidth(), 40u);
+}
