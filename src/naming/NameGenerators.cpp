@@ -21,6 +21,13 @@ void RequestedGen::Generate(std::wstring& out, const NameContext& context) const
   out += std::to_wstring(bpp);
 }
 
+void FrameGen::Generate(std::wstring& out, const NameContext& context) const {
+  const std::wstring digits = std::to_wstring(context.frame);
+  const size_t width = std::to_wstring(context.frameCount).size();
+  if (digits.size() < width) out.append(width - digits.size(), L'0');
+  out += digits;
+}
+
 void CountGen::Generate(std::wstring& out, const NameContext& context) const {
   const std::wstring digits = std::to_wstring(context.counter);
   if (digits.size() < static_cast<size_t>(width)) out.append(width - digits.size(), L'0');

@@ -12,6 +12,8 @@ struct NameContext {
   uint16_t loadedBpp;            // bits per pixel of the picture as loaded
   int32_t counter;               // the template's counter for this file
   int32_t requestedBpp;          // chosen colour depth, 0 for "keep"
+  uint32_t frame = 1;            // the frame or page the file holds, from 1
+  uint32_t frameCount = 1;       // of the files made from one source
 };
 
 class NameGenerator {
@@ -50,6 +52,13 @@ class BppGen : public NameGenerator {  // bits per pixel of the loaded picture
 };
 
 class RequestedGen : public NameGenerator {  // requested depth, else the loaded one
+ public:
+  void Generate(std::wstring& out, const NameContext& context) const override;
+};
+
+// The frame or page number, left-padded with "0" to the digits of the frame count, so
+// that the files of one source sort in their order.
+class FrameGen : public NameGenerator {
  public:
   void Generate(std::wstring& out, const NameContext& context) const override;
 };

@@ -37,6 +37,9 @@ void NameTemplate::AddToken(const std::wstring& token) {
     pieces_.push_back(std::make_unique<BppGen>());
   } else if (token == L"rbpp") {
     pieces_.push_back(std::make_unique<RequestedGen>());
+  } else if (token == L"frame") {
+    pieces_.push_back(std::make_unique<FrameGen>());
+    hasFrameToken_ = true;
   } else if (std::all_of(token.begin(), token.end(), [](wchar_t c) { return c == L'#'; })) {
     const size_t width = std::min<size_t>(token.size(), CountGen::kMaxWidth);
     pieces_.push_back(std::make_unique<CountGen>(static_cast<int32_t>(width)));
@@ -50,12 +53,40 @@ std::wstring NameTemplate::MakeName(const std::wstring& title, const std::wstrin
                                     int32_t requestedBpp) {
   const NameContext context{title,     sourceExtension, resultExtension.empty() ? sourceExtension : resultExtension,
                             loadedBpp, counter_,        requestedBpp};
-  std::wstring name;
-  for (const auto& piece : pieces_) piece->Generate(name, context);
-  // The counter wraps instead of overflowing; no run names two thousand million files.
-  counter_ = static_cast<int32_t>(static_cast<uint32_t>(counter_) + 1u);
+  std::wstring name = Compose(context);
+  Advance();
   return name;
 }
+
+std::vector<std::wstring> NameTemplate::MakeFrameNames(const std::wstring& title, const std::wstring& sourceExtension,
+                                                       const std::wstring& resultExtension, uint16_t loadedBpp,
+                                                       int32_t requestedBpp, uint32_t frameCount) {
+  NameContext context{title,     sourceExtension, resultExtension.empty() ? sourceExtension : resultExtension,
+                      loadedBpp, counter_,        requestedBpp};
+  context.frameCount = frameCount;
+  std::vector<std::wstring> names;
+  for (context.frame = 1; context.frame <= frameCount; ++context.frame) {
+    std::wstring name = Compose(context);
+    if (!hasFrameToken_) {
+      std::wstring number = L"-";
+      FrameGen().Generate(number, context);
+      const size_t dot = name.rfind(L'.');
+      name.insert(dot == std::wstring::npos ? name.size() : dot, number);
+    }
+    names.push_back(std::move(name));
+  }
+  Advance();
+  return names;
+}
+
+std::wstring NameTemplate::Compose(const NameContext& context) const {
+  std::wstring name;
+  for (const auto& piece : pieces_) piece->Generate(name, context);
+  return name;
+}
+
+// The counter wraps instead of overflowing; no run names two thousand million files.
+void NameTemplate::Advance() { counter_ = static_cast<int32_t>(static_cast<uint32_t>(counter_) + 1u); }
 
 std::wstring ApplyUppercase(const std::wstring& name) {
   std::wstring result = name;

@@ -24,15 +24,26 @@ class NameTemplate {
                         const std::wstring& resultExtension, uint16_t loadedBpp,
                         int32_t requestedBpp);
 
+  // The names of the files made from the frames or pages of one source, frames 1 to
+  // `frameCount` in order, which all use up the same single counter value. A template
+  // without {frame} would give them all one name: its frame number then goes after a
+  // "-" before the name's last ".", or at the end when there is none.
+  std::vector<std::wstring> MakeFrameNames(const std::wstring& title, const std::wstring& sourceExtension,
+                                           const std::wstring& resultExtension, uint16_t loadedBpp,
+                                           int32_t requestedBpp, uint32_t frameCount);
+
   const std::wstring& Text() const { return text_; }
   int32_t Counter() const { return counter_; }
 
  private:
   void AddLiteral(const std::wstring& text);
   void AddToken(const std::wstring& token);
+  std::wstring Compose(const NameContext& context) const;
+  void Advance();
 
   std::wstring text_;
   int32_t counter_ = 0;
+  bool hasFrameToken_ = false;
   std::vector<std::unique_ptr<NameGenerator>> pieces_;
 };
 

@@ -81,6 +81,25 @@ TEST(NameTemplate, BppTokensReadThePictureAsLoaded) {
   EXPECT_EQ(NameFor(L"{bpp}-{rbpp}", 0, L"a.gif", L"png", 24, 1), L"1-24");
 }
 
+// The files of one source's frames share its counter value; the frame number is padded
+// to the digits of the frame count, and goes before the extension when the template
+// has no place for it.
+TEST(NameTemplate, FrameNamesNumberEachFrameOfOneSource) {
+  NameTemplate run(L"{name}_{frame}_{#}.{ext}");
+  EXPECT_EQ(run.MakeName(L"still", L"gif", L"png", 8, 0), L"still_1_0.png");
+  const std::vector<std::wstring> names = run.MakeFrameNames(L"anim", L"gif", L"png", 8, 0, 12);
+  ASSERT_EQ(names.size(), 12u);
+  EXPECT_EQ(names[0], L"anim_01_1.png");
+  EXPECT_EQ(names[11], L"anim_12_1.png");
+  EXPECT_EQ(run.MakeName(L"next", L"gif", L"png", 8, 0), L"next_1_2.png");
+
+  NameTemplate plain(L"{name}.{ext}");
+  EXPECT_EQ(plain.MakeFrameNames(L"fax", L"tif", L"png", 1, 0, 3),
+            (std::vector<std::wstring>{L"fax-1.png", L"fax-2.png", L"fax-3.png"}));
+  NameTemplate noDot(L"{name}");
+  EXPECT_EQ(noDot.MakeFrameNames(L"fax", L"tif", L"png", 1, 0, 2), (std::vector<std::wstring>{L"fax-1", L"fax-2"}));
+}
+
 TEST(NameTemplate, KeepsItsTextUnchanged) {
   EXPECT_EQ(NameTemplate(L"a}b{name").Text(), L"a}b{name");
   EXPECT_EQ(NameTemplate(L"").Text(), L"");
