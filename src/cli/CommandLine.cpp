@@ -85,9 +85,10 @@ bool ParseQuality(const std::wstring& text, int32_t& quality) {
   return true;
 }
 
-// The --metadata and --raw names, by stored value.
+// The --metadata, --raw and --frames names, by stored value.
 const wchar_t* const kMetadataNames[kMetadataChoiceCount] = {L"keep", L"no-location", L"none"};
 const wchar_t* const kRawDevelopNames[kRawDevelopChoiceCount] = {L"auto", L"preview", L"full"};
+const wchar_t* const kFramesNames[kFramesChoiceCount] = {L"first", L"each"};
 
 template <size_t count>
 bool ParseChoice(const std::wstring& text, const wchar_t* const (&names)[count], int32_t& choice) {
@@ -238,6 +239,14 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request
         return false;
       }
       request.rawDevelop = raw;
+    } else if (option == L"--frames") {
+      if (!needsValue(value)) return false;
+      int32_t frames = 0;
+      if (!ParseChoice(value, kFramesNames, frames)) {
+        error = L"bad frames choice '" + value + L"' (first or each)";
+        return false;
+      }
+      request.frames = frames;
     } else if (option == L"-j" || option == L"--jobs") {
       if (!needsValue(value)) return false;
       if (!ParseFilesAtOnce(value, request.filesAtOnce)) {
@@ -372,6 +381,7 @@ void ApplyOptionsToStore(const CliRequest& request, SettingsStore& store) {
   if (request.quality) store.SetInteger(keys::Quality, *request.quality);
   if (request.metadata) store.SetInteger(keys::Metadata, *request.metadata);
   if (request.rawDevelop) store.SetInteger(keys::RawDevelop, *request.rawDevelop);
+  if (request.frames) store.SetInteger(keys::Frames, *request.frames);
   if (request.renameCommand) store.SetString(keys::RenameCommand, *request.renameCommand);
   ApplyShapeToStore(request.shape, store);
 
@@ -417,6 +427,9 @@ std::string UsageText() {
          "      --keep-dates      give each output its source's file dates\n"
          "      --raw HOW         camera raws: auto (default: the camera's preview when it is as\n"
          "                        large as the output, else developed), preview or full\n"
+         "      --frames WHICH    first (default) or each frame or page of animations and\n"
+         "                        documents, for formats that hold one picture; {frame}\n"
+         "                        in the rename template numbers each frame's file\n"
          "      --resize GEOMETRY N% percentage, WxH! exact size, W or Wx fixed width,\n"
          "                        xH fixed height, WxH best fit, WxH^ fill the box and\n"
          "                        cut to it, none (default);\n"

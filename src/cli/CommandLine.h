@@ -42,6 +42,7 @@ struct CliRequest {
   std::optional<int32_t> quality;   // 1..100
   std::optional<int32_t> metadata;  // MetadataChoice
   std::optional<int32_t> rawDevelop;  // RawDevelop
+  std::optional<int32_t> frames;    // FramesChoice
   std::optional<std::wstring> renameCommand;
   ShapeRequest shape;
   // Keys of the stored flags an option switched on (flags cannot be switched off;

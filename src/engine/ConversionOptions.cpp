@@ -39,5 +39,6 @@ ConversionOptions ConversionOptions::FromStore(SettingsStore& store) {
   options.resolution = std::max(store.Integers(keys::Resolution), 0);
   const int32_t raw = store.Integers(keys::RawDevelop);
   options.rawDevelop = raw >= 0 && raw < kRawDevelopChoiceCount ? static_cast<RawDevelop>(raw) : RawDevelop::Auto;
+  options.frames = store.Integers(keys::Frames) == kFramesEach ? kFramesEach : kFramesFirst;
   return options;
 }

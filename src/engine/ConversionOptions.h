@@ -34,6 +34,7 @@ struct ConversionOptions {
   bool keepFileDates = false;  // outputs get their sources' file times
   // JPEGs resized to at most half decode at a reduced scale (pixels differ slightly)
   bool shrinkOnLoad = false;
+  FramesChoice frames = kFramesFirst;  // for formats that hold one picture
   // The shape of each output; every value here at its default changes nothing.
   int32_t maxFileSize = 0;                 // KB; 0: no limit
   int32_t minQuality = kDefaultMinQuality;  // the lowest a size limit may take, at most `quality`

@@ -3,6 +3,7 @@
 // counts and reports it.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "imaging/picture/ImageError.h"
 #include "platform/FileTimes.h"
@@ -33,6 +34,9 @@ struct SizeFit {
 struct ConversionOutcome {
   FileOutcome result = FileOutcome::NotAPicture;
   std::wstring outputPath;  // empty when the file was never named
+  // When each frame or page goes to a file of its own, the files of the frames after the
+  // first (outputPath is the first's); empty otherwise.
+  std::vector<std::wstring> framePaths;
   std::string reason;       // the picture's last error for NotAPicture and Failed
   ImageError error = ImageError::None;  // its code, where the picture said one
   std::optional<platform::FileTimes> sourceTimes;  // the source's, as it was loaded

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -165,12 +166,37 @@ bool DecodeKeptJpeg(LoadedSource& source) {
          source.picture.IsValid();
 }
 
+// How many files a source becomes: one, or with each frame as a file, one per frame or
+// page for a format that holds one picture.
+uint32_t FilesOfFrames(const ConversionOptions& options, const LoadedSource& source) {
+  if (options.frames != kFramesEach || source.HoldsJpegData()) return 1;
+  const bool oneFile = ImageFormatOf(OutputType(options, source.picture.GetType())).holdsFrames;
+  return oneFile ? 1 : source.picture.GetFrameCount();
+}
+
 // Ends a conversion that failed, with the picture's reason.
 bool PictureFailed(const CxImage& picture, ConversionOutcome& outcome) {
   outcome.result = FileOutcome::Failed;
   outcome.error = picture.GetLastErrorCode();
   outcome.reason = picture.GetLastError();
   return false;
+}
+
+// Sets the colour depth and saves to outcome.outputPath, within the size limit when
+// there is one; false, with the outcome, when the file cannot be written.
+bool WritePicture(const ConversionOptions& options, uint32_t outputType, const ImageFormat& output,
+                  const SaveOptions& saveOptions, CxImage& picture, int32_t depth, ConversionOutcome& outcome) {
+  if (options.maxFileSize > 0) {
+    // Smaller trials start from the picture before its depth is set.
+    const CxImage beforeDepth = depth != 0 ? picture : CxImage();
+    SetFramesDepth(picture, depth, output);
+    const auto finish = [&](CxImage& smaller) { SetFramesDepth(smaller, depth, output); };
+    return WriteWithinSize(options, outputType, output, saveOptions, picture, depth != 0 ? beforeDepth : picture,
+                           finish, outcome);
+  }
+  SetFramesDepth(picture, depth, output);
+  if (!picture.Save(outcome.outputPath, outputType, saveOptions)) return PictureFailed(picture, outcome);
+  return true;
 }
 
 // Ends a conversion whose picture could not take the shape asked.
@@ -183,7 +209,10 @@ bool ShapingFailed(const std::string& reason, ConversionOutcome& outcome) {
 // Ends a conversion whose file is written: the source's dates when asked.
 bool Converted(const ConversionOptions& options, ConversionOutcome& outcome) {
   // The picture is written whole; dates that cannot be set leave it as it is.
-  if (options.keepFileDates && outcome.sourceTimes) platform::SetFileTimes(outcome.outputPath, *outcome.sourceTimes);
+  if (options.keepFileDates && outcome.sourceTimes) {
+    platform::SetFileTimes(outcome.outputPath, *outcome.sourceTimes);
+    for (const std::wstring& path : outcome.framePaths) platform::SetFileTimes(path, *outcome.sourceTimes);
+  }
   outcome.result = FileOutcome::Converted;
   return true;
 }
@@ -254,8 +283,13 @@ bool NameOutput(const ConversionOptions& options, NameTemplate& nameTemplate, co
   const FormatEntry& format = ChosenFormat(options);
   const int32_t requestedBpp = RequestedDepth(options);
   const FileNameParts parts = SplitFileName(fileName);
-  std::wstring name = nameTemplate.MakeName(parts.title, WithoutDots(parts.extension), format.ResultExtension(),
-                                            source.Bpp(), requestedBpp);
+  const uint32_t files = FilesOfFrames(options, source);
+  std::vector<std::wstring> names =
+      files > 1 ? nameTemplate.MakeFrameNames(parts.title, WithoutDots(parts.extension), format.ResultExtension(),
+                                              source.Bpp(), requestedBpp, files)
+                : std::vector<std::wstring>{nameTemplate.MakeName(parts.title, WithoutDots(parts.extension),
+                                                                  format.ResultExtension(), source.Bpp(),
+                                                                  requestedBpp)};
   if (options.destPath.empty()) {
     // Never the root folder of the drive, which is where an empty path would lead.
     outcome.result = FileOutcome::Failed;
@@ -263,13 +297,21 @@ bool NameOutput(const ConversionOptions& options, NameTemplate& nameTemplate, co
     return false;
   }
   const std::wstring folder = OutputFolder(options, relativeFolder);
-  if (options.fileNameUppercase) name = ApplyUppercase(name);
-  outcome.outputPath = folder + name;
+  for (std::wstring& name : names) {
+    if (options.fileNameUppercase) name = ApplyUppercase(name);
+    name = folder + name;
+  }
+  outcome.outputPath = std::move(names.front());
+  outcome.framePaths.assign(std::make_move_iterator(names.begin() + 1), std::make_move_iterator(names.end()));
   return true;
 }
 
 bool KeepsExistingOutput(const ConversionOptions& options, ConversionOutcome& outcome) {
-  if (options.overwriteExistingFile || !platform::FileExists(outcome.outputPath)) return false;
+  if (options.overwriteExistingFile) return false;
+  const bool exists = platform::FileExists(outcome.outputPath) ||
+                      std::any_of(outcome.framePaths.begin(), outcome.framePaths.end(),
+                                  [](const std::wstring& path) { return platform::FileExists(path); });
+  if (!exists) return false;
   outcome.result = FileOutcome::SkippedExisting;
   return true;
 }
@@ -296,8 +338,11 @@ bool WriteOutput(const ConversionOptions& options, LoadedSource& source, Convers
   const ImageFormat& output = ImageFormatOf(outputType);
   // A JPEG decoded on its way to JPEG XL: its pixels change, or libjxl could not take it.
   if (picture.GetType() == kImageJpg && outputType == kImageJxl) outcome.jpegToJxl = JpegToJxl::PixelsEncoded;
-  // A format of one picture gets the first frame or page.
-  if (!output.holdsFrames) picture.TakeFurtherFrames();
+  // A format of one picture gets the first frame or page, and the others go to files of
+  // their own when NameOutput named them.
+  std::vector<CxImage> ownFiles;
+  if (!output.holdsFrames) ownFiles = picture.TakeFurtherFrames();
+  ownFiles.resize(std::min(ownFiles.size(), outcome.framePaths.size()));
   int32_t depth = 0;
   std::string reason;
   for (uint32_t frame = 0; frame < picture.GetFrameCount(); ++frame) {
@@ -306,19 +351,17 @@ bool WriteOutput(const ConversionOptions& options, LoadedSource& source, Convers
   // Every lossy writer takes its quality from here.
   const SaveOptions saveOptions{.metadata = static_cast<MetadataPolicy>(options.metadata),
                                 .quality = static_cast<uint8_t>(options.quality)};
-  if (options.maxFileSize > 0) {
-    // Smaller trials start from the picture before its depth is set.
-    const CxImage beforeDepth = depth != 0 ? picture : CxImage();
-    SetFramesDepth(picture, depth, output);
-    const auto finish = [&](CxImage& smaller) { SetFramesDepth(smaller, depth, output); };
-    if (!WriteWithinSize(options, outputType, output, saveOptions, picture, depth != 0 ? beforeDepth : picture, finish,
-                         outcome)) {
-      return false;
-    }
-    return Converted(options, outcome);
+  if (!WritePicture(options, outputType, output, saveOptions, picture, depth, outcome)) return false;
+  // The other frames' files, one frame held at a time; outcome.outputPath stays the first.
+  const std::wstring firstPath = outcome.outputPath;
+  for (size_t i = 0; i < ownFiles.size(); ++i) {
+    if (!ShapePicture(options, output, ownFiles[i], depth, reason)) return ShapingFailed(reason, outcome);
+    outcome.outputPath = outcome.framePaths[i];
+    const bool written = WritePicture(options, outputType, output, saveOptions, ownFiles[i], depth, outcome);
+    outcome.outputPath = firstPath;
+    if (!written) return false;
+    ownFiles[i].Destroy();
   }
-  SetFramesDepth(picture, depth, output);
-  if (!picture.Save(outcome.outputPath, outputType, saveOptions)) return PictureFailed(picture, outcome);
   return Converted(options, outcome);
 }
 

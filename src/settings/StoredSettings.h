@@ -31,6 +31,14 @@ inline constexpr int32_t kMetadataChoiceCount = 3;
 // imaging/formats/LoadOptions.h); any other stored value counts as automatic.
 inline constexpr int32_t kRawDevelopChoiceCount = 3;
 
+// What a format that holds one picture gets of an animation or a document of several
+// pages, as stored under Frames; any other stored value counts as the first frame.
+enum FramesChoice : int32_t {
+  kFramesFirst = 0,  // the first frame or page only
+  kFramesEach = 1,   // each frame or page as a file of its own
+};
+inline constexpr int32_t kFramesChoiceCount = 2;
+
 enum class SettingKind { String, Integer, Flag };
 
 struct StoredSetting {
@@ -40,7 +48,7 @@ struct StoredSetting {
   int32_t defaultNumber;         // for integers; 0 or 1 for flags
 };
 
-extern const std::array<StoredSetting, 40> kStoredSettings;
+extern const std::array<StoredSetting, 41> kStoredSettings;
 
 // The table's entry for `key`; nullptr for a name that is no stored setting.
 const StoredSetting* StoredSettingNamed(const std::wstring& key);
@@ -94,6 +102,7 @@ inline const std::wstring Resolution = L"Resolution";
 inline const std::wstring ChosenPreset = L"ChosenPreset";
 // JPEGs resized to half their size or less decode at a reduced scale.
 inline const std::wstring ShrinkOnLoad = L"ShrinkOnLoad";
+inline const std::wstring Frames = L"Frames";
 // Panel0 to Panel4: the option panel of that position is collapsed.
 std::wstring Panel(int index);
 }  // namespace keys

@@ -631,3 +631,35 @@ TEST_F(ConvertOneFileTest, AnimationsAreResizedFrameByFrame) {
   EXPECT_EQ(first.GetFrameCount(), 1u);
   EXPECT_EQ(first.GetWidth(), 40u);
 }
+
+// Each frame, or each page of a document, as a file of its own for formats that hold
+// one picture; formats that hold them all still get one file.
+TEST_F(ConvertOneFileTest, EachFrameAsAFileNumbersTheFiles) {
+  CxImage pages = MakeDrawing(40, 30);
+  pages.AddFrame(MakePhoto(17, 50));
+  pages.AddFrame(MakeDrawing(64, 8));
+  WritePicture(source + L"/doc.tif", pages, kImageTif);
+  options.frames = kFramesEach;
+  options.format = kPng;
+  nameTemplate = NameTemplate(L"{name}_{frame}.{ext}");
+  ASSERT_TRUE(Convert(L"doc.tif")) << outcome.reason;
+  EXPECT_EQ(outcome.outputPath, written + L"/doc_1.png");
+  ASSERT_EQ(outcome.framePaths, (std::vector<std::wstring>{written + L"/doc_2.png", written + L"/doc_3.png"}));
+  const CxImage loaded = LoadPicture(source + L"/doc.tif");
+  for (uint32_t i = 0; i < 3; ++i) {
+    const CxImage page = LoadPicture(written + L"/doc_" + std::to_wstring(i + 1) + L".png");
+    EXPECT_EQ(page.GetFrameCount(), 1u);
+    EXPECT_EQ(codectest::MaxColourDifference(page, loaded.GetFrame(i)), 0) << "page " << i;
+  }
+
+  // One of the files there already, overwriting off: the source is skipped whole.
+  ASSERT_TRUE(platform::RemoveFile(written + L"/doc_1.png"));
+  ASSERT_TRUE(Convert(L"doc.tif") == false);
+  EXPECT_EQ(outcome.result, FileOutcome::SkippedExisting);
+  EXPECT_FALSE(platform::FileExists(written + L"/doc_1.png"));
+
+  options.format = kTif;
+  ASSERT_TRUE(Convert(L"doc.tif")) << outcome.reason;
+  EXPECT_TRUE(outcome.framePaths.empty());
+  EXPECT_EQ(LoadPicture(outcome.outputPath).GetFrameCount(), 3u);
+}
