@@ -8,7 +8,7 @@ struct RenameToken {
   const wchar_t* token;
 };
 
-inline constexpr std::array<RenameToken, 10> kRenameTokens = {{
+inline constexpr std::array<RenameToken, 11> kRenameTokens = {{
     {L"Default", L"{name}.{ext}"},
     {L"Original Image Name", L"{name}"},
     {L"Original Image Extension", L"{oext}"},
@@ -19,4 +19,5 @@ inline constexpr std::array<RenameToken, 10> kRenameTokens = {{
     {L"Counter (4 digits)", L"{####}"},
     {L"Final bits per pixel", L"{bpp}"},
     {L"Requested bits per pixel", L"{rbpp}"},
+    {L"Frame or page number", L"{frame}"},
 }};

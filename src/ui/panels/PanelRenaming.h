@@ -1,5 +1,6 @@
 #pragma once
-// "Renaming": the rename template with its token menu, and the upper-case switch.
+// "Renaming": the rename template with its token menu, the upper-case switch, and what
+// formats of one picture get of animations and documents of several pages.
 #include "ui/controls/RenameMenu.h"
 #include "ui/panels/APanel.h"
 
@@ -15,5 +16,6 @@ class CPanelRenaming : public APanel {
 
   TextBoxSetting renameCommand;
   CheckBoxSetting fileNameUppercase;
+  ComboBoxSetting frames;
   CRenameMenu renameMenu;
 };

@@ -41,6 +41,8 @@
 #define IDC_RENAME_COMMAND 1029
 #define IDC_RENAME_MENU 1018
 #define IDC_UPPERCASE 1040
+// 1700 to 1709: frames and pages.
+#define IDC_FRAMES 1700
 
 // Resize panel
 #define IDC_RESIZE_TYPE 1005
