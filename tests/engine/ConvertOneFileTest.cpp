@@ -622,7 +622,9 @@ TEST_F(ConvertOneFileTest, AnimationsAreResizedFrameByFrame) {
       // another frame, or one resized with the others' size, is off by far more.
       EXPECT_LE(MeanColourDifference(result.GetFrame(i), expected), 6.0)
           << platform::ToUtf8(outcome.outputPath) << ", frame " << i;
-      if (format != kTif) EXPECT_EQ(result.GetFrame(i).GetFrameDelay(), 100 + 50 * i);
+      if (format != kTif) {
+        EXPECT_EQ(result.GetFrame(i).GetFrameDelay(), 100 + 50 * i);
+      }
     }
   }
   options.format = kPng;
