@@ -54,8 +54,10 @@ uint64_t EstimateConversionMemory(const ConversionOptions& options, const std::w
 
   const uint64_t decoding = pixels * ImageFormatOf(probed.type).decodingBytesPerPixel;
   const uint64_t encoding = writtenPixels * ImageFormatOf(outputType).encodingBytesPerPixel;
-  const uint64_t loading = fileSize + picture + decoding;
-  const uint64_t resizing = resized ? picture + written : picture;
-  const uint64_t writing = written * (1 + writeCopies) + encoding;
+  // Every frame is decoded and held until the picture is written.
+  const uint64_t frames = probed.frames;
+  const uint64_t loading = fileSize + picture * frames + decoding;
+  const uint64_t resizing = resized ? (picture + written) * frames : picture * frames;
+  const uint64_t writing = written * (frames + writeCopies) + encoding;
   return std::max({loading, resizing, writing});
 }

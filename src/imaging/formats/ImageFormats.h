@@ -80,6 +80,10 @@ struct ImageFormat {
   // the format has no probe.
   using SizeProbe = bool (*)(const FileHead& head, uint32_t& width, uint32_t& height);
   SizeProbe probeSize = nullptr;
+  // The frames of an animation the file's head shows and how far into it they reach
+  // (ProbePicture); nullptr: one picture as far as a probe can tell.
+  using FrameProbe = uint64_t (*)(const FileHead& head, size_t& walked);
+  FrameProbe probeFrames = nullptr;
   // Bytes per pixel the reader's library holds besides the picture while it decodes.
   uint32_t decodingBytesPerPixel = 0;
   Reader read = nullptr;

@@ -28,6 +28,12 @@ ProbedPicture ProbePicture(const FileHead& head) {
     probed.type = format.typeCode;
     probed.stated = format.probeSize != nullptr && format.probeSize(head, probed.width, probed.height);
     if (!probed.stated) probed.width = probed.height = LargestAcceptedSide(format, head.FileSize());
+    if (format.probeFrames != nullptr) {
+      size_t walked = 0;
+      probed.frames = format.probeFrames(head, walked);
+      const uint64_t headBytes = head.Bytes().size();
+      if (walked > 0 && head.FileSize() > headBytes) probed.frames = probed.frames * head.FileSize() / walked;
+    }
     break;
   }
   return probed;

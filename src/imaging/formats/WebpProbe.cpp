@@ -1,5 +1,8 @@
 // The size a WebP file's first chunk states: the canvas of an extended file, or the
-// frame of a simple lossless or lossy one.
+// frame of a simple lossless or lossy one; and the frames of an animation its head holds.
+#include <algorithm>
+#include <cstring>
+
 #include "imaging/formats/Codecs.h"
 #include "imaging/formats/common/ProbedSize.h"
 
@@ -26,6 +29,23 @@ bool ProbeWebpSize(const FileHead& head, uint32_t& width, uint32_t& height) {
     return ProbedSize(reader, w, reader.U16Le() & 0x3FFF, width, height);
   }
   return false;
+}
+
+uint64_t ProbeWebpFrames(const FileHead& file, size_t& walked) {
+  const std::span<const uint8_t> head = file.Bytes();
+  uint64_t frames = 0;
+  size_t offset = 12;  // the RIFF header
+  walked = 0;
+  while (offset + 8 <= head.size()) {
+    const uint32_t size = uint32_t{head[offset + 4]} | uint32_t{head[offset + 5]} << 8 |
+                          uint32_t{head[offset + 6]} << 16 | uint32_t{head[offset + 7]} << 24;
+    const uint64_t next = offset + 8 + uint64_t{size} + (size & 1);
+    if (next > head.size()) break;
+    if (std::memcmp(head.data() + offset, "ANMF", 4) == 0) ++frames;
+    offset = static_cast<size_t>(next);
+    walked = offset;
+  }
+  return std::max<uint64_t>(frames, 1);
 }
 
 }  // namespace codecs

@@ -249,7 +249,8 @@ struct ImageCount {
   uint64_t afterFirstFrame = 0;
 };
 
-ImageCount CountImages(ByteReader in) {
+// `walked`, when given, is set to where the last whole image ends.
+ImageCount CountImages(ByteReader in, size_t* walked = nullptr) {
   ImageCount count;
   uint32_t loopCount = 0;
   ImageBlock block;
@@ -258,6 +259,7 @@ ImageCount CountImages(ByteReader in) {
     in.U8();  // LZW code size
     if (in.Failed() || !ReadSubBlocks(in, nullptr)) break;
     ++count.images;
+    if (walked != nullptr) *walked = in.Position();
     if (firstFrameShown) ++count.afterFirstFrame;
     if (block.control.delay != 0 || block.control.disposal > 1) firstFrameShown = true;
   }
@@ -865,6 +867,17 @@ bool IsGifFile(const FileHead& head) {
 }
 
 bool DecodeGif(FileBytes file, CxImage& image) { return GifReader(file, image).Read(); }
+
+uint64_t ProbeGifFrames(const FileHead& head, size_t& walked) {
+  ByteReader in(head.Bytes());
+  in.Skip(kSignatureSize + 4);  // signature, screen width and height
+  const uint8_t flags = in.U8();
+  in.Skip(2);  // background index, aspect ratio
+  if (flags & 0x80) in.Skip(size_t{3} << ((flags & 7) + 1));
+  walked = 0;
+  if (in.Failed()) return 1;
+  return 1 + CountImages(in, &walked).afterFirstFrame;
+}
 
 bool EncodeGif(const CxImage& image, const EncodeExtras&, OutputBytes& out, std::string& error) {
   if (!RequirePicture(image, error)) return false;
