@@ -81,6 +81,7 @@ bool ApplyMetadata(const ImageFormat& format, CxImage& decoded) {
 
 bool CxImage::Load(const std::wstring& path, uint32_t type, const LoadOptions& options) {
   Destroy();
+  furtherFrames_.clear();
   recognisedFormat_ = false;
   std::string contents;
   PictureFileFailure failure;
