@@ -9,6 +9,9 @@
 #include <webp/mux.h>
 
 #include <algorithm>
+#include <array>
+#include <tuple>
+#include <utility>
 #include <iostream>
 #include <ostream>
 #include <string>
@@ -395,6 +398,96 @@ TEST(DocumentPages, AChainThatLoopsIsRefused) {
   CxImage picture;
   EXPECT_FALSE(picture.Decode(bytes));
   EXPECT_NE(std::string(picture.GetLastError()).find("loop"), std::string::npos) << picture.GetLastError();
+}
+
+}  // namespace
+
+namespace {
+
+// --- Animated PNG ---------------------------------------------------------------------
+
+// Red, green, blue, alpha of pixel (x, y) counted from the top.
+std::array<int, 4> PixelFromTop(const CxImage& frame, uint32_t x, uint32_t y) {
+  const Rgba rows = codecs::RowsFromTop(frame, codecs::PixelLayout::kRgba);
+  const size_t at = (size_t{y} * frame.GetWidth() + x) * 4;
+  return {rows[at], rows[at + 1], rows[at + 2], rows[at + 3]};
+}
+
+// What the last frame shows at (0, 0) and (64, 32), as Pillow's tests of these files
+// expect; a transparent pixel is only checked for its alpha.
+TEST(AnimatedPng, ComposesEveryFrameByItsDisposalAndBlend) {
+  struct Case {
+    const wchar_t* file;
+    std::array<int, 4> atOrigin;
+    std::array<int, 4> atMiddle;
+  };
+  constexpr std::array<int, 4> kGreen{0, 255, 0, 255};
+  constexpr std::array<int, 4> kClear{0, 0, 0, 0};
+  const Case cases[] = {
+      {L"dispose_op_none.png", kGreen, kGreen},
+      {L"dispose_op_background.png", kClear, kClear},
+      {L"dispose_op_previous.png", kGreen, kGreen},
+      {L"dispose_op_previous_first.png", kClear, kClear},
+      {L"dispose_op_background_region.png", {0, 0, 255, 255}, kClear},
+      {L"dispose_op_previous_region.png", kGreen, kGreen},
+      {L"blend_op_over.png", kGreen, kGreen},
+      {L"split_fdat.png", kGreen, kGreen},
+  };
+  for (const Case& c : cases) {
+    const std::string name = platform::ToUtf8(c.file);
+    CxImage picture;
+    ASSERT_TRUE(picture.Load(codectest::DataFile(std::wstring(L"apng/") + c.file))) << name << ": "
+                                                                                     << picture.GetLastError();
+    EXPECT_GT(picture.GetFrameCount(), 1u) << name;
+    const CxImage& last = picture.GetFrame(picture.GetFrameCount() - 1);
+    for (const auto& [x, y, expected] : {std::tuple{0u, 0u, c.atOrigin}, std::tuple{64u, 32u, c.atMiddle}}) {
+      const std::array<int, 4> shown = PixelFromTop(last, x, y);
+      if (expected[3] == 0) {
+        EXPECT_EQ(shown[3], 0) << name << " at " << x << ", " << y;
+      } else {
+        EXPECT_EQ(shown, expected) << name << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
+// A default image outside the animation stays the first frame, as libpng reads it;
+// delays and plays come from the frame controls.
+TEST(AnimatedPng, KeepsTheDefaultImageAndTheTimings) {
+  CxImage picture;
+  ASSERT_TRUE(picture.Load(codectest::DataFile(L"apng/single_frame_default.png")));
+  ASSERT_EQ(picture.GetFrameCount(), 2u);
+  EXPECT_EQ(PixelFromTop(picture, 0, 0), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(PixelFromTop(picture.GetFrame(1), 64, 32), (std::array<int, 4>{0, 255, 0, 255}));
+
+  ASSERT_TRUE(picture.Load(codectest::DataFile(L"apng/delay.png")));
+  ASSERT_GE(picture.GetFrameCount(), 5u);
+  const uint32_t delays[] = {500, 1000, 500, 1000};
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(picture.GetFrame(i + 1).GetFrameDelay(), delays[i]) << "frame " << i + 1;
+
+  ASSERT_TRUE(picture.Load(codectest::DataFile(L"apng/num_plays_1.png")));
+  EXPECT_EQ(picture.GetLoopCount(), 1u);
+
+  ASSERT_TRUE(picture.Load(codectest::DataFile(L"apng/dispose_op_background_region.png")));
+  // Into GIF, whose palette holds these few colours, and into WebP, lossy for true colour.
+  struct Codec {
+    codectest::Encoder encode;
+    bool (*decode)(codecs::FileBytes, CxImage&);
+    bool lossy;
+  };
+  for (const Codec& codec : {Codec{codecs::EncodeGif, codecs::DecodeGif, false},
+                             Codec{codecs::EncodeWebp, codecs::DecodeWebp, true}}) {
+    const CxImage back = codectest::Decode(codec.decode, codectest::Encode(codec.encode, picture));
+    ASSERT_EQ(back.GetFrameCount(), picture.GetFrameCount());
+    for (uint32_t i = 0; i < back.GetFrameCount(); ++i) {
+      const Rgba expected = codecs::RowsFromTop(picture.GetFrame(i), codecs::PixelLayout::kRgba);
+      if (codec.lossy) {
+        EXPECT_LE(MeanFrameDifference(back.GetFrame(i), expected), 12.0) << "WebP frame " << i;
+      } else {
+        EXPECT_EQ(FrameDifference(back.GetFrame(i), expected), 0) << "GIF frame " << i;
+      }
+    }
+  }
 }
 
 }  // namespace

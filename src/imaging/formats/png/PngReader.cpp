@@ -12,6 +12,7 @@
 #include "imaging/picture/Resolution.h"
 #include "imaging/formats/Codecs.h"
 #include "imaging/formats/common/DecodeLimits.h"
+#include "imaging/formats/png/PngAnimation.h"
 #include "imaging/formats/png/PngMetadata.h"
 
 namespace codecs {
@@ -294,7 +295,7 @@ bool DecodePng(FileBytes file, CxImage& image) {
       }
     }
   }
-  return true;
+  return ReadPngAnimation(file, image);
 }
 
 }  // namespace codecs
