@@ -608,7 +608,7 @@ TEST_F(ConvertOneFileTest, AnimationsAreResizedFrameByFrame) {
   ASSERT_EQ(loaded.GetFrameCount(), 3u);
   options.resizeType = kPercentage;
   options.percentage = 50;
-  for (const int format : {kGif, kWebp, kTif}) {
+  for (const int format : {kGif, kWebp, kPng, kTif}) {
     options.format = format;
     ASSERT_TRUE(Convert(L"a.webp")) << outcome.reason;
     const CxImage result = LoadPicture(outcome.outputPath);
@@ -627,7 +627,7 @@ TEST_F(ConvertOneFileTest, AnimationsAreResizedFrameByFrame) {
       }
     }
   }
-  options.format = kPng;
+  options.format = kBmp;
   ASSERT_TRUE(Convert(L"a.webp")) << outcome.reason;
   const CxImage first = LoadPicture(outcome.outputPath);
   EXPECT_EQ(first.GetFrameCount(), 1u);
@@ -642,23 +642,23 @@ TEST_F(ConvertOneFileTest, EachFrameAsAFileNumbersTheFiles) {
   pages.AddFrame(MakeDrawing(64, 8));
   WritePicture(source + L"/doc.tif", pages, kImageTif);
   options.frames = kFramesEach;
-  options.format = kPng;
+  options.format = kBmp;
   nameTemplate = NameTemplate(L"{name}_{frame}.{ext}");
   ASSERT_TRUE(Convert(L"doc.tif")) << outcome.reason;
-  EXPECT_EQ(outcome.outputPath, written + L"/doc_1.png");
-  ASSERT_EQ(outcome.framePaths, (std::vector<std::wstring>{written + L"/doc_2.png", written + L"/doc_3.png"}));
+  EXPECT_EQ(outcome.outputPath, written + L"/doc_1.bmp");
+  ASSERT_EQ(outcome.framePaths, (std::vector<std::wstring>{written + L"/doc_2.bmp", written + L"/doc_3.bmp"}));
   const CxImage loaded = LoadPicture(source + L"/doc.tif");
   for (uint32_t i = 0; i < 3; ++i) {
-    const CxImage page = LoadPicture(written + L"/doc_" + std::to_wstring(i + 1) + L".png");
+    const CxImage page = LoadPicture(written + L"/doc_" + std::to_wstring(i + 1) + L".bmp");
     EXPECT_EQ(page.GetFrameCount(), 1u);
     EXPECT_EQ(codectest::MaxColourDifference(page, loaded.GetFrame(i)), 0) << "page " << i;
   }
 
   // One of the files there already, overwriting off: the source is skipped whole.
-  ASSERT_TRUE(platform::RemoveFile(written + L"/doc_1.png"));
+  ASSERT_TRUE(platform::RemoveFile(written + L"/doc_1.bmp"));
   ASSERT_TRUE(Convert(L"doc.tif") == false);
   EXPECT_EQ(outcome.result, FileOutcome::SkippedExisting);
-  EXPECT_FALSE(platform::FileExists(written + L"/doc_1.png"));
+  EXPECT_FALSE(platform::FileExists(written + L"/doc_1.bmp"));
 
   options.format = kTif;
   ASSERT_TRUE(Convert(L"doc.tif")) << outcome.reason;

@@ -1,5 +1,6 @@
-// Animations keep every frame, its delay and the loop count from GIF and WebP into GIF
-// and WebP, each frame as ImageMagick's -coalesce composes it; documents keep every page
+// Animations keep every frame, its delay and the loop count from GIF, WebP and APNG into
+// GIF, WebP and APNG, each frame as ImageMagick's -coalesce composes it (APNG sources:
+// Pillow's test files, with what Pillow's tests expect of them); documents keep every page
 // into TIFF. Sources come from ImageMagick and gif2webp at test time; each test first
 // asks whether the tool can do its part here and skips, saying why, where it cannot.
 #include <gtest/gtest.h>
@@ -150,12 +151,12 @@ class AnimationFrames : public ::testing::TestWithParam<Animation> {
   TempFolder folder;
 };
 
-TEST_P(AnimationFrames, GoFromGifAndWebpIntoGifAndWebp) {
+TEST_P(AnimationFrames, GoFromGifAndWebpIntoGifWebpAndApng) {
   struct Output {
     uint32_t type;
     const wchar_t* name;
   };
-  const Output outputs[] = {{kImageGif, L"out.gif"}, {kImageWebp, L"out.webp"}};
+  const Output outputs[] = {{kImageGif, L"out.gif"}, {kImageWebp, L"out.webp"}, {kImagePng, L"out.png"}};
   for (const std::wstring extension : {L"gif", L"webp"}) {
     if (extension == L"webp" && !Gif2WebpAvailable()) {
       std::cout << "[ SKIPPED ] gif2webp is missing: no WebP sources\n";

@@ -131,6 +131,7 @@ const std::vector<ImageFormat>& Table() {
        .readerPixelsPerByte = kPngPixelsPerByte,
        .write = codecs::EncodePng,
        .writableDepths = {1, 4, 8, 24},
+       .holdsFrames = true,
        .carriesProfile = true,
        .storedPixels = codecs::PngStoredPixels,
        .carriesMetadata = {.exif = true, .xmp = true}},

@@ -44,11 +44,20 @@ void AppendPngChunk(std::vector<uint8_t>& file, const PngChunk& chunk) {
 
 IdatChunkSink::IdatChunkSink(std::vector<uint8_t>& file) : file_(file) { Open(); }
 
+IdatChunkSink::IdatChunkSink(std::vector<uint8_t>& file, uint32_t& sequence) : file_(file), sequence_(&sequence) {
+  Open();
+}
+
 void IdatChunkSink::Open() {
   chunk_ = file_.size();
   filled_ = 0;
   file_.resize(chunk_ + kChunkHeader);
-  std::memcpy(file_.data() + chunk_ + 4, "IDAT", 4);
+  std::memcpy(file_.data() + chunk_ + 4, sequence_ != nullptr ? "fdAT" : "IDAT", 4);
+  if (sequence_ != nullptr) {
+    file_.resize(file_.size() + 4);
+    imaging::StoreBe32(file_.data() + chunk_ + kChunkHeader, (*sequence_)++);
+    filled_ = 4;
+  }
 }
 
 void IdatChunkSink::Close() {

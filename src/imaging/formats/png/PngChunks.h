@@ -21,10 +21,13 @@ void AppendPngSignature(std::vector<uint8_t>& file);
 
 void AppendPngChunk(std::vector<uint8_t>& file, const PngChunk& chunk);
 
-// The deflated image data, written as IDAT chunks at the end of `file` as it comes.
+// The deflated image data, written as IDAT chunks at the end of `file` as it comes; or,
+// for the later frames of an animation, as fdAT chunks, each opening with the next
+// number of the file's `sequence`.
 class IdatChunkSink final : public DeflateSink {
  public:
   IdatChunkSink(std::vector<uint8_t>& file);
+  IdatChunkSink(std::vector<uint8_t>& file, uint32_t& sequence);
   std::span<uint8_t> Room(size_t used) override;
   void End(size_t used) override;
 
@@ -33,6 +36,7 @@ class IdatChunkSink final : public DeflateSink {
   void Close();
 
   std::vector<uint8_t>& file_;
+  uint32_t* sequence_ = nullptr;  // for fdAT chunks
   size_t chunk_ = 0;   // offset of the open chunk
   size_t filled_ = 0;  // of its data
 };

@@ -13,6 +13,7 @@
 #include "imaging/formats/common/ByteWriter.h"
 #include "imaging/formats/Codecs.h"
 #include "imaging/formats/common/DecodeLimits.h"
+#include "imaging/formats/common/RgbRows.h"
 #include "imaging/formats/png/PngChunks.h"
 #include "imaging/formats/png/PngDeflate.h"
 #include "imaging/formats/png/PngMetadata.h"
@@ -279,9 +280,67 @@ bool WriteFile(const CxImage& image, const EncodeExtras& extras, const PngPlan& 
   return true;
 }
 
+// An animation: every frame whole as RGBA rows on a canvas that holds the largest, at the
+// top-left corner, each replacing the one before for its delay (APNG: acTL, fcTL, fdAT).
+bool WriteAnimation(const CxImage& image, const EncodeExtras& extras, OutputBytes& out) {
+  PngPlan plan = Plan(image);
+  plan.colourType = kRgba;
+  plan.bitDepth = 8;
+  plan.palette.clear();
+  plan.paletteAlpha.clear();
+  plan.transparentGrey = -1;
+  plan.background = RgbQuad{255, 255, 255, 0};
+  for (uint32_t i = 0; i < image.GetFrameCount(); ++i) {
+    plan.width = std::max(plan.width, image.GetFrame(i).GetWidth());
+    plan.height = std::max(plan.height, image.GetFrame(i).GetHeight());
+  }
+  AppendPngSignature(out);
+  AppendPngChunk(out, HeaderChunk(plan));
+  PngChunk control = Chunk("acTL");
+  ByteWriter(control.data).U32Be(image.GetFrameCount());
+  ByteWriter(control.data).U32Be(image.GetLoopCount());
+  AppendPngChunk(out, control);
+  for (const PngChunk& chunk : ChunksBeforeImageData(extras, plan)) AppendPngChunk(out, chunk);
+  uint32_t sequence = 0;
+  const size_t stride = size_t{plan.width} * 4;
+  for (uint32_t i = 0; i < image.GetFrameCount(); ++i) {
+    const CxImage& frame = image.GetFrame(i);
+    PngChunk frameControl = Chunk("fcTL");
+    ByteWriter writer(frameControl.data);
+    writer.U32Be(sequence++);
+    writer.U32Be(plan.width);
+    writer.U32Be(plan.height);
+    writer.U32Be(0);  // left
+    writer.U32Be(0);  // top
+    writer.U16Be(static_cast<uint16_t>(std::min<uint32_t>(frame.GetFrameDelay(), 0xFFFF)));
+    writer.U16Be(1000);  // the delay in milliseconds
+    writer.U8(0);        // nothing disposed of: the next frame replaces the whole canvas
+    writer.U8(0);        // the frame's pixels replace what is there
+    AppendPngChunk(out, frameControl);
+    const std::vector<uint8_t> pixels = RowsFromTop(frame, PixelLayout::kRgba);
+    const size_t frameStride = size_t{frame.GetWidth()} * 4;
+    const auto makeRow = [&](uint32_t y, uint8_t* row) {
+      std::memset(row, 0, stride);
+      if (y < frame.GetHeight()) std::memcpy(row, pixels.data() + y * frameStride, frameStride);
+    };
+    PngFilteredRows rows(plan.height, plan.RowBytes(), plan.PixelBytes(),
+                         PngFiltersTried(false, plan.bitDepth, plan.width, plan.height), makeRow);
+    if (i == 0) {
+      IdatChunkSink imageData(out);
+      if (!DeflatePngRows(rows, imageData)) return false;
+    } else {
+      IdatChunkSink frameData(out, sequence);
+      if (!DeflatePngRows(rows, frameData)) return false;
+    }
+  }
+  AppendPngChunk(out, Chunk("IEND"));
+  return true;
+}
+
 }  // namespace
 
 imaging::PixelKind PngStoredPixels(const CxImage& image) {
+  if (image.GetFrameCount() > 1) return imaging::PixelKind::Colour;  // animations are RGBA
   return (Plan(image).colourType & kColourMask) != 0 ? imaging::PixelKind::Colour : imaging::PixelKind::Grey;
 }
 
@@ -289,7 +348,9 @@ bool EncodePng(const CxImage& image, const EncodeExtras& extras, OutputBytes& ou
   if (!RequirePicture(image, error)) return false;
   const size_t start = out.size();
   try {
-    if (WriteFile(image, extras, Plan(image), out)) return true;
+    if (image.GetFrameCount() > 1 ? WriteAnimation(image, extras, out) : WriteFile(image, extras, Plan(image), out)) {
+      return true;
+    }
   } catch (const std::bad_alloc&) {
   }
   out.resize(start);
