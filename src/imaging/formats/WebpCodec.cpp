@@ -201,16 +201,19 @@ std::vector<uint8_t> CanvasRows(const CxImage& frame, uint32_t width, uint32_t h
   return canvas;
 }
 
-// One frame encoded as a still WebP bitstream of the canvas size.
+// A picture, or one frame of `image` on a canvas of width x height, encoded as a still
+// WebP bitstream; its alpha is kept only `withAlpha`.
 bool EncodeFrame(const CxImage& image, const CxImage& frame, uint32_t width, uint32_t height,
-                 const EncodeExtras& extras, WebPMemoryWriter& writer, std::string& error) {
+                 const EncodeExtras& extras, bool withAlpha, WebPMemoryWriter& writer, std::string& error) {
   WebPConfig config;
   WebPPicture picture;
   if (!StartEncoding(image, extras, config, picture, error)) return false;
   picture.width = static_cast<int>(width);
   picture.height = static_cast<int>(height);
   const std::vector<uint8_t> bgra = CanvasRows(frame, width, height);
-  const int imported = WebPPictureImportBGRA(&picture, bgra.data(), picture.width * static_cast<int>(kPixelBytes));
+  const int stride = picture.width * static_cast<int>(kPixelBytes);
+  const int imported = withAlpha ? WebPPictureImportBGRA(&picture, bgra.data(), stride)
+                                 : WebPPictureImportBGRX(&picture, bgra.data(), stride);
   picture.writer = WebPMemoryWrite;
   picture.custom_ptr = &writer;
   const bool ok = imported != 0 && WebPEncode(&config, &picture) != 0;
@@ -238,7 +241,7 @@ bool EncodeAnimation(const CxImage& image, const EncodeExtras& extras, OutputByt
   for (uint32_t i = 0; i < image.GetFrameCount(); ++i) {
     WebPMemoryWriter writer;
     WebPMemoryWriterInit(&writer);
-    bool ok = EncodeFrame(image, image.GetFrame(i), width, height, extras, writer, error);
+    bool ok = EncodeFrame(image, image.GetFrame(i), width, height, extras, true, writer, error);
     if (ok) {
       WebPMuxFrameInfo frame{};
       frame.bitstream = WebPData{writer.mem, writer.size};
@@ -319,25 +322,11 @@ bool EncodeWebp(const CxImage& image, const EncodeExtras& extras, OutputBytes& o
   if (!RequirePicture(image, error)) return false;
   if (image.GetFrameCount() > 1) return EncodeAnimation(image, extras, out, error);
   if (!FitsWebp(image, error)) return false;
-  WebPConfig config;
-  WebPPicture picture;
-  if (!StartEncoding(image, extras, config, picture, error)) return false;
-  picture.width = static_cast<int>(image.GetWidth());
-  picture.height = static_cast<int>(image.GetHeight());
-
-  const bool hasAlpha = HasTransparency(image);
-  const std::vector<uint8_t> bgra = RowsFromTop(image, PixelLayout::kBgra);
-  const int stride = picture.width * static_cast<int>(kPixelBytes);
-  const int imported = hasAlpha ? WebPPictureImportBGRA(&picture, bgra.data(), stride)
-                                : WebPPictureImportBGRX(&picture, bgra.data(), stride);
   WebPMemoryWriter writer;
   WebPMemoryWriterInit(&writer);
-  picture.writer = WebPMemoryWrite;
-  picture.custom_ptr = &writer;
-  bool ok = imported != 0 && WebPEncode(&config, &picture) != 0;
-  if (!ok) error = imported == 0 ? "WebP: out of memory" : EncodingErrorText(picture.error_code);
-  WebPPictureFree(&picture);
-  ok = ok && AssembleFile({writer.mem, writer.size}, extras, out, error);
+  const bool ok = EncodeFrame(image, image, image.GetWidth(), image.GetHeight(), extras, HasTransparency(image),
+                              writer, error) &&
+                  AssembleFile({writer.mem, writer.size}, extras, out, error);
   WebPMemoryWriterClear(&writer);
   return ok;
 }
