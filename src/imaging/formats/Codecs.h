@@ -71,10 +71,12 @@ bool ProbePnmSize(const FileHead& head, uint32_t& width, uint32_t& height);
 bool ProbeRasSize(const FileHead& head, uint32_t& width, uint32_t& height);
 // Camera raws: the developed size, as LibRaw reads it from the head (and the file's size).
 bool ProbeRawSize(const FileHead& head, uint32_t& width, uint32_t& height);
-// The frames of an animation that a file's head shows for certain, and in `walked` how
-// far into the head those frames reach; 1 for a still picture.
+// The frames of an animation that a file's head shows for certain (or, for PNG, that its
+// control chunk claims), and in `walked` how far into the head those frames reach (0
+// for a claim); 1 for a still picture.
 uint64_t ProbeGifFrames(const FileHead& head, size_t& walked);
 uint64_t ProbeWebpFrames(const FileHead& head, size_t& walked);
+uint64_t ProbePngFrames(const FileHead& head, size_t& walked);
 
 bool DecodeBmp(FileBytes file, CxImage& image);
 bool DecodeJpeg(FileBytes file, CxImage& image);

@@ -127,6 +127,7 @@ const std::vector<ImageFormat>& Table() {
        .cliName = L"png",
        .signature = codecs::IsPngFile,
        .probeSize = codecs::ProbePngSize,
+       .probeFrames = codecs::ProbePngFrames,
        .read = codecs::DecodePng,
        .readerPixelsPerByte = kPngPixelsPerByte,
        .write = codecs::EncodePng,

@@ -32,7 +32,14 @@ ProbedPicture ProbePicture(const FileHead& head) {
       size_t walked = 0;
       probed.frames = format.probeFrames(head, walked);
       const uint64_t headBytes = head.Bytes().size();
-      if (walked > 0 && head.FileSize() > headBytes) probed.frames = probed.frames * head.FileSize() / walked;
+      // Frames that the head holds several of go on in the same measure; a first frame
+      // that fills the head tells nothing of the rest.
+      if (probed.frames > 1 && walked > 0 && head.FileSize() > headBytes) {
+        probed.frames = (probed.frames * head.FileSize() + walked - 1) / walked;
+      }
+      // No reader holds more frames than the pixel limits allow.
+      const uint64_t pixels = uint64_t{probed.width} * probed.height;
+      if (pixels > 0) probed.frames = std::min(probed.frames, std::max<uint64_t>(codecs::kMaxPixels / pixels, 1));
     }
     break;
   }

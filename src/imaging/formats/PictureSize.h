@@ -16,8 +16,9 @@ struct ProbedPicture {
   uint32_t width = 0;
   uint32_t height = 0;
   bool stated = false;  // the size is the header's
-  // Frames of an animation: those the head shows, and as many again in the same measure
-  // over the rest of the file; 1 for a still picture or where no probe can tell.
+  // Frames of an animation: those the head shows and, when it shows several, as many
+  // again in the same measure over the rest of the file; 1 for a still picture or where
+  // no probe can tell.
   uint64_t frames = 1;
 };
 
