@@ -55,7 +55,9 @@ class OutputShapesTest : public OneFileConversionTest {
     ASSERT_EQ(ours.GetWidth(), theirs.GetWidth());
     ASSERT_EQ(ours.GetHeight(), theirs.GetHeight());
     EXPECT_LE(MeanDifference(ours, theirs), tolerance);
-    if (theirs.AlphaIsValid()) EXPECT_LE(codectest::MaxAlphaDifference(ours, theirs), 1);
+    if (theirs.AlphaIsValid()) {
+      EXPECT_LE(codectest::MaxAlphaDifference(ours, theirs), 1);
+    }
     options = ConversionOptions();
     options.destPath = destination;
   }
