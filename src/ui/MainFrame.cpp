@@ -183,7 +183,10 @@ LRESULT CMainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
       limits->ptMinTrackSize = POINT{Px(kWidth), Px(kMinimumHeight)};
-      limits->ptMaxTrackSize = POINT{Px(kWidth), Px(kMaximumHeight)};
+      // Never taller than the work area: the panel view scrolls what does not fit.
+      const platform::ScreenRect area = platform::DesktopWorkArea();
+      const int highest = std::max(Px(kMinimumHeight), std::min(Px(kMaximumHeight), area.bottom - area.top));
+      limits->ptMaxTrackSize = POINT{Px(kWidth), highest};
       return 0;
     }
     case WM_DPICHANGED:

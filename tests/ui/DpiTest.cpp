@@ -100,7 +100,8 @@ TEST_F(DpiTest, SizesGivenForNinetySixDpiScaleWithTheWindow) {
   EXPECT_EQ(limits.ptMinTrackSize.x, Scaled(700, dpi));
   EXPECT_EQ(limits.ptMaxTrackSize.x, Scaled(700, dpi));
   EXPECT_EQ(limits.ptMinTrackSize.y, Scaled(320, dpi));
-  EXPECT_EQ(limits.ptMaxTrackSize.y, Scaled(820, dpi));
+  const platform::ScreenRect area = platform::DesktopWorkArea();
+  EXPECT_EQ(limits.ptMaxTrackSize.y, std::min<int>(Scaled(820, dpi), area.bottom - area.top));
   const RECT window = WindowRect(frame->Handle());
   EXPECT_EQ(window.right - window.left, Scaled(700, dpi));
 
@@ -122,7 +123,7 @@ TEST_F(DpiTest, SizesGivenForNinetySixDpiScaleWithTheWindow) {
 TEST_F(DpiTest, EveryControlLiesInsideItsPanelAndTheWindowWithItsWholeText) {
   Start();
   const UINT dpi = CheckedDpi(frame->Handle());
-  // High enough for all five panels.
+  // As high as the screen lets it be; the view scrolls each panel into sight.
   SetWindowPos(frame->Handle(), nullptr, 0, 0, Scaled(700, dpi), Scaled(820, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
   Pump();
   const RECT window = ScreenClient(frame->Handle());
@@ -133,11 +134,15 @@ TEST_F(DpiTest, EveryControlLiesInsideItsPanelAndTheWindowWithItsWholeText) {
     const char* name;
     HWND dialog;
     RECT container;
+    int index;  // in the view; -1 for the control bar
   };
-  for (const Panel& panel : {Panel{"source", Source(), view}, Panel{"destination", Destination(), view},
-                             Panel{"renaming", Renaming(), view}, Panel{"resize", Resizing(), view},
-                             Panel{"effects", Effects(), view}, Panel{"control bar", Bar(), window}}) {
+  for (const Panel& panel :
+       {Panel{"source", Source(), view, 0}, Panel{"destination", Destination(), view, 1},
+        Panel{"renaming", Renaming(), view, 2}, Panel{"resize", Resizing(), view, 3},
+        Panel{"effects", Effects(), view, 4}, Panel{"control bar", Bar(), window, -1}}) {
     SCOPED_TRACE(panel.name);
+    if (panel.index >= 0) frame->View().ScrollIntoView(panel.index);
+    Pump();
     const RECT area = WindowRect(panel.dialog);
     EXPECT_TRUE(Inside(area, panel.container)) << Describe(area);
     for (HWND control = GetWindow(panel.dialog, GW_CHILD); control != nullptr;
@@ -187,7 +192,8 @@ TEST_F(DpiTest, MovingToAScreenOfAnotherDpiTakesTheSuggestedRectangleAndScalesTh
   MINMAXINFO limits{};
   SendMessageW(frame->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
   EXPECT_EQ(limits.ptMinTrackSize.x, Scaled(700, to));
-  EXPECT_EQ(limits.ptMaxTrackSize.y, Scaled(820, to));
+  const platform::ScreenRect area = platform::DesktopWorkArea();
+  EXPECT_EQ(limits.ptMaxTrackSize.y, std::min<int>(Scaled(820, to), area.bottom - area.top));
 
   RECT client{};
   GetClientRect(frame->Handle(), &client);

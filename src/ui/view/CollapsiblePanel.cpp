@@ -121,13 +121,95 @@ RECT CCollapsiblePanelImpl::PanelRect(int index, bool withCaption) const {
   RECT area{};
   GetClientRect(Handle(), &area);
   InflateRect(&area, -Px(kMarginX), -Px(kMarginY));
-  int top = area.top;
+  // The scroll bar takes the right margin's place, so the panels lose little width.
+  if ((GetWindowLongW(Handle(), GWL_STYLE) & WS_VSCROLL) != 0) area.right += Px(kMarginX);
+  int top = area.top - scrollTop;
   for (int j = 0; j < index; ++j) top += captionHeight + panels[j].currentHeight + Px(kGap);
   const int bodyTop = top + captionHeight;
   return RECT{area.left, withCaption ? top : bodyTop, area.right, bodyTop + panels[index].currentHeight};
 }
 
+int CCollapsiblePanelImpl::ContentHeight() const {
+  int total = 2 * Px(kMarginY);
+  for (const PanelItem& panel : panels) total += captionHeight + panel.currentHeight;
+  if (!panels.empty()) total += (PanelCount() - 1) * Px(kGap);
+  return total;
+}
+
+int CCollapsiblePanelImpl::ClientHeight() const {
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  return client.bottom - client.top;
+}
+
+void CCollapsiblePanelImpl::UpdateScrollBar() {
+  const int content = ContentHeight();
+  const int page = ClientHeight();
+  scrollTop = std::clamp(scrollTop, 0, std::max(0, content - page));
+  SCROLLINFO info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = content - 1;
+  info.nPage = static_cast<UINT>(std::max(page, 0));
+  info.nPos = scrollTop;
+  // Showing or hiding the bar changes the view's width, which lays the panels out again.
+  SetScrollInfo(Handle(), SB_VERT, &info, TRUE);
+}
+
+void CCollapsiblePanelImpl::ScrollTo(int position) {
+  const int previous = scrollTop;
+  scrollTop = position;
+  UpdateScrollBar();
+  if (scrollTop != previous) LayoutPanels();
+}
+
+void CCollapsiblePanelImpl::ScrollIntoView(int index) {
+  if (!ValidIndex(index)) return;
+  const RECT panel = PanelRect(index, true);
+  const int page = ClientHeight();
+  int position = scrollTop;
+  if (panel.bottom > page) position += panel.bottom - page;
+  if (panel.top - (position - scrollTop) < 0) position = scrollTop + panel.top;
+  ScrollTo(position);
+}
+
+void CCollapsiblePanelImpl::OnScroll(int request) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_TRACKPOS;
+  GetScrollInfo(Handle(), SB_VERT, &info);
+  const int page = ClientHeight();
+  switch (request) {
+    case SB_LINEUP:
+      ScrollTo(scrollTop - Px(kScrollLine));
+      break;
+    case SB_LINEDOWN:
+      ScrollTo(scrollTop + Px(kScrollLine));
+      break;
+    case SB_PAGEUP:
+      ScrollTo(scrollTop - page);
+      break;
+    case SB_PAGEDOWN:
+      ScrollTo(scrollTop + page);
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      ScrollTo(info.nTrackPos);
+      break;
+    case SB_TOP:
+      ScrollTo(0);
+      break;
+    case SB_BOTTOM:
+      ScrollTo(ContentHeight());
+      break;
+    default:
+      break;
+  }
+}
+
 void CCollapsiblePanelImpl::LayoutPanels() {
+  UpdateScrollBar();
   InvalidateRect(Handle(), nullptr, FALSE);
   HDWP batch = BeginDeferWindowPos(PanelCount());
   for (int i = 0; i < PanelCount() && batch != nullptr; ++i) {
@@ -154,7 +236,11 @@ void CCollapsiblePanelImpl::Remeasure() {
 
 void CCollapsiblePanelImpl::OnSize(int newWidth, int newHeight) {
   height = newHeight;
-  if (newWidth == width) return;
+  if (newWidth == width) {
+    // The panels stay where they are unless the new height leaves room below the last one.
+    ScrollTo(scrollTop);
+    return;
+  }
   width = newWidth;
   Remeasure();
   LayoutPanels();
@@ -264,6 +350,17 @@ LRESULT CCollapsiblePanelImpl::HandleMessage(UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONDBLCLK:
       OnClick(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       return 0;
+    case WM_VSCROLL:
+      OnScroll(LOWORD(wParam));
+      return 0;
+    case WM_MOUSEWHEEL: {
+      // Whole steps only; what is left of the movement counts towards the next one.
+      wheelRest += GET_WHEEL_DELTA_WPARAM(wParam);
+      const int notches = wheelRest / WHEEL_DELTA;
+      wheelRest -= notches * WHEEL_DELTA;
+      ScrollTo(scrollTop - notches * Px(kWheelNotch));
+      return 0;
+    }
     case kLayoutAfterDpiChange:
       LayoutPanels();
       return 0;

@@ -2,7 +2,8 @@
 // A window that stacks child windows ("panels") one above the other, each under a caption
 // strip with its title and a round open/fold button. Clicking a strip folds its panel
 // away or opens it again, in a short animation that halves the distance at each step.
-// Its pixel sizes are given for 96 DPI and scaled with the window's DPI.
+// When the panels are taller than the window, it scrolls them with a scroll bar and the
+// mouse wheel. Its pixel sizes are given for 96 DPI and scaled with the window's DPI.
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ class CCollapsiblePanelImpl : public ui::Window {
   static constexpr DWORD kAnimationLength = 200;
   static constexpr UINT_PTR kAnimationTimer = 22;
   static constexpr UINT kAnimationStep = 50;
+  static constexpr int kScrollLine = 20;  // one arrow click of the scroll bar
+  static constexpr int kWheelNotch = 60;  // one notch of the mouse wheel
 
   static constexpr COLORREF kBackground = RGB(195, 199, 211);
   static constexpr COLORREF kCaptionText = RGB(0, 0, 128);
@@ -46,8 +49,17 @@ class CCollapsiblePanelImpl : public ui::Window {
   bool IsPanelExpanded(int index) const;
   // False for an index out of range.
   bool ExpandPanel(int index, bool expand, bool animate);
-  // In view coordinates, the caption strip included or not; empty for a bad index.
+  // In view coordinates (so scrolled), the caption strip included or not; empty for a
+  // bad index.
   RECT PanelRect(int index, bool withCaption) const;
+  // The height of all panels with their strips, gaps and margins.
+  int ContentHeight() const;
+  // How far the panels are scrolled up, in pixels.
+  int ScrollPosition() const { return scrollTop; }
+  // Scrolls to `position`, kept between the top and the last panel's bottom.
+  void ScrollTo(int position);
+  // Scrolls as little as needed to show panel `index` with its strip, its top first.
+  void ScrollIntoView(int index);
   void LayoutPanels();
   void Remeasure();
   // Scales fonts, icons, spacings and the panels' open heights to a new DPI (the panel
@@ -76,6 +88,11 @@ class CCollapsiblePanelImpl : public ui::Window {
   void AnimationStep();
   void OnSize(int newWidth, int newHeight);
   void OnClick(POINT point);
+  void OnScroll(int request);
+  // The scroll bar's range and page for the current panels and height; keeps the
+  // position within them.
+  void UpdateScrollBar();
+  int ClientHeight() const;
   void Paint();
   void PaintCaption(HDC dc, PanelItem& panel, const RECT& strip);
   ui::UniqueBitmap DrawCaptionImage(HDC dc, int stripWidth) const;
@@ -89,5 +106,7 @@ class CCollapsiblePanelImpl : public ui::Window {
   int captionHeight = kMinimumCaptionHeight;
   int width = 0;
   int height = 0;
+  int scrollTop = 0;
+  int wheelRest = 0;  // wheel movement short of a whole step, kept for the next one
   std::function<DWORD()> tickSource = [] { return GetTickCount(); };
 };
