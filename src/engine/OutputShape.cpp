@@ -7,7 +7,6 @@
 namespace {
 
 constexpr uint32_t kLargestSide = 100000;
-constexpr uint32_t kLargestFileSizeKb = 4u * 1024 * 1024;
 
 // Digits only, one to six of them, as a number up to `largest`.
 std::optional<uint32_t> Number(const std::wstring& text, uint32_t largest) {

@@ -50,6 +50,8 @@ std::optional<CanvasFill> ParseCanvasColour(const std::wstring& text);
 // The stored form: "#RRGGBB" or "none".
 std::wstring CanvasColourText(const CanvasFill& fill);
 
+inline constexpr uint32_t kLargestFileSizeKb = 4u * 1024 * 1024;  // 4 GB
+
 // "300K", "2M", "1.5M", "300" (KB) in KB, at least 1 and at most 4 GB; no value for a size
 // of 0 or a malformed one.
 std::optional<uint32_t> ParseFileSize(const std::wstring& text);

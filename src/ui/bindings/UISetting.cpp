@@ -50,16 +50,39 @@ void BoundedIntBoxSetting::FromControl() {
   container->FromControlStore().SetInteger(name, std::clamp(value, lowest, highest));
 }
 
+bool SwitchedIntBoxSetting::IsOn() const { return IsDlgButtonChecked(Dialog(), checkBox) != BST_UNCHECKED; }
+
+void SwitchedIntBoxSetting::ToControl() {
+  const int32_t value = container->Store().Integers(name);
+  if (value > 0) SetDlgItemInt(Dialog(), controlId, static_cast<UINT>(std::min(value, highest)), TRUE);
+  CheckDlgButton(Dialog(), checkBox, value > 0 ? BST_CHECKED : BST_UNCHECKED);
+  ApplyCheckBox();
+}
+
+void SwitchedIntBoxSetting::FromControl() {
+  const auto number = static_cast<int32_t>(GetDlgItemInt(Dialog(), controlId, nullptr, TRUE));
+  container->FromControlStore().SetInteger(name, IsOn() ? std::clamp(number, 0, highest) : 0);
+}
+
+void SwitchedIntBoxSetting::ApplyCheckBox() const { EnableWindow(GetDlgItem(Dialog(), controlId), IsOn()); }
+
 void TextBoxSetting::ToControl() { SetControlText(container->Store().Strings(name)); }
 
 void TextBoxSetting::FromControl() { container->FromControlStore().SetString(name, GetControlText()); }
 
 void ComboBoxSetting::ToControl() {
-  const int32_t index = container->Store().Integers(name);
+  const int32_t stored = container->Store().Integers(name);
+  int32_t index = stored;
+  if (!values.empty()) {
+    const auto found = std::find(values.begin(), values.end(), stored);
+    index = found == values.end() ? -1 : static_cast<int32_t>(found - values.begin());
+  }
   const auto count = static_cast<int32_t>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
   SendMessageW(combo, CB_SETCURSEL, index >= 0 && index < count ? index : 0, 0);
 }
 
 void ComboBoxSetting::FromControl() {
-  container->FromControlStore().SetInteger(name, static_cast<int32_t>(SendMessageW(combo, CB_GETCURSEL, 0, 0)));
+  const auto index = static_cast<int32_t>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  const bool listed = index >= 0 && index < static_cast<int32_t>(values.size());
+  container->FromControlStore().SetInteger(name, values.empty() || !listed ? index : values[index]);
 }

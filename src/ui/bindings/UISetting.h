@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class SettingsContainer;
 
@@ -60,6 +61,25 @@ class BoundedIntBoxSetting : public UISetting {
   int32_t highest;
 };
 
+// A number that is off at 0: a check box says whether it is on, and the number box
+// (`controlId`), usable only while the box is checked, holds the number. Unchecked stores 0
+// and leaves the last number in the box.
+class SwitchedIntBoxSetting : public UISetting {
+ public:
+  explicit SwitchedIntBoxSetting(int32_t highest) : highest(highest) {}
+  void BindCheckBox(int checkBoxId) { checkBox = checkBoxId; }
+  void ToControl() override;
+  void FromControl() override;  // a checked box with no number in it stores 0
+  // Enables the number box as the check box says; called when the check box changes.
+  void ApplyCheckBox() const;
+
+ private:
+  bool IsOn() const;
+
+  int32_t highest;
+  int checkBox = 0;
+};
+
 class TextBoxSetting : public UISetting {
  public:
   void ToControl() override;
@@ -67,12 +87,18 @@ class TextBoxSetting : public UISetting {
 };
 
 // Talks to its combo box by handle, which is known only once the panel's dialog exists.
+// It stores the index of the selected item, or, when bound with the items' values, the
+// value of the selected item.
 class ComboBoxSetting : public UISetting {
  public:
-  void Bind(HWND comboBox) { combo = comboBox; }
-  void ToControl() override;    // an index outside the list selects item 0
+  void Bind(HWND comboBox, std::vector<int32_t> itemValues = {}) {
+    combo = comboBox;
+    values = std::move(itemValues);
+  }
+  void ToControl() override;    // an index (or value) outside the list selects item 0
   void FromControl() override;  // -1 when nothing is selected
 
  private:
   HWND combo = nullptr;
+  std::vector<int32_t> values;
 };

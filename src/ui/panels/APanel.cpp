@@ -22,7 +22,7 @@ void APanel::PickFolder(UISetting& setting) {
 
 void APanel::ExploreFolder(const UISetting& setting) const { platform::OpenInFileManager(GetFolderText(setting)); }
 
-INT_PTR APanel::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
+INT_PTR APanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
       background_.reset(CreateSolidBrush(kBackground));
@@ -35,6 +35,9 @@ INT_PTR APanel::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
       if (changed && onChange_) onChange_();
       return TRUE;
     }
+    case WM_DRAWITEM:
+      OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);

@@ -33,6 +33,8 @@ class APanel : public ui::Dialog, public SettingsContainer {
 
   virtual void OnInitDialog() {}
   virtual void OnCommand(int /*controlId*/, int /*notification*/) {}
+  // Paints an owner-drawn control.
+  virtual void OnDrawItem(const DRAWITEMSTRUCT& /*item*/) {}
 
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -13,6 +13,8 @@ CPanelDestination::CPanelDestination(SettingsStore& store) : APanel(store, IDD_P
   overwriteExistingFile.Register(IDC_OVERWRITE, keys::OverwriteExistingFile, this);
   quality.Register(IDC_QUALITY, keys::Quality, this);
   keepFileDates.Register(IDC_KEEP_FILE_DATES, keys::KeepFileDates, this);
+  maxFileSize.BindCheckBox(IDC_MAX_FILE_SIZE_ON);
+  maxFileSize.Register(IDC_MAX_FILE_SIZE, keys::MaxFileSize, this);
 }
 
 void CPanelDestination::EnableDestPath(bool sourceFolder) { EnableWindow(Item(IDC_DEST_PATH), !sourceFolder); }
@@ -41,6 +43,8 @@ void CPanelDestination::OnInitDialog() {
   for (const wchar_t* text : {L"Auto", L"Preview only", L"Full develop"}) {
     SendMessageW(raw, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
   }
+  // What checking "At most:" offers until a limit of the user's own is stored.
+  SetDlgItemInt(Handle(), IDC_MAX_FILE_SIZE, kOfferedFileSizeKb, FALSE);
 }
 
 void CPanelDestination::AllToControls() {
@@ -66,6 +70,9 @@ void CPanelDestination::OnCommand(int controlId, int notification) {
       break;
     case IDC_FORMAT:
       if (notification == CBN_SELCHANGE) ApplyFormat();
+      break;
+    case IDC_MAX_FILE_SIZE_ON:
+      maxFileSize.ApplyCheckBox();
       break;
     case IDC_USE_SOURCE_FOLDER:
       EnableDestPath(IsDlgButtonChecked(Handle(), IDC_USE_SOURCE_FOLDER) != BST_UNCHECKED);

@@ -1,11 +1,15 @@
 #pragma once
 // "Destination Folder": where results go, the output format with its quality and
 // metadata, how camera raws are read, and the run's options for the files written.
+#include "engine/OutputShape.h"
 #include "settings/StoredSettings.h"
 #include "ui/panels/APanel.h"
 
 class CPanelDestination : public APanel {
  public:
+  // The file-size limit the box holds while none is stored.
+  static constexpr UINT kOfferedFileSizeKb = 500;
+
   explicit CPanelDestination(SettingsStore& store);
 
   // Then the enabling of the chosen format.
@@ -26,6 +30,7 @@ class CPanelDestination : public APanel {
   CheckBoxSetting overwriteExistingFile;
   BoundedIntBoxSetting quality{kLowestQuality, kHighestQuality};
   CheckBoxSetting keepFileDates;
+  SwitchedIntBoxSetting maxFileSize{static_cast<int32_t>(kLargestFileSizeKb)};
   ComboBoxSetting format;
   ComboBoxSetting metadata;
   ComboBoxSetting rawDevelop;

@@ -34,6 +34,8 @@
 #define IDC_QUALITY_SPIN 1046
 #define IDC_METADATA 1047
 #define IDC_KEEP_FILE_DATES 1048
+#define IDC_MAX_FILE_SIZE_ON 1110
+#define IDC_MAX_FILE_SIZE 1111
 // How camera raws are read: IDs of their own, from 1300.
 #define IDC_RAW_DEVELOP 1300
 
@@ -54,6 +56,14 @@
 #define IDC_PERCENTAGE_SPIN 1012
 #define IDC_SHRINK_ONLY 1049
 #define IDC_FAST_SHRINK 1060
+#define IDC_CROP 1100
+#define IDC_ANCHOR 1101
+#define IDC_PAD_CANVAS 1102
+#define IDC_CANVAS_COLOUR 1103
+#define IDC_CANVAS_TRANSPARENT 1104
+#define IDC_ROTATE 1105
+#define IDC_RESOLUTION 1106
+#define IDC_RESOLUTION_SPIN 1107
 
 // Effects panel
 #define IDC_BPP 1030
