@@ -11,7 +11,7 @@ namespace {
 using OutputShapePanelsTest = QuenvarWindowTest;
 
 // Types into an editable drop-down and leaves it, as the user does.
-void TypeAndLeave(HWND combo, const wchar_t *text) {
+void TypeAndLeave(HWND combo, const wchar_t* text) {
   SetWindowTextW(combo, text);
   SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_KILLFOCUS),
                reinterpret_cast<LPARAM>(combo));
@@ -94,8 +94,8 @@ TEST_F(OutputShapePanelsTest, UnreadableCropIsRefusedAndNeverStored) {
   Start();
   HWND crop = Control(Resizing(), IDC_CROP);
   struct Case {
-    const wchar_t *typed;
-    const wchar_t *shown;  // after leaving the box
+    const wchar_t* typed;
+    const wchar_t* shown;  // after leaving the box
   };
   for (const Case& c : {Case{L"abc", L"16:9"}, Case{L"0:3", L"16:9"}, Case{L"4:3", L"4:3"}, Case{L"16:", L"4:3"},
                         Case{L"off", L"off"}, Case{L"", L""}}) {
@@ -121,9 +121,32 @@ TEST_F(OutputShapePanelsTest, UnreadableCropIsRefusedAndNeverStored) {
   EXPECT_EQ(StoredDword(keys::CropAnchor), 0u);
 }
 
+TEST_F(OutputShapePanelsTest, CanvasColourKeepsItsTextUntilTheChoiceChanges) {
+  struct Case {
+    const wchar_t* stored;
+    const wchar_t* kept;     // after a close without changes
+    const wchar_t* toggled;  // after "Transparent" is clicked twice, back where it was
+  };
+  for (const Case& c : {Case{L"#102030", L"#102030", L"#102030"}, Case{L"Red", L"Red", L"Red"},
+                        Case{L"bogus", L"#FFFFFF", L"#FFFFFF"}, Case{L"none", L"none", L"none"}}) {
+    StoreString(keys::CanvasColour, c.stored);
+    StoreDword(keys::PadCanvas, 1);
+    Start();
+    Close();
+    EXPECT_EQ(StoredString(keys::CanvasColour), c.kept) << c.stored;
+    Start();
+    HWND transparent = Control(Resizing(), IDC_CANVAS_TRANSPARENT);
+    Click(transparent);
+    EXPECT_EQ(Enabled(Control(Resizing(), IDC_CANVAS_COLOUR)), !Checked(transparent)) << c.stored;
+    Click(transparent);
+    Close();
+    EXPECT_EQ(StoredString(keys::CanvasColour), c.toggled) << c.stored;
+  }
+}
+
 TEST_F(OutputShapePanelsTest, FileSizeLimitIsStoredOnlyWhileChecked) {
   struct Case {
-    const wchar_t *typed;
+    const wchar_t* typed;
     uint32_t stored;
   };
   for (const Case& c : {Case{L"300", 300u}, Case{L"", 0u}, Case{L"9999999", 4u * 1024 * 1024}}) {
