@@ -176,6 +176,31 @@ TEST_F(PresetWindowTest, TheWindowAndTheCommandLineShareThePresets) {
   EXPECT_EQ(Text(Control(Destination(), IDC_QUALITY)), L"90");
 }
 
+TEST_F(PresetWindowTest, TheListFollowsTheFileSizeLimitAndTheShapeOfEachOutput) {
+  Start();
+  ChoosePreset(L"Email - JPEG under 1 MB");
+  HWND limit = Control(Destination(), IDC_MAX_FILE_SIZE_ON);
+  EXPECT_TRUE(Checked(limit));
+  EXPECT_EQ(Text(Control(Destination(), IDC_MAX_FILE_SIZE)), L"1024");
+  EXPECT_TRUE(Checked(Control(Resizing(), IDC_FAST_SHRINK)));
+  EXPECT_EQ(Shown(List()), L"Email - JPEG under 1 MB");
+
+  Click(limit);
+  EXPECT_EQ(Shown(List()), L"(current settings)");
+  Click(limit);
+  EXPECT_EQ(Shown(List()), L"Email - JPEG under 1 MB");
+  HWND rotate = Control(Resizing(), IDC_ROTATE);
+  Choose(rotate, 1);
+  EXPECT_EQ(Shown(List()), L"(current settings)");
+  Choose(rotate, 0);
+  EXPECT_EQ(Shown(List()), L"Email - JPEG under 1 MB");
+  // A crop typed into its box, not chosen from the list.
+  HWND crop = Control(Resizing(), IDC_CROP);
+  SetWindowTextW(crop, L"5:4");
+  SendMessageW(Resizing(), WM_COMMAND, MAKEWPARAM(IDC_CROP, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(crop));
+  EXPECT_EQ(Shown(List()), L"(current settings)");
+}
+
 TEST_F(PresetWindowTest, DeleteRemovesTheShownPresetAndNoneComesBackAtTheNextStart) {
   Start();
   for (size_t i = 1; i < kFirstList.size(); ++i) {

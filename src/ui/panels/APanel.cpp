@@ -31,7 +31,9 @@ INT_PTR APanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       const int notification = HIWORD(wParam);
       OnCommand(LOWORD(wParam), notification);
-      const bool changed = notification == EN_CHANGE || notification == BN_CLICKED || notification == CBN_SELCHANGE;
+      // CBN_EDITCHANGE: a text typed into an editable drop-down.
+      const bool changed = notification == EN_CHANGE || notification == BN_CLICKED || notification == CBN_SELCHANGE ||
+                           notification == CBN_EDITCHANGE;
       if (changed && onChange_) onChange_();
       return TRUE;
     }
