@@ -1,13 +1,16 @@
 // The window at the screen's resolution: every size given for 96 DPI scales with the
 // window's DPI, every control lies inside its panel and the window with its whole text in
-// view, and a move to a screen of another DPI lays everything out again. These tests run
-// at 96 DPI with the other window tests and once more at 144 DPI (150%, ui_test_150),
-// where QUENVAR_TEST_DPI names the DPI the window must have.
+// view and clear of the others, and a move to a screen of another DPI lays everything out
+// again. These tests run at 96 DPI with the other window tests and once more at 144 DPI
+// (150%, ui_test_150), where QUENVAR_TEST_DPI names the DPI the window must have.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "QuenvarWindowTest.h"
 #include "platform/WorkArea.h"
@@ -41,6 +44,17 @@ std::string Utf8(const std::wstring& text) {
   std::string result;
   for (wchar_t c : text) result += c < 128 ? static_cast<char>(c) : '?';
   return result;
+}
+
+// Whether one of the two is the up-down control of the other.
+bool Buddies(HWND one, HWND other) {
+  const auto steps = [](HWND upDown, HWND box) {
+    wchar_t className[32] = L"";
+    GetClassNameW(upDown, className, 32);
+    return lstrcmpiW(className, UPDOWN_CLASSW) == 0 &&
+           reinterpret_cast<HWND>(SendMessageW(upDown, UDM_GETBUDDY, 0, 0)) == box;
+  };
+  return steps(one, other) || steps(other, one);
 }
 
 // The client area of `window` in screen coordinates.
@@ -145,11 +159,23 @@ TEST_F(DpiTest, EveryControlLiesInsideItsPanelAndTheWindowWithItsWholeText) {
     Pump();
     const RECT area = WindowRect(panel.dialog);
     EXPECT_TRUE(Inside(area, panel.container)) << Describe(area);
+    std::vector<HWND> placed;
     for (HWND control = GetWindow(panel.dialog, GW_CHILD); control != nullptr;
          control = GetWindow(control, GW_HWNDNEXT)) {
       const std::wstring text = Text(control);
       const RECT rect = WindowRect(control);
       EXPECT_TRUE(Inside(rect, area)) << Utf8(text) << " " << Describe(rect);
+      // No two controls share a pixel, but for an up-down control, which lies over the
+      // right border of the box it steps.
+      for (HWND other : placed) {
+        if (Buddies(control, other)) continue;
+        RECT common{};
+        const RECT otherRect = WindowRect(other);
+        EXPECT_FALSE(IntersectRect(&common, &rect, &otherRect))
+            << GetDlgCtrlID(control) << " " << Describe(rect) << " and " << GetDlgCtrlID(other) << " "
+            << Describe(otherRect);
+      }
+      placed.push_back(control);
       wchar_t className[32] = L"";
       GetClassNameW(control, className, 32);
       if (text.empty() || lstrcmpiW(className, L"Edit") == 0) continue;
