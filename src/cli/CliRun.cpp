@@ -112,7 +112,7 @@ int Convert(SettingsStore& store, const CliRequest& request, const CliConsole& c
   }
   progress.Clear();
   report.WriteSummary(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  return report.Counts().failed > 0 ? kExitFailed : 0;
+  return report.Failed() ? kExitFailed : 0;
 }
 
 }  // namespace

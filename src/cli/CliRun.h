@@ -12,6 +12,6 @@ struct CliConsole {
   bool watchInterrupt;       // Ctrl+C cancels the run
 };
 
-// Exit status: 0 when no picture failed, 1 when one failed to convert or save, 2 for a
-// usage error.
+// Exit status: 0 when no picture failed, 1 when a file could not be read, a picture failed
+// to convert or save, or a folder could not be listed, 2 for a usage error.
 int RunQuenvarCli(const std::vector<std::wstring>& args, const CliConsole& console);

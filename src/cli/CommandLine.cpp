@@ -465,7 +465,8 @@ std::string UsageText() {
          "  -v, --verbose         one line per file\n"
          "      --list-formats, --version, -h, --help\n"
          "\n"
-         "Exit status: 0 when no picture failed, 1 when one failed to convert or save (or a\n"
-         "preset could not be stored), 2 for a usage error (a missing preset or a refused\n"
-         "preset file among them).\n";
+         "Exit status: 0 when no picture failed, 1 when a file could not be read, a\n"
+         "picture failed to convert or save, a folder could not be listed (or a preset\n"
+         "could not be stored), 2 for a usage error (a missing preset or a refused preset\n"
+         "file among them).\n";
 }

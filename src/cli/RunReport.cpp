@@ -47,6 +47,8 @@ std::string VerboseLine(const std::wstring& sourcePath, const ConversionOutcome&
       if (!output.empty()) line += " (" + output + ")";
       return line;
     }
+    case FileOutcome::NotRegularFile:
+      return source + ": skipped: not a regular file";
   }
   return source;
 }
@@ -69,11 +71,32 @@ void RunReport::OnFileDone(const std::wstring& sourcePath, const ConversionOutco
     case FileOutcome::Failed:
       ++counts_.failed;
       break;
+    case FileOutcome::NotRegularFile:
+      ++counts_.notRegularFiles;
+      break;
   }
-  if (verbose_) {
-    progress_.Clear();
-    out_ << VerboseLine(sourcePath, outcome) << '\n' << std::flush;
+  WriteLine(VerboseLine(sourcePath, outcome));
+}
+
+void RunReport::OnFolderPassedOver(const std::wstring& folderPath, FolderPassedOver why, const std::string& reason) {
+  std::lock_guard guard(lock_);
+  const std::string folder = platform::ToUtf8(folderPath);
+  switch (why) {
+    case FolderPassedOver::AlreadyVisited:
+      ++counts_.linksNotFollowed;
+      WriteLine(folder + ": not followed (folder already visited)");
+      break;
+    case FolderPassedOver::NotListed:
+      ++counts_.foldersNotListed;
+      WriteLine(folder + ": failed: cannot list the folder: " + reason);
+      break;
   }
+}
+
+void RunReport::WriteLine(const std::string& line) {
+  if (!verbose_) return;
+  progress_.Clear();
+  out_ << line << '\n' << std::flush;
 }
 
 RunCounts RunReport::Counts() const {
@@ -81,13 +104,25 @@ RunCounts RunReport::Counts() const {
   return counts_;
 }
 
+bool RunReport::Failed() const {
+  const RunCounts counts = Counts();
+  return counts.failed > 0 || counts.foldersNotListed > 0;
+}
+
 void RunReport::WriteSummary(double seconds) const {
   const RunCounts counts = Counts();
+  const auto count = [](const char* before, int number, const char* after = "") {
+    return before + std::to_string(number) + after;
+  };
+  std::string line = count("converted ", counts.converted);
   // Files shrunk to fit a size limit are named only when there are some.
-  char shrunk[64] = "";
-  if (counts.shrunk > 0) std::snprintf(shrunk, sizeof shrunk, " (%d shrunk to fit the size limit)", counts.shrunk);
-  char line[224];
-  std::snprintf(line, sizeof line, "converted %d%s, skipped %d (already exist), not pictures %d, failed %d, in %.2f s",
-                counts.converted, shrunk, counts.skipped, counts.notPictures, counts.failed, seconds);
-  out_ << line << '\n' << std::flush;
+  if (counts.shrunk > 0) line += count(" (", counts.shrunk, " shrunk to fit the size limit)");
+  line += count(", skipped ", counts.skipped, " (already exist)");
+  if (counts.notRegularFiles > 0) line += count(", skipped ", counts.notRegularFiles, " (not regular files)");
+  line += count(", not pictures ", counts.notPictures) + count(", failed ", counts.failed);
+  if (counts.foldersNotListed > 0) line += count(", folders not listed ", counts.foldersNotListed);
+  if (counts.linksNotFollowed > 0) line += count(", links not followed ", counts.linksNotFollowed);
+  char time[32];
+  std::snprintf(time, sizeof time, ", in %.2f s", seconds);
+  out_ << line << time << '\n' << std::flush;
 }

@@ -11,8 +11,10 @@
 enum class FileOutcome {
   Converted,
   SkippedExisting,  // the output exists and overwriting is off
-  NotAPicture,      // no reader recognises the file
-  Failed,           // a picture that could not be read, or whose result could not be saved
+  NotAPicture,      // a file that was read and that no reader recognises
+  Failed,           // a file that could not be read (gone, locked, refused), a picture that
+                    // could not be decoded, or one whose result could not be saved
+  NotRegularFile,   // a pipe, socket or device: never opened
 };
 
 // How a JPEG source became a JPEG XL file.
@@ -37,7 +39,7 @@ struct ConversionOutcome {
   // When each frame or page goes to a file of its own, the files of the frames after the
   // first (outputPath is the first's); empty otherwise.
   std::vector<std::wstring> framePaths;
-  std::string reason;       // the picture's last error for NotAPicture and Failed
+  std::string reason;       // why, for NotAPicture and Failed
   ImageError error = ImageError::None;  // its code, where the picture said one
   std::optional<platform::FileTimes> sourceTimes;  // the source's, as it was loaded
   std::wstring sourcePath;                         // the file loaded
@@ -46,10 +48,19 @@ struct ConversionOutcome {
   std::string decodeNote;  // how the reader got the pixels, where it has several ways
 };
 
+// Why the listing of a run did not go into a folder.
+enum class FolderPassedOver {
+  AlreadyVisited,  // reached again through a link, a junction or a mount: not followed
+  NotListed,       // it could not be listed
+};
+
 // Receives the outcome of every file of a run, one file at a time in listing order, on
-// the thread that converted the file (or one that converted a file after it).
+// the thread that converted the file (or one that converted a file after it); and, while
+// the run lists its folders (before any file's outcome), each folder it does not go into.
 class FileOutcomeObserver {
  public:
   virtual ~FileOutcomeObserver() = default;
   virtual void OnFileDone(const std::wstring& sourcePath, const ConversionOutcome& outcome) = 0;
+  // `reason` says why a folder could not be listed.
+  virtual void OnFolderPassedOver(const std::wstring& folderPath, FolderPassedOver why, const std::string& reason) = 0;
 };

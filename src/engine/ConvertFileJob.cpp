@@ -8,11 +8,11 @@ void ConvertFileJob::Run() {
   const RunLinks& links = run_->links;
   const std::wstring path = run_->sourceRoot + relativeFolder_ + L"/" + fileName_;
   const uint64_t memory =
-      links.memoryBudget != 0 && links.filesAtOnce > 1
+      regularFile_ && links.memoryBudget != 0 && links.filesAtOnce > 1
           ? run_->files.ReadAhead(path, [&] { return EstimateConversionMemory(run_->options, path); })
           : 0;
   if (!run_->files.WaitForRoom(memory)) return;
-  const std::optional<size_t> number = run_->files.Begin(relativeFolder_, fileName_, memory);
+  const std::optional<size_t> number = run_->files.Begin(relativeFolder_, fileName_, regularFile_, memory);
   if (!number) return;  // cancelled meanwhile: this file never begins
   ++run_->filesStarted;
   run_->links.progressBar.SetPosition(run_->filesStarted);

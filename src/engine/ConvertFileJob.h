@@ -13,12 +13,19 @@
 
 class ConvertFileJob : public Job {
  public:
-  ConvertFileJob(std::shared_ptr<ConversionRun> run, std::wstring fileName, std::wstring relativeFolder)
-      : run_(std::move(run)), fileName_(std::move(fileName)), relativeFolder_(std::move(relativeFolder)) {}
+  // `regularFile` false: the listing found a pipe, socket or device, which is reported in
+  // its turn and never opened.
+  ConvertFileJob(std::shared_ptr<ConversionRun> run, std::wstring fileName, std::wstring relativeFolder,
+                 bool regularFile)
+      : run_(std::move(run)),
+        fileName_(std::move(fileName)),
+        relativeFolder_(std::move(relativeFolder)),
+        regularFile_(regularFile) {}
   void Run() override;
 
  private:
   std::shared_ptr<ConversionRun> run_;
   const std::wstring fileName_;
   const std::wstring relativeFolder_;  // "" or "/a/b" below the run's source folder
+  const bool regularFile_;
 };

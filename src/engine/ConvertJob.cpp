@@ -1,10 +1,13 @@
 #include "engine/ConvertJob.h"
 
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "engine/ConvertFileJob.h"
 #include "engine/EnginePaths.h"
 #include "engine/FinishJob.h"
+#include "platform/FileIdentity.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "settings/StoredSettings.h"
@@ -36,7 +39,7 @@ void ConvertJob::Run() {
   if (!destination.empty()) platform::CreateFolderWithParents(WithBackslashes(destination));
 
   // An empty source lists nothing (rather than whatever folder the process is in).
-  if (!sourcePath.empty()) Expand(L"");
+  if (!sourcePath.empty()) Expand();
   if (run_->IsCancelled()) return;
 
   links_.progressBar.SetRange(0, run_->filesFound);
@@ -45,21 +48,56 @@ void ConvertJob::Run() {
   PostUnlessCancelled(2, new FinishJob(run_));
 }
 
-void ConvertJob::Expand(const std::wstring& relativeFolder) {
-  std::vector<platform::FolderEntry> entries;
-  platform::ListFolder(run_->sourceRoot + relativeFolder + L"/", entries);
-  for (const platform::FolderEntry& entry : entries) {
+// Depth first: a subfolder's files come where the subfolder stands in its folder's
+// listing. The listings under way are kept on a stack rather than in calls, so a tree
+// may be as deep as the file system holds. A folder is entered once, however many ways
+// lead to it, so links that lead back up the tree end.
+void ConvertJob::Expand() {
+  struct Listing {
+    std::wstring relativeFolder;
+    std::vector<platform::FolderEntry> entries;
+    size_t next = 0;
+  };
+  std::vector<Listing> listings;
+  std::set<platform::FileId> visited;
+  const auto enter = [&](const std::wstring& relativeFolder) {
+    const std::wstring folder = run_->sourceRoot + relativeFolder;
+    const std::optional<platform::FileId> identity = platform::IdentityOf(folder + L"/");
+    if (identity && !visited.insert(*identity).second) {
+      PassOver(folder, FolderPassedOver::AlreadyVisited, {});
+      return;
+    }
+    Listing listing{relativeFolder, {}, 0};
+    platform::OpenFailure failure = platform::OpenFailure::None;
+    if (!platform::ListFolder(folder + L"/", listing.entries, &failure)) {
+      PassOver(folder, FolderPassedOver::NotListed, platform::OpenFailureText(failure));
+      return;
+    }
+    listings.push_back(std::move(listing));
+  };
+  enter(L"");
+  while (!listings.empty()) {
     if (run_->IsCancelled()) return;
+    Listing& listing = listings.back();
+    if (listing.next == listing.entries.size()) {
+      listings.pop_back();
+      continue;
+    }
+    const platform::FolderEntry& entry = listing.entries[listing.next++];
     if (entry.isFolder) {
       if (includeSubfolders_ && entry.name != L"." && entry.name != L"..") {
-        Expand(relativeFolder + L"/" + entry.name);
+        enter(listing.relativeFolder + L"/" + entry.name);  // may move `listing`
       }
       continue;
     }
     if (!chosenFiles_.empty() && !chosenFiles_.contains(entry.name)) continue;
-    PostUnlessCancelled(1, new ConvertFileJob(run_, entry.name, relativeFolder));
+    PostUnlessCancelled(1, new ConvertFileJob(run_, entry.name, listing.relativeFolder, !entry.isSpecial));
     ++run_->filesFound;
   }
+}
+
+void ConvertJob::PassOver(const std::wstring& folder, FolderPassedOver why, const std::string& reason) {
+  if (run_->links.observer) run_->links.observer->OnFolderPassedOver(folder, why, reason);
 }
 
 void ConvertJob::PostUnlessCancelled(int level, Job* job) {

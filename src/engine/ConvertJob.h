@@ -1,8 +1,8 @@
 #pragma once
 // The job one press of Convert posts: takes one snapshot of the settings, creates the
-// destination folder, lists the source folder depth first and posts one
-// ConvertFileJob per file, sets up the progress bar and posts the FinishJob. A run over
-// chosen files of one folder lists that folder alone and converts only those files.
+// destination folder, lists the source folder depth first (each folder once) and posts
+// one ConvertFileJob per file, sets up the progress bar and posts the FinishJob. A run
+// over chosen files of one folder lists that folder alone and converts only those files.
 #include <memory>
 #include <set>
 #include <string>
@@ -21,7 +21,8 @@ class ConvertJob : public Job {
   void Run() override;
 
  private:
-  void Expand(const std::wstring& relativeFolder);
+  void Expand();
+  void PassOver(const std::wstring& folder, FolderPassedOver why, const std::string& reason);
   void PostUnlessCancelled(int level, Job* job);
 
   const RunLinks links_;

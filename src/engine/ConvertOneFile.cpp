@@ -255,9 +255,18 @@ bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sou
   std::string contents;
   PictureFileFailure failure;
   if (!ReadPictureFile(sourcePath, kImageNone, contents, failure)) {
-    outcome.result = failure.recognised ? FileOutcome::Failed : FileOutcome::NotAPicture;
     outcome.error = failure.code;
     outcome.reason = failure.reason;
+    if (failure.open == platform::OpenFailure::NotRegularFile) {
+      // Put in place of a listed file meanwhile.
+      outcome.result = FileOutcome::NotRegularFile;
+    } else if (failure.open != platform::OpenFailure::None) {
+      // A file listed and then not to be read (gone, locked, refused) may be a picture lost.
+      outcome.result = FileOutcome::Failed;
+      outcome.reason = std::string("cannot read the file: ") + platform::OpenFailureText(failure.open);
+    } else {
+      outcome.result = failure.recognised ? FileOutcome::Failed : FileOutcome::NotAPicture;
+    }
     return false;
   }
   CxImage& picture = source.picture;

@@ -24,7 +24,8 @@ bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate
 // from the first three, true from KeepsExistingOutput) and sets `outcome`.
 
 // Clears `outcome` and loads the source, noting its file times; false when it is no
-// picture (NotAPicture) or a picture that cannot be read (Failed). A JPEG that goes into
+// picture (NotAPicture), a file that cannot be read or a picture that cannot be decoded
+// (Failed), or no regular file (NotRegularFile). A JPEG that goes into
 // JPEG XL as its DCT data, as the options and its header tell, is kept as read, no pixel
 // of it decoded; every other source is decoded, a camera raw as the options say, and
 // with shrinkOnLoad a JPEG may decode at a reduced scale that still covers its output size.

@@ -45,10 +45,11 @@ void FilePipeline::WakeForCancel() {
 }
 
 std::optional<size_t> FilePipeline::Begin(const std::wstring& relativeFolder, const std::wstring& fileName,
-                                          uint64_t memory) {
+                                          bool regularFile, uint64_t memory) {
   File file;
   file.relativeFolder = relativeFolder;
   file.fileName = fileName;
+  file.regularFile = regularFile;
   file.memory = memory;
   file.sourceKey = platform::SameFileKey(SourcePath(file));
   std::lock_guard guard(lock_);
@@ -119,7 +120,11 @@ void FilePipeline::Load(size_t number) {
   // Only this thread touches the file until it is parked.
   const std::wstring sourcePath = SourcePath(*file);
   PassLoadGate(sourcePath);
-  file->loaded = LoadSourcePicture(run_.options, sourcePath, file->source, file->outcome);
+  if (file->regularFile) {
+    file->loaded = LoadSourcePicture(run_.options, sourcePath, file->source, file->outcome);
+  } else {
+    file->outcome.result = FileOutcome::NotRegularFile;
+  }
   LoadEnded(file->sourceKey);
   {
     std::lock_guard guard(lock_);
@@ -175,7 +180,7 @@ FilePipeline::TurnStep FilePipeline::TakeTurn(File& file, uint64_t sourceWritten
   if (file.stage == Stage::Named) return KeepsExistingOutput(options, file.outcome) ? TurnStep::Ends : TurnStep::Writes;
   // Every earlier file that writes its source has ended that write, and no later one
   // writes before this turn has passed, so none writes it while it is loaded again here.
-  if (sourceWritten > file.loadMark) {
+  if (file.regularFile && sourceWritten > file.loadMark) {
     file.loaded = LoadSourcePicture(options, SourcePath(file), file.source, file.outcome);
   }
   if (!file.loaded ||

@@ -68,8 +68,9 @@ class FilePipeline {
 
   // Worker: registers the next file of the listing, which then counts as under way and
   // as loading its source; nothing when the run is cancelled. Each file begun must
-  // then be handed to Submit.
-  std::optional<size_t> Begin(const std::wstring& relativeFolder, const std::wstring& fileName, uint64_t memory);
+  // then be handed to Submit. A file that is not `regularFile` is reported as such.
+  std::optional<size_t> Begin(const std::wstring& relativeFolder, const std::wstring& fileName, bool regularFile,
+                              uint64_t memory);
 
   // Worker: queues the load of a file that Begin registered; the file then takes its
   // turn, is written and reported as the steps above say.
@@ -97,6 +98,7 @@ class FilePipeline {
     std::wstring relativeFolder;
     std::wstring fileName;
     std::wstring sourceKey;
+    bool regularFile = true;
     uint64_t memory = 0;  // expected to be needed from its beginning until it is done
     Stage stage = Stage::Loading;
     uint64_t loadMark = 0;     // marks_ when its load began

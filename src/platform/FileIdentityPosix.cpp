@@ -1,4 +1,5 @@
 #include <limits.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -53,6 +54,12 @@ std::wstring SameFileKey(const std::wstring& path) {
     }
   }
   return CaseFolded(full);
+}
+
+std::optional<FileId> IdentityOf(const std::wstring& path) {
+  struct stat info;
+  if (stat(ToUtf8(path).c_str(), &info) != 0) return std::nullopt;
+  return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
 }  // namespace platform

@@ -19,4 +19,18 @@ std::wstring SameFileKey(const std::wstring& path) {
   return key;
 }
 
+// A folder opens only with backup semantics; asking for no access at all lets the call
+// through whatever locks others hold on the file.
+std::optional<FileId> IdentityOf(const std::wstring& path) {
+  HANDLE handle = CreateFileW(Win32Path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool known = GetFileInformationByHandle(handle, &information) != 0;
+  CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return FileId{information.dwVolumeSerialNumber,
+                (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
 }  // namespace platform

@@ -10,18 +10,42 @@
 
 namespace platform {
 
-// fopen for a wide path; `mode` as for fopen ("rb", "wb"...). nullptr on failure. A file
-// opened "rb" may meanwhile be read, written, renamed or replaced by others.
+// Why a file could not be opened for reading, or read.
+enum class OpenFailure {
+  None,
+  Missing,         // not there (any more), or a symbolic link that leads nowhere
+  Denied,          // no permission to read it
+  Locked,          // another program holds it and shares it with nobody
+  NotRegularFile,  // a pipe, a socket, a device or a folder: no file to read
+  PathTooLong,     // longer than the system takes
+  Unreadable,      // any other error while opening or reading it
+};
+
+// What a person reads for a failure: "file not found", "permission denied"...
+const char* OpenFailureText(OpenFailure failure);
+
+// The failure a system error stands for: errno on POSIX, GetLastError() on Windows.
+OpenFailure OpenFailureOf(unsigned long systemError);
+
+// Opens a regular file, or a symbolic link that ends at one, for reading in binary. Anything
+// else is refused before it is opened (its type is looked up first) and checked again once
+// open, so a pipe or device put in a file's place meanwhile is never waited on or read.
+// nullptr, with `failure` set, when the file cannot be opened. The file may meanwhile be
+// read, written, renamed or replaced by others.
+FILE* OpenFileForReading(const std::wstring& path, OpenFailure& failure);
+
+// fopen for a wide path; `mode` as for fopen ("rb", "wb"...). nullptr on failure. "rb"
+// opens as OpenFileForReading does.
 FILE* OpenFile(const std::wstring& path, const char* mode);
 // The size of an open regular file; -1 when it has none (a pipe, a device) or cannot be told.
 int64_t OpenFileSize(FILE* file);
 // Moves an open file to `offset` bytes from its start (beyond 2 GB too); false on failure.
 bool SeekOpenFile(FILE* file, uint64_t offset);
 
-// A regular file opened for reading, held to the size it had when opened: its start and
-// any part are read on demand, and the whole file in one piece of that size, so that a
-// file is read whole only once it is known to be wanted. A file that grows or shrinks
-// meanwhile fails to read rather than giving part of what it became.
+// A regular file opened for reading (OpenFileForReading), held to the size it had when
+// opened: its start and any part are read on demand, and the whole file in one piece of
+// that size, so that a file is read whole only once it is known to be wanted. A file that
+// grows or shrinks meanwhile fails to read rather than giving part of what it became.
 class ReadableFile {
  public:
   explicit ReadableFile(const std::wstring& path);
@@ -30,6 +54,8 @@ class ReadableFile {
   ReadableFile& operator=(const ReadableFile&) = delete;
 
   bool IsOpen() const { return file_ != nullptr; }
+  // Why the file could not be opened (OpenFileForReading); None when it is open.
+  OpenFailure Failure() const { return failure_; }
   // -1 for a file that has no size (a pipe, a device) or is not open.
   int64_t Size() const { return size_; }
   // `into.size()` bytes from `offset`; false when the file holds fewer there or cannot be read.
@@ -40,6 +66,7 @@ class ReadableFile {
   bool ReadAll(uint64_t largest, std::string& contents, std::string& reason);
 
  private:
+  OpenFailure failure_ = OpenFailure::None;
   FILE* file_ = nullptr;
   int64_t size_ = -1;
 };

@@ -18,12 +18,32 @@
 
 namespace platform {
 
+const char* OpenFailureText(OpenFailure failure) {
+  switch (failure) {
+    case OpenFailure::None:
+      return "";
+    case OpenFailure::Missing:
+      return "file not found";
+    case OpenFailure::Denied:
+      return "permission denied";
+    case OpenFailure::Locked:
+      return "in use by another program";
+    case OpenFailure::NotRegularFile:
+      return "not a regular file";
+    case OpenFailure::PathTooLong:
+      return "path too long";
+    case OpenFailure::Unreadable:
+      return "read error";
+  }
+  return "";
+}
+
 std::wstring TemporaryNameBeside(const std::wstring& target) {
   static std::atomic<unsigned> counter{0};
   return target + L".~" + std::to_wstring(QUENVAR_GETPID()) + L"-" + std::to_wstring(++counter) + L".tmp";
 }
 
-ReadableFile::ReadableFile(const std::wstring& path) : file_(OpenFile(path, "rb")) {
+ReadableFile::ReadableFile(const std::wstring& path) : file_(OpenFileForReading(path, failure_)) {
   if (file_ != nullptr) size_ = OpenFileSize(file_);
 }
 
@@ -85,9 +105,10 @@ bool RemoveFolderTree(const std::wstring& path) {
   for (const auto& entry : entries) {
     if (entry.name == L"." || entry.name == L"..") continue;
     const std::wstring child = path + L"/" + entry.name;
-    if (entry.isFolder) {
+    // A link goes, never what it leads to; one to a folder is a folder on Windows.
+    if (entry.isFolder && !entry.isLink) {
       RemoveFolderTree(child);
-    } else {
+    } else if (!(entry.isFolder && RemoveFolder(child))) {
       RemoveFile(child);
     }
   }

@@ -1,15 +1,75 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Files.h"
 #include "platform/Strings.h"
 
 namespace platform {
 
-FILE* OpenFile(const std::wstring& path, const char* mode) { return std::fopen(ToUtf8(path).c_str(), mode); }
+OpenFailure OpenFailureOf(unsigned long systemError) {
+  switch (static_cast<int>(systemError)) {
+    case ENOENT:
+    case ENOTDIR:
+      return OpenFailure::Missing;
+    case EACCES:
+    case EPERM:
+      return OpenFailure::Denied;
+    case EISDIR:
+      return OpenFailure::NotRegularFile;
+    case ENAMETOOLONG:
+      return OpenFailure::PathTooLong;
+    default:
+      return OpenFailure::Unreadable;
+  }
+}
+
+// Opened without waiting (a pipe with no writer would hold open() for good) and without
+// becoming the controlling terminal; the descriptor blocks again once it is known to be a
+// regular file, whose reads never wait on another party.
+FILE* OpenFileForReading(const std::wstring& path, OpenFailure& failure) {
+  const std::string native = ToUtf8(path);
+  struct stat info;
+  if (stat(native.c_str(), &info) != 0) {
+    failure = OpenFailureOf(errno);
+    return nullptr;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    failure = OpenFailure::NotRegularFile;
+    return nullptr;
+  }
+  const int descriptor = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) {
+    failure = OpenFailureOf(errno);
+    return nullptr;
+  }
+  // What was looked up may have been replaced before it was opened.
+  const bool known = fstat(descriptor, &info) == 0;
+  failure = known && !S_ISREG(info.st_mode) ? OpenFailure::NotRegularFile : OpenFailure::Unreadable;
+  const int flags = fcntl(descriptor, F_GETFL);
+  FILE* file = nullptr;
+  if (known && S_ISREG(info.st_mode) && flags != -1 && fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+    file = fdopen(descriptor, "rb");
+  }
+  if (file == nullptr) {
+    close(descriptor);
+    return nullptr;
+  }
+  failure = OpenFailure::None;
+  return file;
+}
+
+FILE* OpenFile(const std::wstring& path, const char* mode) {
+  if (std::strcmp(mode, "rb") == 0) {
+    OpenFailure failure = OpenFailure::None;
+    return OpenFileForReading(path, failure);
+  }
+  return std::fopen(ToUtf8(path).c_str(), mode);
+}
 
 int64_t OpenFileSize(FILE* file) {
   struct stat info;

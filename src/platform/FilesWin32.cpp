@@ -20,22 +20,65 @@ namespace {
 DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(Win32Path(path).c_str()); }
 }  // namespace
 
+OpenFailure OpenFailureOf(unsigned long systemError) {
+  switch (systemError) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return OpenFailure::Missing;
+    case ERROR_ACCESS_DENIED:
+      return OpenFailure::Denied;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return OpenFailure::Locked;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return OpenFailure::PathTooLong;
+    default:
+      return OpenFailure::Unreadable;
+  }
+}
+
 // A file opened for reading lets others read, write, delete and rename it meanwhile: a
 // conversion that replaces a file another thread is reading then replaces it rather
-// than failing (the C runtime's own open refuses deleting).
-FILE* OpenFile(const std::wstring& path, const char* mode) {
-  if (std::strcmp(mode, "rb") != 0) return _wfopen(Win32Path(path).c_str(), FromUtf8(mode).c_str());
+// than failing (the C runtime's own open refuses deleting). A folder answers "access
+// denied" to CreateFileW, so its attributes are looked at first; a device (a name such as
+// "NUL" or "COM1") is told by its handle's type.
+FILE* OpenFileForReading(const std::wstring& path, OpenFailure& failure) {
+  const DWORD attributes = Attributes(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    failure = OpenFailure::NotRegularFile;
+    return nullptr;
+  }
   HANDLE handle = CreateFileW(Win32Path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (handle == INVALID_HANDLE_VALUE) {
+    failure = OpenFailureOf(GetLastError());
+    return nullptr;
+  }
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    failure = OpenFailure::NotRegularFile;
+    CloseHandle(handle);
+    return nullptr;
+  }
+  failure = OpenFailure::Unreadable;
   const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
   if (descriptor == -1) {
     CloseHandle(handle);
     return nullptr;
   }
   FILE* file = _fdopen(descriptor, "rb");
-  if (file == nullptr) _close(descriptor);  // closes the handle too
+  if (file == nullptr) {
+    _close(descriptor);  // closes the handle too
+    return nullptr;
+  }
+  failure = OpenFailure::None;
   return file;
+}
+
+FILE* OpenFile(const std::wstring& path, const char* mode) {
+  if (std::strcmp(mode, "rb") != 0) return _wfopen(Win32Path(path).c_str(), FromUtf8(mode).c_str());
+  OpenFailure failure = OpenFailure::None;
+  return OpenFileForReading(path, failure);
 }
 
 int64_t OpenFileSize(FILE* file) {

@@ -2,31 +2,51 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/FolderListing.h"
 #include "platform/Strings.h"
 
 namespace platform {
 
-bool ListFolder(const std::wstring& folder, std::vector<FolderEntry>& entries) {
+namespace {
+
+// What a link, or an entry whose type the listing does not tell, leads to.
+void Classify(const std::string& path, FolderEntry& entry) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return;  // a link that leads nowhere
+  entry.isFolder = S_ISDIR(info.st_mode);
+  entry.isSpecial = !entry.isFolder && !S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+bool ListFolder(const std::wstring& folder, std::vector<FolderEntry>& entries, OpenFailure* failure) {
   entries.clear();
   const std::string native = ToUtf8(folder);
   DIR* dir = opendir(native.c_str());
-  if (!dir) return false;
-  std::vector<std::pair<std::string, bool>> names;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    bool isFolder = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-      struct stat info;
-      isFolder = stat((native + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    }
-    names.emplace_back(name, isFolder);
+  if (!dir) {
+    if (failure) *failure = OpenFailureOf(errno);
+    return false;
+  }
+  std::vector<std::pair<std::string, FolderEntry>> named;
+  while (const dirent* found = readdir(dir)) {
+    FolderEntry entry;
+    entry.isLink = found->d_type == DT_LNK;
+    entry.isFolder = found->d_type == DT_DIR;
+    entry.isSpecial = found->d_type != DT_DIR && found->d_type != DT_REG && found->d_type != DT_LNK &&
+                      found->d_type != DT_UNKNOWN;
+    if (found->d_type == DT_UNKNOWN || found->d_type == DT_LNK) Classify(native + "/" + found->d_name, entry);
+    named.emplace_back(found->d_name, entry);
   }
   closedir(dir);
-  std::sort(names.begin(), names.end());
-  entries.reserve(names.size());
-  for (const auto& [name, isFolder] : names) entries.push_back({FromUtf8(name), isFolder});
+  std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  entries.reserve(named.size());
+  for (auto& [name, entry] : named) {
+    entry.name = FromUtf8(name);
+    entries.push_back(std::move(entry));
+  }
+  if (failure) *failure = OpenFailure::None;
   return true;
 }
 

@@ -5,18 +5,26 @@
 
 namespace platform {
 
-bool ListFolder(const std::wstring& folder, std::vector<FolderEntry>& entries) {
+bool ListFolder(const std::wstring& folder, std::vector<FolderEntry>& entries, OpenFailure* failure) {
   entries.clear();
   std::wstring pattern = Win32Path(folder);
   if (!pattern.empty() && pattern.back() != L'/' && pattern.back() != L'\\') pattern += L'\\';
   pattern += L"*.*";
   WIN32_FIND_DATAW data;
   HANDLE search = FindFirstFileW(pattern.c_str(), &data);
-  if (search == INVALID_HANDLE_VALUE) return false;
+  if (search == INVALID_HANDLE_VALUE) {
+    if (failure) *failure = OpenFailureOf(GetLastError());
+    return false;
+  }
   do {
-    entries.push_back({data.cFileName, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    FolderEntry entry;
+    entry.name = data.cFileName;
+    entry.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    entries.push_back(std::move(entry));
   } while (FindNextFileW(search, &data));
   FindClose(search);
+  if (failure) *failure = OpenFailure::None;
   return true;
 }
 

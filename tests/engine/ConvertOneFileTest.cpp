@@ -62,7 +62,7 @@ TEST_F(ConvertOneFileTest, NamesTheOutputAfterTheFormatOrKeepsTheSourceExtension
 }
 
 TEST_F(ConvertOneFileTest, NonPictureWritesNothingAndUsesNoNumber) {
-  WriteText(source + L"/notes.txt", "not a picture\n");
+  WriteText(source + L"/sub/notes.txt", "not a picture\n");
   WritePicture(source + L"/a.bmp", MakeDrawing(16, 16), kImageBmp);
   nameTemplate = NameTemplate(L"{#}.{ext}");
   options.saveFolderStructure = true;

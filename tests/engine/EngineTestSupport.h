@@ -78,6 +78,7 @@ inline void CollectFilesBelow(const std::wstring& folder, const std::wstring& re
   for (const auto& entry : entries) {
     if (entry.name == L"." || entry.name == L"..") continue;
     const std::wstring path = relative + L"/" + entry.name;
+    if (entry.isLink) continue;  // what it leads to is counted where it lies, or is elsewhere
     if (entry.isFolder) {
       CollectFilesBelow(folder, path, files);
     } else {
@@ -159,18 +160,28 @@ class FinishedCounter : public ProgressListener {
   int count_ = 0;
 };
 
-// The outcome of every file, in the order the run reported them.
+// The outcome of every file, and every folder passed over, in the order the run reported them.
 class OutcomeLog : public FileOutcomeObserver {
  public:
   void OnFileDone(const std::wstring& sourcePath, const ConversionOutcome& outcome) override {
     std::lock_guard guard(lock_);
     entries.push_back({sourcePath, outcome});
   }
+  void OnFolderPassedOver(const std::wstring& folderPath, FolderPassedOver why, const std::string& reason) override {
+    std::lock_guard guard(lock_);
+    folders.push_back({folderPath, why, reason});
+  }
   struct Entry {
     std::wstring sourcePath;
     ConversionOutcome outcome;
   };
+  struct Folder {
+    std::wstring path;
+    FolderPassedOver why;
+    std::string reason;
+  };
   std::vector<Entry> entries;
+  std::vector<Folder> folders;
 
  private:
   std::mutex lock_;

@@ -30,7 +30,8 @@ struct RunRecord {
 };
 
 std::wstring Describe(const std::wstring& root, const OutcomeLog::Entry& entry) {
-  static const wchar_t* const kResults[] = {L"converted", L"skipped", L"not a picture", L"failed"};
+  static const wchar_t* const kResults[] = {L"converted", L"skipped", L"not a picture", L"failed",
+                                            L"not a regular file"};
   std::wstring line = entry.sourcePath.substr(root.size()) + L": " + kResults[static_cast<int>(entry.outcome.result)];
   if (!entry.outcome.outputPath.empty()) line += L" -> " + entry.outcome.outputPath.substr(root.size());
   return line;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/Files.h"
 
 std::vector<const ImageFormat*> ClaimingReaders(const ImageFormat& first, const FileHead& head) {
   const auto claims = [&head](const ImageFormat& format) {
@@ -17,20 +16,27 @@ std::vector<const ImageFormat*> ClaimingReaders(const ImageFormat& first, const 
   return claimants;
 }
 
+namespace {
+constexpr char kNotRegularFileReason[] = "Can't read file: not a regular file";
+}  // namespace
+
 bool ReadPictureFile(const std::wstring& path, uint32_t type, std::string& contents, PictureFileFailure& failure) {
   contents.clear();
   failure = {};
   platform::ReadableFile source(path);
   if (!source.IsOpen()) {
     failure.code = ImageError::CannotOpen;
-    failure.reason = ImageErrorText(failure.code);
+    failure.open = source.Failure();
+    // A pipe or device is refused before it is opened.
+    failure.reason = failure.open == platform::OpenFailure::NotRegularFile ? kNotRegularFileReason
+                                                                           : ImageErrorText(failure.code);
     return false;
   }
   std::vector<uint8_t> start;
   const std::optional<FileHead> head = ReadFileHead(source, start);
   if (!head) {
     failure.code = ImageError::CannotRead;
-    failure.reason = source.Size() < 0 ? "Can't read file: not a regular file" : "Can't read file";
+    failure.reason = source.Size() < 0 ? kNotRegularFileReason : "Can't read file";
     return false;
   }
   const std::vector<const ImageFormat*> claimants = ClaimingReaders(ImageFormatOf(type), *head);
