@@ -15,7 +15,8 @@
 
 namespace codectest {
 
-codecs::OutputBytes FlatLibjpegFile(const std::vector<uint8_t>& colour, int lumaSampling) {
+codecs::OutputBytes FlatLibjpegFile(const std::vector<uint8_t>& colour, int lumaSampling, uint32_t side,
+                                    bool progressive) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr errors;
   cinfo.err = jpeg_std_error(&errors);
@@ -24,18 +25,20 @@ codecs::OutputBytes FlatLibjpegFile(const std::vector<uint8_t>& colour, int luma
   jpeg_create_compress(&cinfo);
   jpeg_mem_dest(&cinfo, &buffer, &size);
   const bool cmyk = colour.size() == 4;
-  cinfo.image_width = 16;
-  cinfo.image_height = 16;
-  cinfo.input_components = cmyk ? 4 : 3;
-  cinfo.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  const bool grey = colour.size() == 1;
+  cinfo.image_width = side;
+  cinfo.image_height = side;
+  cinfo.input_components = static_cast<int>(colour.size());
+  cinfo.in_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   if (cmyk) jpeg_set_colorspace(&cinfo, JCS_CMYK);
   cinfo.comp_info[0].h_samp_factor = lumaSampling;
   cinfo.comp_info[0].v_samp_factor = 1;
   jpeg_set_quality(&cinfo, 100, TRUE);
+  if (progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<JSAMPLE> row;
-  for (int x = 0; x < 16; ++x) row.insert(row.end(), colour.begin(), colour.end());
+  for (uint32_t x = 0; x < side; ++x) row.insert(row.end(), colour.begin(), colour.end());
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW pointer = row.data();
     jpeg_write_scanlines(&cinfo, &pointer, 1);

@@ -9,10 +9,12 @@
 
 namespace codectest {
 
-// A flat 16 x 16 JPEG written by libjpeg directly: three values give a YCbCr file of that
-// RGB colour, four a CMYK file as Adobe writes it. `lumaSampling` is the first
-// component's horizontal sampling factor (1, 2 or 4).
-codecs::OutputBytes FlatLibjpegFile(const std::vector<uint8_t>& colour, int lumaSampling = 1);
+// A flat `side` x `side` JPEG written by libjpeg directly: one value gives a grey file,
+// three a YCbCr file of that RGB colour, four a CMYK file as Adobe writes it.
+// `lumaSampling` is the first component's horizontal sampling factor (1, 2 or 4);
+// `progressive` writes libjpeg's own progression of scans.
+codecs::OutputBytes FlatLibjpegFile(const std::vector<uint8_t>& colour, int lumaSampling = 1, uint32_t side = 16,
+                                    bool progressive = false);
 
 // 24 bits with smooth ramps in every channel, as photographs have.
 CxImage Gradient24(uint32_t width, uint32_t height);

@@ -163,6 +163,37 @@ CxImage DecodeScaled(const OutputBytes& bytes, const LoadOptions& options) {
   return image;
 }
 
+// A flat grey progressive file in libjpeg's own progression (6 scans), whose last scan,
+// a refinement, is then repeated until the file holds `scans`: each copy costs the
+// decoder a pass over every block (libjpeg only warns of the repeated refinement).
+OutputBytes FlatProgressiveJpeg(uint32_t side, int scans) {
+  constexpr int kOwnScans = 6;
+  OutputBytes bytes = codectest::FlatLibjpegFile({128}, 1, side, true);
+  // The last scan runs from its marker to the end-of-image marker; the Huffman tables it
+  // uses stay defined for its copies.
+  size_t lastScan = bytes.size() - 2;
+  while (lastScan > 0 && !(bytes[lastScan] == 0xFF && bytes[lastScan + 1] == 0xDA)) --lastScan;
+  const OutputBytes scan(bytes.begin() + static_cast<ptrdiff_t>(lastScan), bytes.end() - 2);
+  for (int i = kOwnScans; i < scans; ++i) bytes.insert(bytes.end() - 2, scan.begin(), scan.end());
+  return bytes;
+}
+
+// 985 scans of a flat 4096 x 4096 picture took 8 s; the decoder now stops at the scan
+// after the 64 a component may have. Up to that many still load.
+TEST(JpegCodec, ProgressiveFilesWithMoreScansThanTheirComponentsNeedFail) {
+  CxImage image;
+  EXPECT_FALSE(codecs::DecodeJpeg(FlatProgressiveJpeg(4096, 985), image));
+  EXPECT_FALSE(image.IsValid());
+  EXPECT_STREQ(image.GetLastError(), "JPEG: more than 64 scans, too many for 1 component");
+
+  for (const int scans : {6, 64}) {
+    const CxImage decoded = Decode(codecs::DecodeJpeg, FlatProgressiveJpeg(256, scans));
+    ASSERT_EQ(decoded.GetWidth(), 256u) << scans;
+    EXPECT_EQ(decoded.GetPixelIndex(100, 100), 128) << scans;
+  }
+  EXPECT_FALSE(codecs::DecodeJpeg(FlatProgressiveJpeg(256, 65), image));
+}
+
 // Also at a reduced scale, whose rows are converted at their own width.
 TEST(JpegCodec, CmykCombinesTheStoredChannels) {
   const OutputBytes file = codectest::FlatLibjpegFile({200, 100, 50, 220});

@@ -176,6 +176,32 @@ void LimitLibraryMemory(jpeg_decompress_struct& cinfo) {
       static_cast<long>(coefficients + coefficients / 4 + kWorkingRows * rowBytes + kFixedBuffers);
 }
 
+// A progressive file is decoded scan by scan, each scan a pass over every block of the
+// components it holds, so its scan count, not its size, decides the work: a flat picture
+// of 4096 x 4096 takes 64 KB for a thousand scans and 8 s to decode. Encoders write 6 scans
+// for grey and 10 for colour (libjpeg's progression), Photoshop 3 to 5; a script that gave
+// every one of the 64 coefficients of each component a scan of its own would need 64 per
+// component. That many are allowed, which bounds the work to 64 passes over the frame; a
+// file that starts a scan beyond them fails before it is decoded.
+constexpr int kMostScansPerComponent = 64;
+
+struct ScanLimit {
+  jpeg_progress_mgr manager;
+  int mostScans;
+};
+
+// libjpeg calls this between the steps of reading its input, the start of every scan
+// among them.
+void CheckScanCount(j_common_ptr common) {
+  const auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  const auto* limit = reinterpret_cast<const ScanLimit*>(common->progress);
+  if (cinfo->input_scan_number <= limit->mostScans) return;
+  auto* errors = reinterpret_cast<JpegErrors*>(common->err);
+  std::snprintf(errors->message, sizeof errors->message, "JPEG: more than %d scans, too many for %d %s",
+                limit->mostScans, cinfo->num_components, cinfo->num_components == 1 ? "component" : "components");
+  std::longjmp(errors->jump, 1);
+}
+
 bool IsCmyk(const jpeg_decompress_struct& cinfo) {
   return cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
 }
@@ -218,11 +244,12 @@ bool ReadHeaderOnly(FileBytes file, jpeg_decompress_struct& cinfo, JpegErrors& e
 
 std::atomic<uint64_t> pixelDecodes{0};
 
-// Everything between setjmp and the last libjpeg call lives in `cinfo`, `header` or
-// `image`, so the jump leaves no C++ object half-destroyed. With options that ask for a
-// size, the frame may be decoded at a reduced scale.
+// Everything between setjmp and the last libjpeg call lives in `cinfo`, `header`,
+// `image` or the plain `scanLimit`, so the jump leaves no C++ object half-destroyed. With
+// options that ask for a size, the frame may be decoded at a reduced scale.
 bool ReadJpeg(FileBytes file, const LoadOptions& options, jpeg_decompress_struct& cinfo, JpegErrors& errors,
               JpegHeader& header, CxImage& image) {
+  ScanLimit scanLimit{};
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&cinfo);
     return DecodeFailure(image, errors.message);
@@ -248,6 +275,9 @@ bool ReadJpeg(FileBytes file, const LoadOptions& options, jpeg_decompress_struct
   ApplyIccProfile(cinfo, image);
   image.SetMetadata(std::move(header.metadata));
 
+  scanLimit.manager.progress_monitor = CheckScanCount;
+  scanLimit.mostScans = kMostScansPerComponent * cinfo.num_components;
+  cinfo.progress = &scanLimit.manager;
   pixelDecodes.fetch_add(1, std::memory_order_relaxed);
   jpeg_start_decompress(&cinfo);
   JSAMPARRAY cmykRow = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
