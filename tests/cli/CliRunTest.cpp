@@ -419,16 +419,6 @@ TEST_F(CliRunTest, InterruptCancelsLikeTheCancelButton) {
 }
 #endif
 
-// The built program. A cross build names it by its Linux path, which Wine shows as
-// drive Z:.
-std::wstring CliProgram() {
-  std::wstring path = platform::FromUtf8(QUENVAR_CLI_PATH);
-#ifdef _WIN32
-  if (path.starts_with(L"/")) path = L"Z:" + path;
-#endif
-  return path;
-}
-
 // The program itself, started with a folder name outside ASCII (under LANG=C natively).
 TEST_F(CliRunTest, ProgramTakesNamesOutsideAscii) {
   const std::wstring named = folder / L"Caf\u00e9_\u65e5\u672c";

@@ -1,0 +1,139 @@
+// The program itself on folders as they turn up on real disks: pipes, devices, sockets,
+// files that cannot be read, and links that lead back up the tree.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../engine/EngineTestSupport.h"
+#include "ProgramRunner.h"
+#include "TempFolder.h"
+#include "platform/Files.h"
+#include "platform/Strings.h"
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A run that would wait on a file for good is ended here and fails the test.
+constexpr int kPatienceSeconds = 60;
+
+struct ProgramOutput {
+  int exitCode;
+  std::string out;
+};
+
+ProgramOutput RunCliProgram(const std::vector<std::wstring>& args, bool withoutRoot = false) {
+  ProgramOutput result{};
+  result.exitCode = RunProgram(CliProgram(), args, {&result.out, kPatienceSeconds, withoutRoot});
+  return result;
+}
+
+// The report without the run's time and with `root` left out of every path.
+std::string ReportBelow(const std::string& out, const std::string& root) {
+  std::string report = out.substr(0, out.rfind(", in "));
+  for (size_t at = report.find(root); at != std::string::npos; at = report.find(root, at)) report.erase(at, root.size());
+  return report;
+}
+
+#ifndef _WIN32
+
+class HostileFoldersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::CreateFolderWithParents(source));
+    // The program may run as nobody: it reads the sources and writes below the folder.
+    ASSERT_EQ(chmod(platform::ToUtf8(folder.Path()).c_str(), 0777), 0);
+  }
+  std::string Native(const std::wstring& path) const { return platform::ToUtf8(path); }
+
+  TempFolder folder;
+  const std::wstring source = folder / L"in";
+};
+
+// Two pictures among a pipe with no writer, a link to an endless device, a socket, a
+// link whose file is gone and a file nobody may read: the run ends at once, converts the
+// two, says what each of the others is, and fails.
+TEST_F(HostileFoldersTest, OnlyRegularFilesAreOpenedAndFilesThatCannotBeReadFail) {
+  WritePicture(source + L"/a.bmp", MakeDrawing(20, 20), kImageBmp);
+  WritePicture(source + L"/e.bmp", MakePhoto(30, 20), kImageBmp);
+  ASSERT_EQ(mkfifo(Native(source + L"/b-pipe.png").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("/dev/zero", Native(source + L"/c-zero.jpg").c_str()), 0);
+  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Native(source + L"/d-socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(symlink("deleted-meanwhile.png", Native(source + L"/f-gone.png").c_str()), 0);
+  WritePicture(source + L"/g-secret.bmp", MakeDrawing(20, 20), kImageBmp);
+  ASSERT_EQ(chmod(Native(source + L"/g-secret.bmp").c_str(), 0), 0);
+
+  const std::string expected =
+      "/in/a.bmp: converted -> /out/a.png\n"
+      "/in/b-pipe.png: skipped: not a regular file\n"
+      "/in/c-zero.jpg: skipped: not a regular file\n"
+      "/in/d-socket: skipped: not a regular file\n"
+      "/in/e.bmp: converted -> /out/e.png\n"
+      "/in/f-gone.png: failed: cannot read the file: file not found\n"
+      "/in/g-secret.bmp: failed: cannot read the file: permission denied\n"
+      "converted 2, skipped 0 (already exist), skipped 3 (not regular files), not pictures 0, failed 2";
+  for (const int filesAtOnce : {1, 4}) {
+    SCOPED_TRACE(filesAtOnce);
+    const std::wstring out = folder / L"out";
+    const ProgramOutput result =
+        RunCliProgram({L"-v", L"-j", std::to_wstring(filesAtOnce), L"-f", L"png", source, out}, true);
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    EXPECT_EQ(ReportBelow(result.out, Native(folder.Path())), expected);
+    EXPECT_EQ(CollectFiles(out).size(), 2u);
+    platform::RemoveFolderTree(out);
+  }
+  close(listening);
+}
+
+// Links back to the folder itself, to its parent and across to each other: every
+// picture is converted once, each link into a folder already entered is named, and the
+// run ends.
+TEST_F(HostileFoldersTest, EachFolderIsEnteredOnceWhateverLinksLeadToIt) {
+  WritePicture(source + L"/a.bmp", MakeDrawing(20, 20), kImageBmp);
+  ASSERT_TRUE(platform::CreateFolderWithParents(source + L"/other"));
+  ASSERT_TRUE(platform::CreateFolderWithParents(source + L"/sub"));
+  WritePicture(source + L"/other/b.bmp", MakeDrawing(20, 20), kImageBmp);
+  WritePicture(source + L"/sub/c.bmp", MakeDrawing(20, 20), kImageBmp);
+  ASSERT_EQ(symlink(".", Native(source + L"/self").c_str()), 0);
+  ASSERT_EQ(symlink("..", Native(source + L"/sub/up").c_str()), 0);
+  ASSERT_EQ(symlink("../sub", Native(source + L"/other/to-sub").c_str()), 0);
+  ASSERT_EQ(symlink("../other", Native(source + L"/sub/to-other").c_str()), 0);
+
+  // Depth first in name order: other/to-sub reaches sub before its own name does.
+  const std::string expected =
+      "/in/other/to-sub/to-other: not followed (folder already visited)\n"
+      "/in/other/to-sub/up: not followed (folder already visited)\n"
+      "/in/self: not followed (folder already visited)\n"
+      "/in/sub: not followed (folder already visited)\n"
+      "/in/a.bmp: converted -> /out/a.png\n"
+      "/in/other/b.bmp: converted -> /out/b.png\n"
+      "/in/other/to-sub/c.bmp: converted -> /out/c.png\n"
+      "converted 3, skipped 0 (already exist), not pictures 0, failed 0, links not followed 4";
+  for (const int filesAtOnce : {1, 4}) {
+    SCOPED_TRACE(filesAtOnce);
+    const std::wstring out = folder / L"out";
+    const ProgramOutput result =
+        RunCliProgram({L"-v", L"-r", L"-j", std::to_wstring(filesAtOnce), L"-f", L"png", source, out});
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_EQ(ReportBelow(result.out, Native(folder.Path())), expected);
+    EXPECT_EQ(CollectFiles(out).size(), 3u);
+    platform::RemoveFolderTree(out);
+  }
+}
+
+#endif
+
+}  // namespace
