@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 
 #include "platform/CaseFold.h"
 #include "platform/FileIdentity.h"
+#include "platform/LongPathsPosix.h"
 #include "platform/Strings.h"
 
 namespace platform {
@@ -57,8 +59,9 @@ std::wstring SameFileKey(const std::wstring& path) {
 }
 
 std::optional<FileId> IdentityOf(const std::wstring& path) {
+  const PathAt at(ToUtf8(path));
   struct stat info;
-  if (stat(ToUtf8(path).c_str(), &info) != 0) return std::nullopt;
+  if (!at.Reached() || fstatat(at.Folder(), at.Name(), &info, 0) != 0) return std::nullopt;
   return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "platform/FileTimes.h"
+#include "platform/LongPathsPosix.h"
 #include "platform/Strings.h"
 
 namespace platform {
@@ -11,8 +12,9 @@ constexpr int64_t kNanosecondsPerSecond = 1'000'000'000;
 }  // namespace
 
 std::optional<FileTimes> ReadFileTimes(const std::wstring& path) {
+  const PathAt at(ToUtf8(path));
   struct stat info;
-  if (stat(ToUtf8(path).c_str(), &info) != 0) return std::nullopt;
+  if (!at.Reached() || fstatat(at.Folder(), at.Name(), &info, 0) != 0) return std::nullopt;
   FileTimes times;
   times.modified = int64_t{info.st_mtim.tv_sec} * kNanosecondsPerSecond + info.st_mtim.tv_nsec;
   return times;
@@ -31,7 +33,8 @@ bool SetFileTimes(const std::wstring& path, const FileTimes& times) {
   newTimes[0].tv_nsec = UTIME_OMIT;  // access time
   newTimes[1].tv_sec = static_cast<time_t>(seconds);
   newTimes[1].tv_nsec = static_cast<long>(nanoseconds);
-  return utimensat(AT_FDCWD, ToUtf8(path).c_str(), newTimes, 0) == 0;
+  const PathAt at(ToUtf8(path));
+  return at.Reached() && utimensat(at.Folder(), at.Name(), newTimes, 0) == 0;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/Files.h"
+#include "platform/LongPathsPosix.h"
 #include "platform/Strings.h"
 
 namespace platform {
@@ -28,13 +29,32 @@ OpenFailure OpenFailureOf(unsigned long systemError) {
   }
 }
 
+namespace {
+
+// stat() for a path of any length.
+bool StatAt(const std::string& path, struct stat& info) {
+  const PathAt at(path);
+  return at.Reached() && fstatat(at.Folder(), at.Name(), &info, 0) == 0;
+}
+
+// The open() flags of an fopen() mode that writes: "w", "a", with "+" and "b".
+int WritingFlags(const char* mode) {
+  const bool both = std::strchr(mode, '+') != nullptr;
+  const int access = both ? O_RDWR : O_WRONLY;
+  if (mode[0] == 'a') return access | O_CREAT | O_APPEND;
+  if (mode[0] == 'w') return access | O_CREAT | O_TRUNC;
+  return both ? O_RDWR : O_RDONLY;
+}
+
+}  // namespace
+
 // Opened without waiting (a pipe with no writer would hold open() for good) and without
 // becoming the controlling terminal; the descriptor blocks again once it is known to be a
 // regular file, whose reads never wait on another party.
 FILE* OpenFileForReading(const std::wstring& path, OpenFailure& failure) {
-  const std::string native = ToUtf8(path);
+  const PathAt at(ToUtf8(path));
   struct stat info;
-  if (stat(native.c_str(), &info) != 0) {
+  if (!at.Reached() || fstatat(at.Folder(), at.Name(), &info, 0) != 0) {
     failure = OpenFailureOf(errno);
     return nullptr;
   }
@@ -42,7 +62,7 @@ FILE* OpenFileForReading(const std::wstring& path, OpenFailure& failure) {
     failure = OpenFailure::NotRegularFile;
     return nullptr;
   }
-  const int descriptor = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int descriptor = openat(at.Folder(), at.Name(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) {
     failure = OpenFailureOf(errno);
     return nullptr;
@@ -68,7 +88,14 @@ FILE* OpenFile(const std::wstring& path, const char* mode) {
     OpenFailure failure = OpenFailure::None;
     return OpenFileForReading(path, failure);
   }
-  return std::fopen(ToUtf8(path).c_str(), mode);
+  const PathAt at(ToUtf8(path));
+  if (!at.Reached()) return nullptr;
+  if (at.Folder() == AT_FDCWD) return std::fopen(at.Name(), mode);
+  const int descriptor = openat(at.Folder(), at.Name(), WritingFlags(mode) | O_CLOEXEC, 0666);
+  if (descriptor < 0) return nullptr;
+  FILE* file = fdopen(descriptor, mode);
+  if (file == nullptr) close(descriptor);
+  return file;
 }
 
 int64_t OpenFileSize(FILE* file) {
@@ -83,20 +110,29 @@ bool SeekOpenFile(FILE* file, uint64_t offset) {
 
 bool FileExists(const std::wstring& path) {
   struct stat info;
-  return stat(ToUtf8(path).c_str(), &info) == 0;
+  return StatAt(ToUtf8(path), info);
 }
 
 bool IsFolder(const std::wstring& path) {
   struct stat info;
-  return stat(ToUtf8(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return StatAt(ToUtf8(path), info) && S_ISDIR(info.st_mode);
 }
 
-bool RemoveFile(const std::wstring& path) { return unlink(ToUtf8(path).c_str()) == 0; }
+bool RemoveFile(const std::wstring& path) {
+  const PathAt at(ToUtf8(path));
+  return at.Reached() && unlinkat(at.Folder(), at.Name(), 0) == 0;
+}
 
-bool RemoveFolder(const std::wstring& path) { return rmdir(ToUtf8(path).c_str()) == 0; }
+bool RemoveFolder(const std::wstring& path) {
+  const PathAt at(ToUtf8(path));
+  return at.Reached() && unlinkat(at.Folder(), at.Name(), AT_REMOVEDIR) == 0;
+}
 
 bool ReplaceFile(const std::wstring& from, const std::wstring& to) {
-  return std::rename(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0;
+  const PathAt source(ToUtf8(from));
+  const PathAt target(ToUtf8(to));
+  return source.Reached() && target.Reached() &&
+         renameat(source.Folder(), source.Name(), target.Folder(), target.Name()) == 0;
 }
 
 bool CreateFolderWithParents(const std::wstring& path) {
@@ -107,11 +143,11 @@ bool CreateFolderWithParents(const std::wstring& path) {
   if (native.empty()) return false;
   for (size_t i = 1; i <= native.size(); ++i) {
     if (i < native.size() && native[i] != '/') continue;
-    const std::string prefix = native.substr(0, i);
-    if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    const PathAt prefix(native.substr(0, i));
+    if (!prefix.Reached() || (mkdirat(prefix.Folder(), prefix.Name(), 0777) != 0 && errno != EEXIST)) return false;
   }
   struct stat info;
-  return stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return StatAt(native, info) && S_ISDIR(info.st_mode);
 }
 
 }  // namespace platform

@@ -134,6 +134,40 @@ TEST_F(HostileFoldersTest, EachFolderIsEnteredOnceWhateverLinksLeadToIt) {
   }
 }
 
+// A folder nobody may list holds pictures that are lost: it is named and the run fails.
+TEST_F(HostileFoldersTest, AFolderThatCannotBeListedIsReported) {
+  WritePicture(source + L"/a.bmp", MakeDrawing(20, 20), kImageBmp);
+  ASSERT_TRUE(platform::CreateFolderWithParents(source + L"/locked"));
+  WritePicture(source + L"/locked/b.bmp", MakeDrawing(20, 20), kImageBmp);
+  ASSERT_EQ(chmod(Native(source + L"/locked").c_str(), 0), 0);
+  const ProgramOutput result = RunCliProgram({L"-v", L"-r", L"-f", L"png", source, folder / L"out"}, true);
+  EXPECT_EQ(result.exitCode, 1) << result.out;
+  EXPECT_EQ(ReportBelow(result.out, Native(folder.Path())),
+            "/in/locked: failed: cannot list the folder: permission denied\n"
+            "/in/a.bmp: converted -> /out/a.png\n"
+            "converted 1, skipped 0 (already exist), not pictures 0, failed 0, folders not listed 1");
+  ASSERT_EQ(chmod(Native(source + L"/locked").c_str(), 0755), 0);
+}
+
 #endif
+
+// 1,500 folders deep, past what one POSIX call takes (4096 bytes) and past MAX_PATH: the
+// deepest picture arrives in the mirrored folder like any other.
+TEST(HostileFolders, ATreeFifteenHundredFoldersDeepIsConvertedToItsBottom) {
+  TempFolder folder;
+  std::wstring deep;
+  for (int level = 0; level < 1500; ++level) deep += L"/ddd";
+  const std::wstring source = folder / L"in";
+  ASSERT_TRUE(platform::CreateFolderWithParents(source + deep));
+  WritePicture(source + deep + L"/bottom.bmp", MakeDrawing(20, 12), kImageBmp);
+  WritePicture(source + L"/top.bmp", MakeDrawing(20, 12), kImageBmp);
+
+  const std::wstring output = folder / L"out";
+  const ProgramOutput result = RunCliProgram({L"-r", L"-s", L"-f", L"png", source, output});
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_EQ(result.out.rfind("converted 2, skipped 0 (already exist), not pictures 0, failed 0, in ", 0), 0u)
+      << result.out;
+  EXPECT_EQ(LoadPicture(output + deep + L"/bottom.png").GetWidth(), 20u);
+}
 
 }  // namespace

@@ -3,6 +3,11 @@
 #include "TempFolder.h"
 #include "platform/FileIdentity.h"
 #include "platform/Files.h"
+#include "platform/Strings.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -31,6 +36,22 @@ TEST(FileIdentity, NamesThatDifferInCaseOrSpellingShareOneKey) {
   for (const Case& c : cases) {
     EXPECT_EQ(platform::SameFileKey(c.first) == platform::SameFileKey(c.second), c.oneKey) << c.what;
   }
+}
+
+// Every way into one folder gives its identity; another folder has its own.
+TEST(FileIdentity, AFolderHasOneIdentityWhateverLeadsToIt) {
+  TempFolder temp;
+  ASSERT_TRUE(platform::CreateFolderWithParents(temp / L"a/b"));
+  const std::optional<platform::FileId> folder = platform::IdentityOf(temp / L"a");
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(platform::IdentityOf(temp / L"a/b/.."), folder);
+  EXPECT_EQ(platform::IdentityOf(temp / L"a/"), folder);
+  EXPECT_NE(platform::IdentityOf(temp / L"a/b"), folder);
+#ifndef _WIN32
+  ASSERT_EQ(symlink("..", platform::ToUtf8(temp / L"a/b/up").c_str()), 0);
+  EXPECT_EQ(platform::IdentityOf(temp / L"a/b/up"), folder);
+#endif
+  EXPECT_FALSE(platform::IdentityOf(temp / L"missing"));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include "platform/FileTimes.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
+#include "platform/Strings.h"
 
 namespace {
 
@@ -33,6 +37,7 @@ TEST(Files, NonAsciiAndDeepPathsSurviveEveryCall) {
   const Case cases[] = {
       {"short", temp / (kNonAscii + L"/sub/deeper")},
       {"past 300 characters", NestedFolder(temp.Path(), 8)},
+      {"past 4096 bytes, the most one POSIX call takes", NestedFolder(temp.Path(), 120)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -62,6 +67,7 @@ TEST(Files, NonAsciiAndDeepPathsSurviveEveryCall) {
     EXPECT_FALSE(platform::FileExists(c.folder));
   }
   EXPECT_GT(cases[1].folder.size(), 300u);
+  EXPECT_GT(platform::ToUtf8(cases[2].folder).size(), 4096u);
 }
 
 TEST(Files, ReadWholeFileGivesEveryByteInOnePiece) {
@@ -128,7 +134,7 @@ bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_g
 
 TEST(FileTimes, TimesGivenToAFileReadBackAsGiven) {
   TempFolder temp;
-  const std::wstring deep = NestedFolder(temp.Path(), 8);
+  const std::wstring deep = NestedFolder(temp.Path(), 120);
   ASSERT_TRUE(platform::CreateFolderWithParents(deep));
   constexpr int64_t kSecond = 1'000'000'000;
   const platform::FileTimes given[] = {
@@ -172,9 +178,52 @@ TEST(FolderListing, ListsEveryEntryWithDotsHiddenFilesAndFolderFlags) {
 TEST(FolderListing, AMissingFolderGivesFalseAndNoEntries) {
   TempFolder temp;
   std::vector<platform::FolderEntry> entries{{L"stale", false}};
-  EXPECT_FALSE(platform::ListFolder(temp / L"missing", entries));
+  platform::OpenFailure failure = platform::OpenFailure::None;
+  EXPECT_FALSE(platform::ListFolder(temp / L"missing", entries, &failure));
   EXPECT_TRUE(entries.empty());
+  EXPECT_EQ(failure, platform::OpenFailure::Missing);
 }
+
+#ifndef _WIN32
+// A pipe with no writer, a device, a folder, a file that is gone: each is refused with
+// its reason, and none is waited on.
+TEST(Files, OnlyRegularFilesOpenForReading) {
+  TempFolder temp;
+  ASSERT_TRUE(platform::WriteWholeFileAtomically(temp / L"file.png", "x"));
+  ASSERT_EQ(mkfifo(platform::ToUtf8(temp / L"pipe").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("/dev/zero", platform::ToUtf8(temp / L"zero").c_str()), 0);
+  ASSERT_EQ(symlink("file.png", platform::ToUtf8(temp / L"link.png").c_str()), 0);
+  ASSERT_EQ(symlink("gone.png", platform::ToUtf8(temp / L"dangling.png").c_str()), 0);
+  ASSERT_TRUE(platform::CreateFolderWithParents(temp / L"folder"));
+  struct Case {
+    const wchar_t* name;
+    platform::OpenFailure failure;
+    bool listedAsSpecial;
+  };
+  const Case cases[] = {
+      {L"file.png", platform::OpenFailure::None, false},
+      {L"link.png", platform::OpenFailure::None, false},
+      {L"pipe", platform::OpenFailure::NotRegularFile, true},
+      {L"zero", platform::OpenFailure::NotRegularFile, true},
+      {L"folder", platform::OpenFailure::NotRegularFile, false},
+      {L"dangling.png", platform::OpenFailure::Missing, false},
+      {L"missing.png", platform::OpenFailure::Missing, false},
+  };
+  std::vector<platform::FolderEntry> entries;
+  ASSERT_TRUE(platform::ListFolder(temp.Path(), entries));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(c.name));
+    const platform::ReadableFile file(temp / c.name);
+    EXPECT_EQ(file.IsOpen(), c.failure == platform::OpenFailure::None);
+    EXPECT_EQ(file.Failure(), c.failure);
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.name == c.name; });
+    if (entry == entries.end()) continue;
+    EXPECT_EQ(entry->isSpecial, c.listedAsSpecial);
+    EXPECT_EQ(entry->isLink, std::wstring(c.name) == L"zero" || std::wstring(c.name).find(L"link") == 0 ||
+                                 std::wstring(c.name) == L"dangling.png");
+  }
+}
+#endif
 
 TEST(FileManager, TestsCanReplaceTheLaunch) {
   std::vector<std::wstring> opened;
