@@ -13,11 +13,13 @@
 class ConversionControl {
  public:
   // Each run converts up to `filesAtOnce` files at the same time, as long as the memory
-  // they are expected to need stays within `memoryBudget` bytes (0: no limit).
+  // they are expected to need stays within `memoryBudget` bytes (0: no limit). A
+  // cancelled run's files under way are waited for `patienceAfterCancel` (RunSlot).
   ConversionControl(JobProcessor& processor, ProgressIndicator& progressBar, ProgressListener& listener,
                     FileOutcomeObserver* observer = nullptr, int filesAtOnce = DefaultFilesAtOnce(),
-                    uint64_t memoryBudget = DefaultMemoryBudget())
-      : links_{processor, progressBar, listener, runs_, filesAtOnce, memoryBudget, observer} {}
+                    uint64_t memoryBudget = DefaultMemoryBudget(),
+                    std::chrono::milliseconds patienceAfterCancel = kPatienceAfterCancel)
+      : runs_(patienceAfterCancel), links_{processor, progressBar, listener, runs_, filesAtOnce, memoryBudget, observer} {}
 
   // Posts a ConvertJob at level 1. The run takes its settings from `store` when the
   // job starts; IncludingSubfolders is taken now. `chosenFiles` limits the run to those
@@ -34,7 +36,8 @@ class ConversionControl {
   void Stop();
 
   // Returns once the files under way are written and reported (after a cancel they
-  // still are when the listener hears of it), and lets the last run go.
+  // still are when the listener hears of it, unless the system holds one up past the
+  // patience: then it is reported as failed), and lets the last run go.
   void FinishFilesUnderWay() { runs_.Release(); }
 
  private:

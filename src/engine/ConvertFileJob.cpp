@@ -9,7 +9,7 @@ void ConvertFileJob::Run() {
   const std::wstring path = run_->sourceRoot + relativeFolder_ + L"/" + fileName_;
   const uint64_t memory =
       regularFile_ && links.memoryBudget != 0 && links.filesAtOnce > 1
-          ? run_->files.ReadAhead(path, [&] { return EstimateConversionMemory(run_->options, path); })
+          ? run_->files.ReadAhead(path, [options = run_->options, path] { return EstimateConversionMemory(options, path); })
           : 0;
   if (!run_->files.WaitForRoom(memory)) return;
   const std::optional<size_t> number = run_->files.Begin(relativeFolder_, fileName_, regularFile_, memory);

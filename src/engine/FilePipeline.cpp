@@ -20,6 +20,9 @@ void PassLoadGate(const std::wstring& sourcePath) {
   if (gate) gate(sourcePath);
 }
 
+// The message of a file that had not come back from the system when its run gave up on it.
+constexpr char kHeldUpReason[] = "the system did not give the file back before the run was cancelled";
+
 }  // namespace
 
 void FilePipeline::SetLoadGate(std::function<void(const std::wstring& sourcePath)> gate) {
@@ -67,7 +70,36 @@ void FilePipeline::Submit(size_t number) {
 
 void FilePipeline::WaitUntilDone() {
   std::unique_lock guard(lock_);
-  changed_.wait(guard, [this] { return nextToReport_ == files_.size(); });
+  changed_.wait(guard, [this] { return nextToReport_ == files_.size() || run_.IsCancelled(); });
+}
+
+bool FilePipeline::FinishAfterCancel(std::chrono::milliseconds patience) {
+  {
+    std::unique_lock guard(lock_);
+    if (changed_.wait_for(guard, patience, [this] { return nextToReport_ == files_.size(); })) return true;
+    // A thread may still be inside the system with any file not done: from now on no
+    // thread takes a turn, queues a write or reports, and those files are never read here.
+    abandoned_ = true;
+    for (size_t number = nextToReport_; number < files_.size(); ++number) {
+      File& file = files_[number];
+      file.heldUp = file.stage != Stage::Done;
+    }
+    changed_.notify_all();
+  }
+  ConversionOutcome heldUp;
+  heldUp.result = FileOutcome::Failed;
+  heldUp.reason = kHeldUpReason;
+  // Whoever reports now has finished its turn; no one reports after this.
+  std::lock_guard reporting(reporting_);
+  for (;;) {
+    File* file = nullptr;
+    {
+      std::lock_guard guard(lock_);
+      if (nextToReport_ == files_.size()) return false;
+      file = &files_[nextToReport_];
+    }
+    Report(*file, file->heldUp ? heldUp : file->outcome);
+  }
 }
 
 std::wstring FilePipeline::SourcePath(const File& file) const {
@@ -84,14 +116,15 @@ void FilePipeline::RunOnPool(std::function<void()> task) {
   });
 }
 
-uint64_t FilePipeline::ReadAhead(const std::wstring& path, const std::function<uint64_t()>& read) {
+uint64_t FilePipeline::ReadAhead(const std::wstring& path, std::function<uint64_t()> read) {
   const std::wstring key = platform::SameFileKey(path);
   {
     std::unique_lock guard(lock_);
-    changed_.wait(guard, [&] { return !beingWritten_.contains(key); });
+    changed_.wait(guard, [&] { return !beingWritten_.contains(key) || run_.IsCancelled(); });
+    if (run_.IsCancelled()) return 0;
     ++loadsUnderWay_[key];
   }
-  const uint64_t answer = read();
+  const uint64_t answer = readAhead_.Run(std::move(read), [this] { return run_.IsCancelled(); }).value_or(0);
   LoadEnded(key);
   return answer;
 }
@@ -101,6 +134,7 @@ void FilePipeline::LoadEnded(const std::wstring& key) {
   const auto loads = loadsUnderWay_.find(key);
   if (--loads->second != 0) return;
   loadsUnderWay_.erase(loads);
+  if (abandoned_) return;  // the run writes nothing more
   const auto waiting = writesWaiting_.find(key);
   if (waiting == writesWaiting_.end()) return;
   const size_t writer = waiting->second;
@@ -113,8 +147,10 @@ void FilePipeline::Load(size_t number) {
   {
     std::unique_lock guard(lock_);
     file = &files_[number];
-    // The write that holds it up is running: it ends without waiting for anything.
-    changed_.wait(guard, [&] { return !beingWritten_.contains(file->sourceKey); });
+    // The write that holds it up is running: it ends without waiting for anything, unless
+    // the system holds it up and the run gives up on it.
+    changed_.wait(guard, [&] { return !beingWritten_.contains(file->sourceKey) || abandoned_; });
+    if (abandoned_) return;
     file->loadMark = marks_;
   }
   // Only this thread touches the file until it is parked.
@@ -147,7 +183,7 @@ void FilePipeline::TakeTurns() {
   // whatever made a turn possible meanwhile.
   if (takingTurns_) return;
   takingTurns_ = true;
-  while (nextToName_ < files_.size()) {
+  while (!abandoned_ && nextToName_ < files_.size()) {
     const size_t number = nextToName_;
     File& file = files_[number];
     if (file.stage != Stage::Parked && file.stage != Stage::Named) break;
@@ -161,6 +197,7 @@ void FilePipeline::TakeTurns() {
       file.stage = Stage::Named;
       continue;
     }
+    if (abandoned_) break;  // the run has reported this file already
     ++nextToName_;
     if (step == TurnStep::Writes) {
       writers_[file.outputKey] = number;
@@ -200,6 +237,7 @@ void FilePipeline::Write(size_t number) {
     // end queues it again.
     std::lock_guard guard(lock_);
     file = &files_[number];
+    if (abandoned_) return;  // queued before the run gave up: it writes nothing more
     if (loadsUnderWay_.contains(file->outputKey)) {
       writesWaiting_.emplace(file->outputKey, number);
       return;
@@ -242,13 +280,18 @@ void FilePipeline::ReportInTurn() {
     File* file = nullptr;
     {
       std::lock_guard guard(lock_);
-      if (nextToReport_ == files_.size() || files_[nextToReport_].stage != Stage::Done) return;
+      if (abandoned_ || nextToReport_ == files_.size() || files_[nextToReport_].stage != Stage::Done) return;
       file = &files_[nextToReport_];
     }
-    if (run_.links.observer) run_.links.observer->OnFileDone(SourcePath(*file), file->outcome);
-    std::lock_guard guard(lock_);
-    file->outcome = {};
-    ++nextToReport_;
-    changed_.notify_all();
+    Report(*file, file->outcome);
   }
+}
+
+// Under reporting_: `file` is the next to report, with `outcome`.
+void FilePipeline::Report(File& file, const ConversionOutcome& outcome) {
+  if (run_.links.observer) run_.links.observer->OnFileDone(SourcePath(file), outcome);
+  std::lock_guard guard(lock_);
+  if (!file.heldUp) file.outcome = {};
+  ++nextToReport_;
+  changed_.notify_all();
 }

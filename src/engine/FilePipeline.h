@@ -30,8 +30,12 @@
 //   when that write ended after its load began, so it reads what that earlier file wrote.
 // Whether two paths may be one file is platform::SameFileKey's answer.
 //
-// A cancel (the run's generation moved on) ends the worker's wait for room, and no file
-// begins after it; the files begun, parked pictures included, finish whole.
+// A cancel (the run's generation moved on) ends the worker's wait for room and for a
+// read ahead, and no file begins after it; the files begun, parked pictures included,
+// finish whole, unless a load or write does not come back from the system (a hung
+// network share, a dying disk) within the patience FinishAfterCancel is given: then the
+// run is abandoned.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +50,7 @@
 #include "engine/ConversionOutcome.h"
 #include "engine/ConversionPool.h"
 #include "engine/LoadedSource.h"
+#include "engine/ReadAheadThread.h"
 
 struct ConversionRun;
 
@@ -56,8 +61,10 @@ class FilePipeline {
 
   // Worker: answers `read`, which reads the file at `path` before it is begun (its memory
   // estimate), run as a load of that file: not while an earlier file writes it, and no
-  // write of it begins meanwhile (on Windows a file cannot be replaced while open).
-  uint64_t ReadAhead(const std::wstring& path, const std::function<uint64_t()>& read);
+  // write of it begins meanwhile (on Windows a file cannot be replaced while open). The
+  // read runs on the run's ReadAheadThread, so that a cancel ends the wait for a read that
+  // the system holds up; it then answers 0, and `read` must own everything it uses.
+  uint64_t ReadAhead(const std::wstring& path, std::function<uint64_t()> read);
 
   // Worker: returns once a file expected to need `memory` bytes may begin: fewer loads
   // and writes are queued or running than the pool has threads, and the memory the files
@@ -76,8 +83,16 @@ class FilePipeline {
   // turn, is written and reported as the steps above say.
   void Submit(size_t number);
 
-  // Returns once every file begun has been converted and reported.
+  // Returns once every file begun has been converted and reported, or once the run is
+  // cancelled (see FinishAfterCancel).
   void WaitUntilDone();
+
+  // After a cancel: WaitUntilDone for at most `patience`. A file still under way then is
+  // held up by the system; the run is abandoned: the files not yet reported are reported
+  // in order, those held up as failed, and when they come back they write and report
+  // nothing. False when the run was abandoned: its threads may be held up for good, so
+  // it must never be destroyed.
+  bool FinishAfterCancel(std::chrono::milliseconds patience);
 
   // Any thread, after the run's generation has moved on: wakes the worker's wait.
   void WakeForCancel();
@@ -107,6 +122,9 @@ class FilePipeline {
     LoadedSource source;  // from its load until it is done
     std::wstring outputKey;            // once named
     ConversionOutcome outcome;
+    // Not done when its run was abandoned: reported as held up, its thread may still
+    // write `source` and `outcome`.
+    bool heldUp = false;
   };
   // What a turn step leaves of a file.
   enum class TurnStep { Named, Writes, Ends };
@@ -130,6 +148,7 @@ class FilePipeline {
   void Write(size_t number);
   void Done(size_t number);
   void ReportInTurn();
+  void Report(File& file, const ConversionOutcome& outcome);
 
   ConversionRun& run_;
   std::mutex lock_;
@@ -145,6 +164,8 @@ class FilePipeline {
   std::map<std::wstring, int> loadsUnderWay_;  // same-file key -> loads begun and not ended
   std::map<std::wstring, size_t> writesWaiting_;  // same-file key -> the file whose write waits for its loads
   std::set<std::wstring> beingWritten_;  // same-file keys
+  bool abandoned_ = false;
   std::mutex reporting_;  // held while outcomes go out, so they go out in order
+  ReadAheadThread readAhead_;
   ConversionPool pool_;  // last: its threads end before anything they use
 };

@@ -3,6 +3,7 @@
 // Windows; on POSIX only "/" does, except in CreateFolderWithParents (see there).
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ OpenFailure OpenFailureOf(unsigned long systemError);
 // nullptr, with `failure` set, when the file cannot be opened. The file may meanwhile be
 // read, written, renamed or replaced by others.
 FILE* OpenFileForReading(const std::wstring& path, OpenFailure& failure);
+
+// For tests: `hook` is called with the path at the start of every OpenFileForReading, on
+// the thread that opens, so that a test can hold a file up as a hung share would. An
+// empty function ends it.
+void SetOpenForReadingHook(std::function<void(const std::wstring&)> hook);
 
 // fopen for a wide path; `mode` as for fopen ("rb", "wb"...). nullptr on failure. "rb"
 // opens as OpenFileForReading does.

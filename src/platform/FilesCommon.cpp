@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +18,28 @@
 #endif
 
 namespace platform {
+
+FILE* OpenRegularFile(const std::wstring& path, OpenFailure& failure);  // FilesPosix.cpp / FilesWin32.cpp
+
+namespace {
+std::mutex openHookLock;
+std::function<void(const std::wstring&)> openHook;
+}  // namespace
+
+void SetOpenForReadingHook(std::function<void(const std::wstring&)> hook) {
+  std::lock_guard guard(openHookLock);
+  openHook = std::move(hook);
+}
+
+FILE* OpenFileForReading(const std::wstring& path, OpenFailure& failure) {
+  std::function<void(const std::wstring&)> hook;
+  {
+    std::lock_guard guard(openHookLock);
+    hook = openHook;
+  }
+  if (hook) hook(path);
+  return OpenRegularFile(path, failure);
+}
 
 const char* OpenFailureText(OpenFailure failure) {
   switch (failure) {

@@ -51,7 +51,7 @@ int WritingFlags(const char* mode) {
 // Opened without waiting (a pipe with no writer would hold open() for good) and without
 // becoming the controlling terminal; the descriptor blocks again once it is known to be a
 // regular file, whose reads never wait on another party.
-FILE* OpenFileForReading(const std::wstring& path, OpenFailure& failure) {
+FILE* OpenRegularFile(const std::wstring& path, OpenFailure& failure) {
   const PathAt at(ToUtf8(path));
   struct stat info;
   if (!at.Reached() || fstatat(at.Folder(), at.Name(), &info, 0) != 0) {

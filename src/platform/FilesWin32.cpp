@@ -43,7 +43,7 @@ OpenFailure OpenFailureOf(unsigned long systemError) {
 // than failing (the C runtime's own open refuses deleting). A folder answers "access
 // denied" to CreateFileW, so its attributes are looked at first; a device (a name such as
 // "NUL" or "COM1") is told by its handle's type.
-FILE* OpenFileForReading(const std::wstring& path, OpenFailure& failure) {
+FILE* OpenRegularFile(const std::wstring& path, OpenFailure& failure) {
   const DWORD attributes = Attributes(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     failure = OpenFailure::NotRegularFile;

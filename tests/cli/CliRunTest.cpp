@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -416,6 +417,31 @@ TEST_F(CliRunTest, InterruptCancelsLikeTheCancelButton) {
                                 ", skipped 0 (already exist), not pictures 0, failed 0, in ";
     EXPECT_NE(outBuffer.Text().find(summary), std::string::npos) << outBuffer.Text();
   }
+}
+
+// Ctrl+C while the system holds a file up, as a hung network share would: the run gives
+// up on it after a few seconds, reports it as failed and ends with its summary.
+TEST_F(CliRunTest, InterruptEndsARunWhoseFileTheSystemHoldsUp) {
+  for (const wchar_t* name : {L"a.bmp", L"b-held.bmp", L"c.bmp"}) {
+    WritePicture(source + L"/" + name, MakeDrawing(20, 20), kImageBmp);
+  }
+  const auto release = std::make_shared<Latch>();
+  platform::SetOpenForReadingHook([release, held = source + L"/b-held.bmp"](const std::wstring& path) {
+    if (path != held) return;
+    kill(getpid(), SIGINT);
+    release->Wait();
+  });
+  std::ostringstream out;
+  std::ostringstream err;
+  const int code = RunQuenvarCli({L"-v", L"-j", L"1", source, folder / L"out"}, {out, err, false, true});
+  release->Open();
+  platform::SetOpenForReadingHook(nullptr);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(out.str().find("/b-held.bmp: failed: the system did not give the file back before the run was "
+                           "cancelled\nconverted 1, skipped 0 (already exist), not pictures 0, failed 1, in "),
+            std::string::npos)
+      << out.str();
+  EXPECT_FALSE(platform::FileExists(folder / L"out/c.bmp"));
 }
 #endif
 

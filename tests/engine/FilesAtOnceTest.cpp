@@ -257,8 +257,8 @@ TEST_F(FilesAtOnceTest, SlowFirstFileHoldsNoLaterFileBack) {
       // Their names wait for the first file's: nothing is written yet.
       EXPECT_TRUE(CollectFiles(root + L"/out").empty()) << slow.what;
 #ifdef __linux__
-      // The job processor's worker and the run's threads.
-      EXPECT_LE(ThreadsOfThisProcess(), threadsBefore + 1 + slow.filesAtOnce) << slow.what;
+      // The job processor's worker, the run's thread of reads ahead and its pool's threads.
+      EXPECT_LE(ThreadsOfThisProcess(), threadsBefore + 2 + slow.filesAtOnce) << slow.what;
 #endif
       if (slow.cancel) control.Cancel();
       firstMayLoad.Open();
