@@ -2,16 +2,23 @@
 // files that cannot be read, and links that lead back up the tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "../engine/EngineTestSupport.h"
 #include "ProgramRunner.h"
 #include "TempFolder.h"
+#include "engine/EnginePaths.h"
 #include "platform/Files.h"
 #include "platform/Strings.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#include <winioctl.h>
+
+#include "platform/LongPathsWin32.h"
+#else
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -34,9 +41,11 @@ ProgramOutput RunCliProgram(const std::vector<std::wstring>& args, bool withoutR
   return result;
 }
 
-// The report without the run's time and with `root` left out of every path.
+// The report without the run's time, the carriage returns of a Windows console, and
+// `root` in every path.
 std::string ReportBelow(const std::string& out, const std::string& root) {
   std::string report = out.substr(0, out.rfind(", in "));
+  report.erase(std::remove(report.begin(), report.end(), '\r'), report.end());
   for (size_t at = report.find(root); at != std::string::npos; at = report.find(root, at)) report.erase(at, root.size());
   return report;
 }
@@ -149,10 +158,9 @@ TEST_F(HostileFoldersTest, AFolderThatCannotBeListedIsReported) {
   ASSERT_EQ(chmod(Native(source + L"/locked").c_str(), 0755), 0);
 }
 
-#endif
-
-// 1,500 folders deep, past what one POSIX call takes (4096 bytes) and past MAX_PATH: the
-// deepest picture arrives in the mirrored folder like any other.
+// 1,500 folders deep, past the 4096 bytes one POSIX call takes: the deepest picture
+// arrives in the mirrored folder like any other. (Wine takes no path that long on its
+// Linux side; the Windows long paths are ProgramKeepsTheStructureOfATreeNestedPast...)
 TEST(HostileFolders, ATreeFifteenHundredFoldersDeepIsConvertedToItsBottom) {
   TempFolder folder;
   std::wstring deep;
@@ -169,5 +177,88 @@ TEST(HostileFolders, ATreeFifteenHundredFoldersDeepIsConvertedToItsBottom) {
       << result.out;
   EXPECT_EQ(LoadPicture(output + deep + L"/bottom.png").GetWidth(), 20u);
 }
+
+#else
+
+// A junction (a mount point) from `link` to the folder `target`; false where the system
+// makes none.
+bool MakeJunction(const std::wstring& link, const std::wstring& target) {
+  if (!CreateDirectoryW(link.c_str(), nullptr)) return false;
+  const std::wstring substitute = L"\\??\\" + target;
+  // REPARSE_DATA_BUFFER's mount-point form: the tag and lengths, then both names.
+  struct MountPoint {
+    DWORD tag;
+    WORD dataLength;
+    WORD reserved;
+    WORD substituteOffset;
+    WORD substituteLength;
+    WORD printOffset;
+    WORD printLength;
+    wchar_t names[1024];
+  } buffer{};
+  const WORD substituteBytes = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
+  const WORD printBytes = static_cast<WORD>(target.size() * sizeof(wchar_t));
+  buffer.tag = IO_REPARSE_TAG_MOUNT_POINT;
+  buffer.substituteOffset = 0;
+  buffer.substituteLength = substituteBytes;
+  buffer.printOffset = static_cast<WORD>(substituteBytes + sizeof(wchar_t));
+  buffer.printLength = printBytes;
+  substitute.copy(buffer.names, substitute.size());
+  target.copy(buffer.names + substitute.size() + 1, target.size());
+  buffer.dataLength = static_cast<WORD>(8 + substituteBytes + printBytes + 2 * sizeof(wchar_t));
+  HANDLE handle = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  DWORD returned = 0;
+  const bool made = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, &buffer, 8 + buffer.dataLength, nullptr, 0,
+                                    &returned, nullptr) != 0;
+  CloseHandle(handle);
+  return made;
+}
+
+// Another program holds a picture open and shares it with nobody: it is a picture lost,
+// not a file of no format.
+TEST(HostileFolders, AFileAnotherProgramLocksFails) {
+  TempFolder folder;
+  const std::wstring source = folder / L"in";
+  ASSERT_TRUE(platform::CreateFolderWithParents(source));
+  WritePicture(source + L"\\a.bmp", MakeDrawing(20, 20), kImageBmp);
+  WritePicture(source + L"\\locked.bmp", MakeDrawing(20, 20), kImageBmp);
+  HANDLE locked = CreateFileW((source + L"\\locked.bmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  const ProgramOutput result = RunCliProgram({L"-v", L"-f", L"png", source, folder / L"out"});
+  CloseHandle(locked);
+  EXPECT_EQ(result.exitCode, 1) << result.out;
+  const std::string report = ReportBelow(result.out, platform::ToUtf8(NormaliseFolderPath(folder.Path())));
+  // The Windows listing keeps the file system's order, which Wine does not sort.
+  for (const char* line : {"/in/a.bmp: converted -> /out/a.png\n",
+                           "/in/locked.bmp: failed: cannot read the file: in use by another program\n",
+                           "\nconverted 1, skipped 0 (already exist), not pictures 0, failed 1"}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << report;
+  }
+}
+
+// A junction inside the tree that leads back to its top is not entered again.
+TEST(HostileFolders, AJunctionLoopIsEnteredOnce) {
+  TempFolder folder;
+  const std::wstring source = folder / L"in";
+  ASSERT_TRUE(platform::CreateFolderWithParents(source + L"\\sub"));
+  WritePicture(source + L"\\a.bmp", MakeDrawing(20, 20), kImageBmp);
+  WritePicture(source + L"\\sub\\b.bmp", MakeDrawing(20, 20), kImageBmp);
+  if (!MakeJunction(source + L"\\sub\\loop", platform::FullPath(source))) {
+    GTEST_SKIP() << "this system makes no junctions (error " << GetLastError() << ")";
+  }
+  const ProgramOutput result = RunCliProgram({L"-v", L"-r", L"-f", L"png", source, folder / L"out"});
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  const std::string report = ReportBelow(result.out, platform::ToUtf8(NormaliseFolderPath(folder.Path())));
+  for (const char* line : {"/in/sub/loop: not followed (folder already visited)\n", "/in/a.bmp: converted -> /out/a.png\n",
+                           "/in/sub/b.bmp: converted -> /out/b.png\n",
+                           "\nconverted 2, skipped 0 (already exist), not pictures 0, failed 0, links not followed 1"}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << report;
+  }
+}
+
+#endif
 
 }  // namespace
