@@ -61,6 +61,23 @@ class HostileFoldersTest : public ::testing::Test {
   }
   std::string Native(const std::wstring& path) const { return platform::ToUtf8(path); }
 
+  // Runs the program with `options` from `source` into out/, one file at a time and four
+  // at once: each run gives the `expected` report, exit code and number of files written.
+  void ExpectAtOneAndFourAtOnce(const std::vector<std::wstring>& options, const std::string& expected, int exitCode,
+                                size_t written, bool withoutRoot = false) {
+    for (const int filesAtOnce : {1, 4}) {
+      SCOPED_TRACE(filesAtOnce);
+      const std::wstring out = folder / L"out";
+      std::vector<std::wstring> args = options;
+      args.insert(args.end(), {L"-j", std::to_wstring(filesAtOnce), source, out});
+      const ProgramOutput result = RunCliProgram(args, withoutRoot);
+      EXPECT_EQ(result.exitCode, exitCode) << result.out;
+      EXPECT_EQ(ReportBelow(result.out, Native(folder.Path())), expected);
+      EXPECT_EQ(CollectFiles(out).size(), written);
+      platform::RemoveFolderTree(out);
+    }
+  }
+
   TempFolder folder;
   const std::wstring source = folder / L"in";
 };
@@ -94,16 +111,7 @@ TEST_F(HostileFoldersTest, OnlyRegularFilesAreOpenedAndFilesThatCannotBeReadFail
       "/in/f-gone.png: failed: cannot read the file: file not found\n"
       "/in/g-secret.bmp: failed: cannot read the file: permission denied\n"
       "converted 2, skipped 0 (already exist), skipped 3 (not regular files), not pictures 0, failed 2";
-  for (const int filesAtOnce : {1, 4}) {
-    SCOPED_TRACE(filesAtOnce);
-    const std::wstring out = folder / L"out";
-    const ProgramOutput result =
-        RunCliProgram({L"-v", L"-j", std::to_wstring(filesAtOnce), L"-f", L"png", source, out}, true);
-    EXPECT_EQ(result.exitCode, 1) << result.out;
-    EXPECT_EQ(ReportBelow(result.out, Native(folder.Path())), expected);
-    EXPECT_EQ(CollectFiles(out).size(), 2u);
-    platform::RemoveFolderTree(out);
-  }
+  ExpectAtOneAndFourAtOnce({L"-v", L"-f", L"png"}, expected, 1, 2, true);
   close(listening);
 }
 
@@ -131,16 +139,7 @@ TEST_F(HostileFoldersTest, EachFolderIsEnteredOnceWhateverLinksLeadToIt) {
       "/in/other/b.bmp: converted -> /out/b.png\n"
       "/in/other/to-sub/c.bmp: converted -> /out/c.png\n"
       "converted 3, skipped 0 (already exist), not pictures 0, failed 0, links not followed 4";
-  for (const int filesAtOnce : {1, 4}) {
-    SCOPED_TRACE(filesAtOnce);
-    const std::wstring out = folder / L"out";
-    const ProgramOutput result =
-        RunCliProgram({L"-v", L"-r", L"-j", std::to_wstring(filesAtOnce), L"-f", L"png", source, out});
-    EXPECT_EQ(result.exitCode, 0) << result.out;
-    EXPECT_EQ(ReportBelow(result.out, Native(folder.Path())), expected);
-    EXPECT_EQ(CollectFiles(out).size(), 3u);
-    platform::RemoveFolderTree(out);
-  }
+  ExpectAtOneAndFourAtOnce({L"-v", L"-r", L"-f", L"png"}, expected, 0, 3);
 }
 
 // A folder nobody may list holds pictures that are lost: it is named and the run fails.
