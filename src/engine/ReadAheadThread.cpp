@@ -9,16 +9,23 @@ constexpr auto kCancelPoll = std::chrono::milliseconds(50);
 }  // namespace
 
 ReadAheadThread::~ReadAheadThread() {
-  std::lock_guard guard(shared_->lock);
-  shared_->ending = true;
-  shared_->changed.notify_all();
+  bool heldUp = false;
+  {
+    std::lock_guard guard(shared_->lock);
+    shared_->ending = true;
+    heldUp = shared_->reading;
+    shared_->changed.notify_all();
+  }
+  if (!thread_.joinable()) return;
+  if (heldUp) {
+    thread_.detach();
+  } else {
+    thread_.join();
+  }
 }
 
 std::optional<uint64_t> ReadAheadThread::Run(std::function<uint64_t()> read, const std::function<bool()>& cancelled) {
-  if (!started_) {
-    std::thread(&ReadAheadThread::Loop, shared_).detach();
-    started_ = true;
-  }
+  if (!thread_.joinable()) thread_ = std::thread(&ReadAheadThread::Loop, shared_);
   std::unique_lock guard(shared_->lock);
   shared_->answer.reset();
   shared_->request = std::move(read);
@@ -33,13 +40,15 @@ void ReadAheadThread::Loop(std::shared_ptr<Shared> shared) {
   std::unique_lock guard(shared->lock);
   for (;;) {
     shared->changed.wait(guard, [&] { return shared->ending || shared->request; });
-    if (!shared->request) return;
+    if (shared->ending) return;  // a read asked for and no longer waited for is not begun
     std::function<uint64_t()> read = std::move(shared->request);
     shared->request = nullptr;
+    shared->reading = true;
     guard.unlock();
     const uint64_t answer = read();
     read = nullptr;
     guard.lock();
+    shared->reading = false;
     shared->answer = answer;
     shared->changed.notify_all();
   }

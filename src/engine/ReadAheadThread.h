@@ -2,14 +2,15 @@
 // The thread on which the worker reads files before it begins them (their memory
 // estimates), one read at a time, so that a cancel can end the worker's wait for a read
 // that the system holds up (a hung network share, a dying disk). What the thread uses is
-// shared with it, so it may outlive its owner while a read is held up; it ends by itself
-// once that read comes back.
+// shared with it, so it may outlive its owner while a read is held up: the owner then
+// lets it go, and it ends by itself once that read comes back. Otherwise the owner ends it.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 class ReadAheadThread {
  public:
@@ -30,10 +31,11 @@ class ReadAheadThread {
     std::condition_variable changed;
     std::function<uint64_t()> request;
     std::optional<uint64_t> answer;
+    bool reading = false;
     bool ending = false;
   };
   static void Loop(std::shared_ptr<Shared> shared);
 
   const std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
-  bool started_ = false;
+  std::thread thread_;
 };

@@ -425,16 +425,16 @@ TEST_F(CliRunTest, InterruptEndsARunWhoseFileTheSystemHoldsUp) {
   for (const wchar_t* name : {L"a.bmp", L"b-held.bmp", L"c.bmp"}) {
     WritePicture(source + L"/" + name, MakeDrawing(20, 20), kImageBmp);
   }
-  const auto release = std::make_shared<Latch>();
-  platform::SetOpenForReadingHook([release, held = source + L"/b-held.bmp"](const std::wstring& path) {
+  // Held for good: the thread stays so until the process ends, touching nothing.
+  const auto never = std::make_shared<Latch>();
+  platform::SetOpenForReadingHook([never, held = source + L"/b-held.bmp"](const std::wstring& path) {
     if (path != held) return;
     kill(getpid(), SIGINT);
-    release->Wait();
+    never->Wait();
   });
   std::ostringstream out;
   std::ostringstream err;
   const int code = RunQuenvarCli({L"-v", L"-j", L"1", source, folder / L"out"}, {out, err, false, true});
-  release->Open();
   platform::SetOpenForReadingHook(nullptr);
   EXPECT_EQ(code, 1);
   EXPECT_NE(out.str().find("/b-held.bmp: failed: the system did not give the file back before the run was "

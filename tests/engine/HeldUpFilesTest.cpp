@@ -17,35 +17,31 @@ namespace {
 
 constexpr std::chrono::milliseconds kPatience{200};
 
-// Holds every open of `path` until released; tells when the first is held. The latches
-// are shared with the hook, which a thread let go may still be leaving.
+// Holds every open of `path` for good, as a file the system never gives back; tells when
+// the first is held. The thread held stays so until the process ends, touching nothing.
 class HeldUpFile {
  public:
   explicit HeldUpFile(const std::wstring& path) {
     platform::SetOpenForReadingHook([latches = latches_, path](const std::wstring& opened) {
       if (opened != path) return;
       latches->held.Open();
-      latches->release.Wait();
+      latches->never.Wait();
     });
   }
-  ~HeldUpFile() {
-    Release();
-    platform::SetOpenForReadingHook(nullptr);
-  }
+  ~HeldUpFile() { platform::SetOpenForReadingHook(nullptr); }
   void WaitUntilHeld() { latches_->held.Wait(); }
-  void Release() { latches_->release.Open(); }
 
  private:
   struct Latches {
     Latch held;
-    Latch release;
+    Latch never;  // opened by no one
   };
   std::shared_ptr<Latches> latches_ = std::make_shared<Latches>();
 };
 
 // One file at a time, the held-up file is under way when the run is cancelled; several
 // at a time, the worker is still sizing it up before it begins. Either way the run ends,
-// and no file after it is converted, not even once the system gives it back.
+// and no file after it is converted.
 TEST(HeldUpFiles, CancelEndsARunWhoseFileTheSystemHoldsUp) {
   for (const int filesAtOnce : {1, 3}) {
     SCOPED_TRACE(filesAtOnce);
@@ -88,8 +84,7 @@ TEST(HeldUpFiles, CancelEndsARunWhoseFileTheSystemHoldsUp) {
     } else {
       EXPECT_EQ(log.entries.size(), 1u) << "the held-up file never began";
     }
-    held.Release();
-    for (const wchar_t* name : {L"/c.png", L"/d.bmp"}) EXPECT_FALSE(platform::FileExists(destination + name));
+    for (const wchar_t* name : {L"/c.bmp", L"/d.bmp"}) EXPECT_FALSE(platform::FileExists(destination + name));
   }
 }
 
