@@ -9,6 +9,7 @@
 #include "EngineTestSupport.h"
 #include "TempFolder.h"
 #include "engine/ConversionControl.h"
+#include "engine/EnginePaths.h"
 #include "imaging/picture/ImageTypes.h"
 #include "platform/Files.h"
 #include "settings/StoredSettings.h"
@@ -58,7 +59,9 @@ TEST(HeldUpFiles, CancelEndsARunWhoseFileTheSystemHoldsUp) {
     store.SetString(keys::DestPath, destination);
     store.SetFlag(keys::NavigateAfterConversion, false);
 
-    HeldUpFile held(source + L"/b-held.bmp");
+    // The run names its files with "/" after the source folder as it normalised it.
+    const std::wstring listed = NormaliseFolderPath(source);
+    HeldUpFile held(listed + L"/b-held.bmp");
     JobProcessor processor;
     RecordingProgress progress;
     FinishedCounter finished;
@@ -73,11 +76,11 @@ TEST(HeldUpFiles, CancelEndsARunWhoseFileTheSystemHoldsUp) {
       control.FinishFilesUnderWay();
     }
     ASSERT_FALSE(log.entries.empty());
-    EXPECT_EQ(log.entries[0].sourcePath, source + L"/a.bmp");
+    EXPECT_EQ(log.entries[0].sourcePath, listed + L"/a.bmp");
     EXPECT_EQ(log.entries[0].outcome.result, FileOutcome::Converted);
     if (filesAtOnce == 1) {
       ASSERT_EQ(log.entries.size(), 2u);
-      EXPECT_EQ(log.entries[1].sourcePath, source + L"/b-held.bmp");
+      EXPECT_EQ(log.entries[1].sourcePath, listed + L"/b-held.bmp");
       EXPECT_EQ(log.entries[1].outcome.result, FileOutcome::Failed);
       EXPECT_EQ(log.entries[1].outcome.reason,
                 "the system did not give the file back before the run was cancelled");
