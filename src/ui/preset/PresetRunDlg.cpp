@@ -23,10 +23,19 @@ std::wstring WhyNotConverted(const ConversionOutcome& outcome) {
       return L"skipped: not a picture" + (outcome.reason.empty() ? L"" : L" (" + platform::FromUtf8(outcome.reason) + L")");
     case FileOutcome::Failed:
       return L"failed: " + (outcome.reason.empty() ? std::wstring(L"not written") : platform::FromUtf8(outcome.reason));
+    case FileOutcome::NotRegularFile:
+      return L"skipped: not a regular file";
     case FileOutcome::Converted:
       break;
   }
   return {};
+}
+
+// The engine joins paths with "/"; people read Windows paths with "\".
+std::wstring Shown(const std::wstring& path) {
+  std::wstring shown = path;
+  std::replace(shown.begin(), shown.end(), L'/', L'\\');
+  return shown;
 }
 
 }  // namespace
@@ -96,9 +105,7 @@ void CPresetRunDlg::OnFinished() {
 }
 
 void CPresetRunDlg::OnFileDone(const std::wstring& sourcePath, const ConversionOutcome& outcome) {
-  // The engine joins paths with "/"; people read Windows paths with "\\".
-  std::wstring shown = sourcePath;
-  std::replace(shown.begin(), shown.end(), L'/', L'\\');
+  const std::wstring shown = Shown(sourcePath);
   {
     std::lock_guard guard(lock);
     lastFile = shown;
@@ -108,6 +115,7 @@ void CPresetRunDlg::OnFileDone(const std::wstring& sourcePath, const ConversionO
         break;
       case FileOutcome::SkippedExisting:
       case FileOutcome::NotAPicture:
+      case FileOutcome::NotRegularFile:
         ++skipped;
         break;
       case FileOutcome::Failed:
@@ -117,6 +125,17 @@ void CPresetRunDlg::OnFileDone(const std::wstring& sourcePath, const ConversionO
     if (outcome.result != FileOutcome::Converted) details.push_back(shown + L": " + WhyNotConverted(outcome));
   }
   PostMessageW(Handle(), kFileDone, 0, 0);
+}
+
+// A folder that cannot be listed may hold pictures: it counts as failed.
+void CPresetRunDlg::OnFolderPassedOver(const std::wstring& folderPath, FolderPassedOver why, const std::string& reason) {
+  std::lock_guard guard(lock);
+  if (why == FolderPassedOver::AlreadyVisited) {
+    details.push_back(Shown(folderPath) + L": not followed (folder already visited)");
+    return;
+  }
+  ++failed;
+  details.push_back(Shown(folderPath) + L": failed: cannot list the folder: " + platform::FromUtf8(reason));
 }
 
 void CPresetRunDlg::ShowSummary() {

@@ -38,6 +38,7 @@ class CPresetRunDlg : public ui::Dialog, private ProgressListener, private FileO
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnFinished() override;
   void OnFileDone(const std::wstring& sourcePath, const ConversionOutcome& outcome) override;
+  void OnFolderPassedOver(const std::wstring& folderPath, FolderPassedOver why, const std::string& reason) override;
 
   void PlanRuns(const std::vector<std::wstring>& paths);
   void StartNextRun();
