@@ -10,6 +10,7 @@
 #include "TempFolder.h"
 #include "engine/ConversionControl.h"
 #include "engine/EnginePaths.h"
+#include "engine/FilePipeline.h"
 #include "imaging/picture/ImageTypes.h"
 #include "platform/Files.h"
 #include "settings/StoredSettings.h"
@@ -18,18 +19,33 @@ namespace {
 
 constexpr std::chrono::milliseconds kPatience{200};
 
-// Holds every open of `path` for good, as a file the system never gives back; tells when
-// the first is held. The thread held stays so until the process ends, touching nothing.
+// Holds up for good either every open of `path`, as a file the system never gives back,
+// or the pipeline's load of it, after its head was read for the memory estimate, as one
+// whose share hangs between two reads; tells when the first is held. The thread held stays
+// so until the process ends, touching nothing.
 class HeldUpFile {
  public:
-  explicit HeldUpFile(const std::wstring& path) {
-    platform::SetOpenForReadingHook([latches = latches_, path](const std::wstring& opened) {
-      if (opened != path) return;
+  enum class Where { Open, Load };
+
+  HeldUpFile(Where where, const std::wstring& path) : where_(where) {
+    auto hold = [latches = latches_, path](const std::wstring& held) {
+      if (held != path) return;
       latches->held.Open();
       latches->never.Wait();
-    });
+    };
+    if (where_ == Where::Open) {
+      platform::SetOpenForReadingHook(std::move(hold));
+    } else {
+      FilePipeline::SetLoadGate(std::move(hold));
+    }
   }
-  ~HeldUpFile() { platform::SetOpenForReadingHook(nullptr); }
+  ~HeldUpFile() {
+    if (where_ == Where::Open) {
+      platform::SetOpenForReadingHook(nullptr);
+    } else {
+      FilePipeline::SetLoadGate(nullptr);
+    }
+  }
   void WaitUntilHeld() { latches_->held.Wait(); }
 
  private:
@@ -37,15 +53,26 @@ class HeldUpFile {
     Latch held;
     Latch never;  // opened by no one
   };
+  Where where_;
   std::shared_ptr<Latches> latches_ = std::make_shared<Latches>();
 };
 
-// One file at a time, the held-up file is under way when the run is cancelled; several
-// at a time, the worker is still sizing it up before it begins. Either way the run ends,
-// and no file after it is converted.
+constexpr char kHeldUpReason[] = "the system did not give the file back before the run was cancelled";
+
+// Held at its open, one file at a time, the held-up file is under way when the run is
+// cancelled; several at a time, the worker is still sizing it up before it begins. Held
+// at its load, the files after it load and park their pictures behind it. Either way the
+// run ends, the files begun after it fail with it, and no file after it is converted.
 TEST(HeldUpFiles, CancelEndsARunWhoseFileTheSystemHoldsUp) {
-  for (const int filesAtOnce : {1, 3}) {
-    SCOPED_TRACE(filesAtOnce);
+  struct Case {
+    HeldUpFile::Where where;
+    int filesAtOnce;
+    bool heldFileBegins;
+  };
+  for (const Case& c : {Case{HeldUpFile::Where::Open, 1, true}, Case{HeldUpFile::Where::Open, 3, false},
+                        Case{HeldUpFile::Where::Load, 3, true}}) {
+    SCOPED_TRACE(testing::Message() << (c.where == HeldUpFile::Where::Open ? "open" : "load") << " "
+                                    << c.filesAtOnce);
     TempFolder folder;
     const std::wstring source = folder / L"in";
     const std::wstring destination = folder / L"out";
@@ -61,13 +88,13 @@ TEST(HeldUpFiles, CancelEndsARunWhoseFileTheSystemHoldsUp) {
 
     // The run names its files with "/" after the source folder as it normalised it.
     const std::wstring listed = NormaliseFolderPath(source);
-    HeldUpFile held(listed + L"/b-held.bmp");
+    HeldUpFile held(c.where, listed + L"/b-held.bmp");
     JobProcessor processor;
     RecordingProgress progress;
     FinishedCounter finished;
     OutcomeLog log;
     {
-      ConversionControl control(processor, progress, finished, &log, filesAtOnce, DefaultMemoryBudget(), kPatience);
+      ConversionControl control(processor, progress, finished, &log, c.filesAtOnce, DefaultMemoryBudget(), kPatience);
       processor.Start();
       control.Start(store);
       held.WaitUntilHeld();
@@ -78,12 +105,16 @@ TEST(HeldUpFiles, CancelEndsARunWhoseFileTheSystemHoldsUp) {
     ASSERT_FALSE(log.entries.empty());
     EXPECT_EQ(log.entries[0].sourcePath, listed + L"/a.bmp");
     EXPECT_EQ(log.entries[0].outcome.result, FileOutcome::Converted);
-    if (filesAtOnce == 1) {
-      ASSERT_EQ(log.entries.size(), 2u);
+    if (c.heldFileBegins) {
+      ASSERT_GE(log.entries.size(), 2u);
       EXPECT_EQ(log.entries[1].sourcePath, listed + L"/b-held.bmp");
-      EXPECT_EQ(log.entries[1].outcome.result, FileOutcome::Failed);
-      EXPECT_EQ(log.entries[1].outcome.reason,
-                "the system did not give the file back before the run was cancelled");
+      for (size_t entry = 1; entry < log.entries.size(); ++entry) {
+        EXPECT_EQ(log.entries[entry].outcome.result, FileOutcome::Failed) << entry;
+        EXPECT_EQ(log.entries[entry].outcome.reason, kHeldUpReason) << entry;
+      }
+      if (c.filesAtOnce == 1) {
+        EXPECT_EQ(log.entries.size(), 2u);
+      }
     } else {
       EXPECT_EQ(log.entries.size(), 1u) << "the held-up file never began";
     }
