@@ -374,17 +374,6 @@ bool WriteOutput(const ConversionOptions& options, LoadedSource& source, Convers
   return Converted(options, outcome);
 }
 
-bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate,
-                    const std::wstring& sourceRoot, const std::wstring& relativeFolder,
-                    const std::wstring& fileName, ConversionOutcome* outcome) {
-  ConversionOutcome unused;
-  ConversionOutcome& result = outcome ? *outcome : unused;
-  LoadedSource source;
-  return LoadSourcePicture(options, sourceRoot + relativeFolder + L"/" + fileName, source, result) &&
-         NameOutput(options, nameTemplate, relativeFolder, fileName, source, result) &&
-         !KeepsExistingOutput(options, result) && WriteOutput(options, source, result);
-}
-
 bool OptionsPassJpegData(const ConversionOptions& options, int32_t width, int32_t height, int32_t bpp) {
   if (OutputType(options, kImageJpg) != kImageJxl) return false;
   const bool effects = options.normalize || options.grayScale || options.negative || options.mirror || options.flip;

@@ -1,6 +1,6 @@
 #pragma once
-// Converts one source file into one output file: load, name, output folder, overwrite
-// rule, target size, effects, colour depth, save.
+// Converts one source file into one output file, in the steps a run takes: load, name
+// (output folder, overwrite rule), then the picture's shape, colour depth and save.
 #include <string>
 
 #include "engine/ConversionOptions.h"
@@ -9,19 +9,11 @@
 #include "engine/Resizers.h"
 #include "naming/NameTemplate.h"
 
-// The source is sourceRoot + relativeFolder + "/" + fileName (relativeFolder is "" or
-// "/a/b"). True when the output file was saved; false when the file is no picture, is a
-// picture that cannot be read, its output exists and overwriting is off, or saving
-// failed. `outcome`, when given, says which. Every file that loads uses up one number of
+// A run that converts several files at once takes the steps so: loading and writing on
+// any thread, naming and the overwrite rule one file at a time in listing order. Each
+// step that ends the file's conversion answers so (false from the first three, true from
+// KeepsExistingOutput) and sets `outcome`. Every file that loads uses up one number of
 // the run's template.
-bool ConvertOneFile(const ConversionOptions& options, NameTemplate& nameTemplate,
-                    const std::wstring& sourceRoot, const std::wstring& relativeFolder,
-                    const std::wstring& fileName, ConversionOutcome* outcome = nullptr);
-
-// The same conversion in its steps, as a run that converts several files at once takes
-// them: loading and writing on any thread, naming and the overwrite rule one file at a
-// time in listing order. Each step that ends the file's conversion answers so (false
-// from the first three, true from KeepsExistingOutput) and sets `outcome`.
 
 // Clears `outcome` and loads the source, noting its file times; false when it is no
 // picture (NotAPicture), a file that cannot be read or a picture that cannot be decoded

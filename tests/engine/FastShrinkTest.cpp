@@ -12,6 +12,7 @@
 #include "EngineTestSupport.h"
 #include "TempFolder.h"
 #include "TestData.h"
+#include "OneFileSteps.h"
 #include "engine/ConvertOneFile.h"
 #include "imaging/formats/jpeg/JpegHeader.h"
 #include "platform/Strings.h"
@@ -64,7 +65,7 @@ class FastShrinkTest : public ::testing::Test {
       options.shrinkOnLoad = fast;
       options.destPath = folder / (fast ? L"fast" : L"exact");
       EXPECT_TRUE(platform::CreateFolderWithParents(options.destPath));
-      EXPECT_TRUE(ConvertOneFile(options, nameTemplate, source, L"", file, &outcome)) << outcome.reason;
+      EXPECT_TRUE(ConvertThroughSteps(options, nameTemplate, source, L"", file, outcome)) << outcome.reason;
       (fast ? outputs.second : outputs.first) = outcome.outputPath;
     }
     return outputs;
@@ -195,7 +196,7 @@ TEST_F(FastShrinkTest, JpegDataPassesToJpegXlOnlyUnreduced) {
     options.resizeType = c.resizeType;
     options.percentage = 50;
     const uint64_t before = codecs::JpegPixelDecodes();
-    ASSERT_TRUE(ConvertOneFile(options, nameTemplate, source, L"", L"generated.jpg", &outcome)) << outcome.reason;
+    ASSERT_TRUE(ConvertThroughSteps(options, nameTemplate, source, L"", L"generated.jpg", outcome)) << outcome.reason;
     EXPECT_EQ(outcome.jpegToJxl, c.expected);
     EXPECT_EQ(codecs::JpegPixelDecodes() - before, c.decodes);
     EXPECT_EQ(LoadPicture(outcome.outputPath).GetWidth(), c.width);

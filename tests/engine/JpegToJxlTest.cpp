@@ -12,6 +12,7 @@
 #include "OutsideTools.h"
 #include "TempFolder.h"
 #include "TestData.h"
+#include "OneFileSteps.h"
 #include "engine/ConvertOneFile.h"
 #include "imaging/formats/Codecs.h"
 #include "imaging/formats/jpeg/JpegHeader.h"
@@ -124,7 +125,7 @@ class JpegToJxlTest : public ::testing::Test {
   }
 
   bool Convert(const std::wstring& fileName) {
-    return ConvertOneFile(options, nameTemplate, source, L"", fileName, &outcome);
+    return ConvertThroughSteps(options, nameTemplate, source, L"", fileName, outcome);
   }
 
   // The JPEG djxl rebuilds from the last output; false when it cannot.

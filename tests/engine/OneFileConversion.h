@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TempFolder.h"
+#include "OneFileSteps.h"
 #include "engine/ConvertOneFile.h"
 #include "engine/EnginePaths.h"
 #include "platform/Files.h"
@@ -20,7 +21,7 @@ class OneFileConversionTest : public ::testing::Test {
   }
 
   bool Convert(const std::wstring& fileName, const std::wstring& relativeFolder = L"") {
-    return ConvertOneFile(options, nameTemplate, source, relativeFolder, fileName, &outcome);
+    return ConvertThroughSteps(options, nameTemplate, source, relativeFolder, fileName, outcome);
   }
 
   TempFolder folder;

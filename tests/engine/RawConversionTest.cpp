@@ -11,6 +11,7 @@
 #include "OutsideTools.h"
 #include "TempFolder.h"
 #include "TestData.h"
+#include "OneFileSteps.h"
 #include "engine/ConvertOneFile.h"
 #include "platform/Files.h"
 #include "platform/Strings.h"
@@ -37,7 +38,7 @@ class RawConversionTest : public ::testing::Test {
   }
 
   bool Convert(const std::wstring& fileName) {
-    return ConvertOneFile(options, nameTemplate, source, L"", fileName, &outcome);
+    return ConvertThroughSteps(options, nameTemplate, source, L"", fileName, outcome);
   }
 
   void FitInto(int32_t side) {
