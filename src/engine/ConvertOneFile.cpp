@@ -242,6 +242,10 @@ LoadOptions LoadOptionsFor(const ConversionOptions& options) {
     const codecs::PixelSize turned = ResampledSize(options, type, {upright.height, upright.width});
     return codecs::PixelSize{turned.height, turned.width};
   };
+  // A format of one picture keeps the first frame or page, unless each becomes a file.
+  load.keepsFurtherFrames = [&options](uint32_t type) {
+    return options.frames != kFramesFirst || ImageFormatOf(OutputType(options, type)).holdsFrames;
+  };
   return load;
 }
 

@@ -241,6 +241,35 @@ OutputBytes ManyFramesGif(uint32_t frames, uint16_t side) {
   return gif;
 }
 
+// A caller that keeps the first frame alone (an output of one picture) has the others
+// left undecoded, in every format of frames or pages; the first frame is the same.
+TEST(AnimationReading, FurtherFramesAreReadOnlyWhenTheCallerKeepsThem) {
+  const CxImage animation = codectest::Decode(codecs::DecodeGif, ManyFramesGif(5, 4));
+  ASSERT_EQ(animation.GetFrameCount(), 5u);
+  using ScalingReader = bool (*)(codecs::FileBytes, const LoadOptions&, CxImage&);
+  const struct {
+    const char* name;
+    codectest::Encoder encode;
+    ScalingReader decode;
+  } formats[] = {{"GIF", codecs::EncodeGif, codecs::DecodeGifWith},
+                 {"WebP", codecs::EncodeWebp, codecs::DecodeWebpWith},
+                 {"PNG", codecs::EncodePng, codecs::DecodePngWith},
+                 {"TIFF", codecs::EncodeTiff, codecs::DecodeTiffWith}};
+  LoadOptions firstOnly;
+  firstOnly.keepsFurtherFrames = [](uint32_t) { return false; };
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format.name);
+    const OutputBytes file = codectest::Encode(format.encode, animation);
+    CxImage every;
+    CxImage first;
+    ASSERT_TRUE(format.decode(file, LoadOptions(), every)) << every.GetLastError();
+    ASSERT_TRUE(format.decode(file, firstOnly, first)) << first.GetLastError();
+    EXPECT_EQ(every.GetFrameCount(), 5u);
+    EXPECT_EQ(first.GetFrameCount(), 1u);
+    EXPECT_EQ(codectest::MaxColourDifference(first, every), 0);
+  }
+}
+
 TEST(AnimationLimits, FramesBeyondThePixelLimitAreRefusedBeforeDecoding) {
   CxImage picture;
   const OutputBytes gif = ManyFramesGif(100000, 4000);

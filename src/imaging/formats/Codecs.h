@@ -86,6 +86,10 @@ bool DecodeIco(FileBytes file, CxImage& image);
 bool DecodeGif(FileBytes file, CxImage& image);
 bool DecodePng(FileBytes file, CxImage& image);
 bool DecodeTiff(FileBytes file, CxImage& image);
+// The same, reading only the first frame or page when the options' caller keeps no other.
+bool DecodeGifWith(FileBytes file, const LoadOptions& options, CxImage& image);
+bool DecodePngWith(FileBytes file, const LoadOptions& options, CxImage& image);
+bool DecodeTiffWith(FileBytes file, const LoadOptions& options, CxImage& image);
 bool DecodeTga(FileBytes file, CxImage& image);
 bool DecodePcx(FileBytes file, CxImage& image);
 bool DecodeWbmp(FileBytes file, CxImage& image);
@@ -98,7 +102,8 @@ bool DecodePgx(FileBytes file, CxImage& image);
 bool DecodePnm(FileBytes file, CxImage& image);
 bool DecodeRas(FileBytes file, CxImage& image);
 // Formats of today's cameras and the web, tried after all of the above.
-bool DecodeWebp(FileBytes file, CxImage& image);  // the first frame of an animation
+bool DecodeWebp(FileBytes file, CxImage& image);  // every frame of an animation
+bool DecodeWebpWith(FileBytes file, const LoadOptions& options, CxImage& image);
 bool DecodeHeif(FileBytes file, CxImage& image);  // HEIF/HEIC: the primary image
 bool DecodeAvif(FileBytes file, CxImage& image);  // AVIF: the primary image
 bool DecodeJxl(FileBytes file, CxImage& image);   // JPEG XL: the first frame

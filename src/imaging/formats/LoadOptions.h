@@ -21,4 +21,10 @@ struct LoadOptions {
   std::function<codecs::PixelSize(uint32_t type, codecs::PixelSize upright)> resampledSize;
   // Without resampledSize, Auto takes the output to be as large as the raw itself: Full.
   RawDevelop rawDevelop = RawDevelop::Auto;
+  // Whether the caller keeps the frames after the first of an animation, or the pages
+  // after the first of a file, read as `type`; when it does not, a reader decodes the
+  // first alone. Unset: every frame and page.
+  std::function<bool(uint32_t type)> keepsFurtherFrames;
+
+  bool KeepsFurtherFrames(uint32_t type) const { return !keepsFurtherFrames || keepsFurtherFrames(type); }
 };

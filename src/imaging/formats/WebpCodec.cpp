@@ -83,9 +83,11 @@ bool DecodeStill(FileBytes file, uint32_t width, uint32_t height, std::vector<ui
   return true;
 }
 
-// Every frame of an animation as shown: the frame placed on the whole canvas. The first
-// frame is `image`, the others follow it, each showing for the time up to the next.
-bool DecodeAnimation(FileBytes file, uint32_t width, uint32_t height, bool hasAlpha, CxImage& image) {
+// Every frame of an animation as shown (or the first alone): the frame placed on the whole
+// canvas. The first frame is `image`, the others follow it, each showing for the time up
+// to the next.
+bool DecodeAnimation(FileBytes file, uint32_t width, uint32_t height, bool hasAlpha, bool furtherFrames,
+                     CxImage& image) {
   WebPAnimDecoderOptions options;
   if (WebPAnimDecoderOptionsInit(&options) == 0) return DecodeFailure(image, "WebP: decoder version mismatch");
   options.color_mode = MODE_RGBA;
@@ -98,7 +100,8 @@ bool DecodeAnimation(FileBytes file, uint32_t width, uint32_t height, bool hasAl
   }
   const size_t stride = size_t{width} * kPixelBytes;
   int shown = 0;
-  for (uint32_t index = 0; index < info.frame_count; ++index) {
+  const uint32_t frames = furtherFrames ? info.frame_count : std::min<uint32_t>(info.frame_count, 1);
+  for (uint32_t index = 0; index < frames; ++index) {
     uint8_t* canvas = nullptr;
     int timestamp = 0;
     if (WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) == 0 || canvas == nullptr) {
@@ -277,7 +280,9 @@ bool IsWebpFile(const FileHead& head) {
          std::memcmp(file.data() + 8, "WEBP", 4) == 0;
 }
 
-bool DecodeWebp(FileBytes file, CxImage& image) {
+bool DecodeWebp(FileBytes file, CxImage& image) { return DecodeWebpWith(file, LoadOptions(), image); }
+
+bool DecodeWebpWith(FileBytes file, const LoadOptions& loadOptions, CxImage& image) {
   if (!IsWebpFile(file)) return DecodeFailure(image, "WebP: not a WebP file");
   WebPBitstreamFeatures features;
   const VP8StatusCode status = WebPGetFeatures(file.data(), file.size(), &features);
@@ -299,7 +304,7 @@ bool DecodeWebp(FileBytes file, CxImage& image) {
   if (features.has_animation != 0) {
     // Every frame the container holds is counted against the limits before any is decoded.
     if (!CheckFramesSize(image, kFormat, width, height, WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT)) ||
-        !DecodeAnimation(file, width, height, features.has_alpha != 0, image)) {
+        !DecodeAnimation(file, width, height, features.has_alpha != 0, loadOptions.KeepsFurtherFrames(kImageWebp), image)) {
       return false;
     }
   } else {

@@ -283,7 +283,8 @@ constexpr RgbQuad kClear{0, 0, 0, 0};
 
 class GifReader {
  public:
-  GifReader(FileBytes file, CxImage& image) : file_(file), in_(file), image_(image) {}
+  GifReader(FileBytes file, CxImage& image, bool furtherFrames)
+      : file_(file), in_(file), image_(image), furtherFrames_(furtherFrames) {}
 
   bool Read() {
     if (!IsGifFile(file_)) return DecodeFailure(image_, "GIF: not a GIF file");
@@ -321,6 +322,7 @@ class GifReader {
     std::string reason;
     if (!ReadImageData(in_, first, reason)) return DecodeFailure(image_, reason);
     if (!DrawPalettePicture(first) || !ReadTiles(first)) return false;
+    if (!furtherFrames_) return true;
     const uint64_t further = CountImages(in_).images + (pending_.has_value() ? 1 : 0);
     if (!CheckFramesSize(image_, "GIF", canvasWidth_, canvasHeight_, 1 + further)) return false;
     return ReadFurtherFrames();
@@ -540,6 +542,7 @@ class GifReader {
   FileBytes file_;
   ByteReader in_;
   CxImage& image_;
+  const bool furtherFrames_;  // the frames after the first are read too
   uint32_t screenWidth_ = 0;
   uint32_t screenHeight_ = 0;
   uint32_t canvasWidth_ = 0;
@@ -866,7 +869,11 @@ bool IsGifFile(const FileHead& head) {
                                            std::memcmp(file.data(), "GIF89a", kSignatureSize) == 0);
 }
 
-bool DecodeGif(FileBytes file, CxImage& image) { return GifReader(file, image).Read(); }
+bool DecodeGif(FileBytes file, CxImage& image) { return GifReader(file, image, true).Read(); }
+
+bool DecodeGifWith(FileBytes file, const LoadOptions& options, CxImage& image) {
+  return GifReader(file, image, options.KeepsFurtherFrames(kImageGif)).Read();
+}
 
 uint64_t ProbeGifFrames(const FileHead& head, size_t& walked) {
   ByteReader in(head.Bytes());

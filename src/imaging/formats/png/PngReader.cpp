@@ -244,7 +244,9 @@ bool IsPngFile(const FileHead& head) {
   return file.size() >= kSignatureLength && png_sig_cmp(file.data(), 0, kSignatureLength) == 0;
 }
 
-bool DecodePng(FileBytes file, CxImage& image) {
+bool DecodePng(FileBytes file, CxImage& image) { return DecodePngWith(file, LoadOptions(), image); }
+
+bool DecodePngWith(FileBytes file, const LoadOptions& options, CxImage& image) {
   if (!IsPngFile(file)) return DecodeFailure(image, "Not a PNG file");
   if (!ChunksFitTheFile(file)) return DecodeFailure(image, "PNG file is truncated");
   PngReadHandles handles(file);
@@ -295,7 +297,7 @@ bool DecodePng(FileBytes file, CxImage& image) {
       }
     }
   }
-  return ReadPngAnimation(file, image);
+  return !options.KeepsFurtherFrames(kImagePng) || ReadPngAnimation(file, image);
 }
 
 }  // namespace codecs

@@ -650,7 +650,9 @@ bool IsTiffFile(const FileHead& head) {
   return little || big;
 }
 
-bool DecodeTiff(FileBytes file, CxImage& image) {
+bool DecodeTiff(FileBytes file, CxImage& image) { return DecodeTiffWith(file, LoadOptions(), image); }
+
+bool DecodeTiffWith(FileBytes file, const LoadOptions& options, CxImage& image) {
   if (!IsTiffFile(file)) return DecodeFailure(image, "Not a TIFF file");
   MemoryFile memory(file);
   TiffFile tiff(memory, "rm");
@@ -658,6 +660,7 @@ bool DecodeTiff(FileBytes file, CxImage& image) {
   std::vector<tdir_t> further;
   if (!FindFurtherPages(tiff, further, image) || !DecodePage(tiff, file.size(), image)) return false;
   image.SetMetadata(imaging::TiffFileMetadata(file));
+  if (!options.KeepsFurtherFrames(kImageTif)) return true;
   for (const tdir_t directory : further) {
     CxImage page;
     if (TIFFSetDirectory(tiff.get(), directory) == 0 || !DecodePage(tiff, file.size(), page)) {
