@@ -188,6 +188,24 @@ TEST_P(AnimationFrames, GoFromGifAndWebpIntoGifWebpAndApng) {
 INSTANTIATE_TEST_SUITE_P(Sources, AnimationFrames, ::testing::ValuesIn(kAnimations),
                          [](const ::testing::TestParamInfo<Animation>& info) { return std::string(info.param.name); });
 
+// Animations of another GIF library's own: every frame composed as ImageMagick composes it.
+TEST(AnimationFiles, GiflibsAnimationsComposeAsImageMagickComposesThem) {
+  if (!MagickCoalesces()) GTEST_SKIP() << "ImageMagick cannot compose animations here";
+  const TempFolder folder;
+  for (const wchar_t* name : {L"gif/fire.gif", L"gif/welcome2.gif"}) {
+    SCOPED_TRACE(platform::ToUtf8(name));
+    const std::wstring file = codectest::DataFile(name);
+    CxImage picture;
+    ASSERT_TRUE(picture.Load(file)) << picture.GetLastError();
+    ASSERT_GT(picture.GetFrameCount(), 1u);
+    const std::vector<Rgba> reference = CoalescedFrames(file, folder, picture.GetFrameCount());
+    ASSERT_EQ(reference.size(), picture.GetFrameCount());
+    for (uint32_t i = 0; i < picture.GetFrameCount(); ++i) {
+      EXPECT_EQ(FrameDifference(picture.GetFrame(i), reference[i]), 0) << "frame " << i;
+    }
+  }
+}
+
 // A true-colour frame goes into GIF through the quantizer with a palette of its own,
 // transparency kept as its own entry; palette frames keep their colours.
 TEST(AnimationWriting, QuantizesTrueColourFramesAndKeepsTransparency) {
