@@ -9,10 +9,6 @@
 namespace imaging {
 namespace {
 
-constexpr uint16_t kTagOrientation = 274;
-constexpr uint16_t kTagXResolution = 282;
-constexpr uint16_t kTagYResolution = 283;
-constexpr uint16_t kTagResolutionUnit = 296;
 constexpr uint16_t kTagThumbnailOffset = 513;
 constexpr uint16_t kTagPixelXDimension = 40962;
 constexpr uint16_t kTagPixelYDimension = 40963;
@@ -172,10 +168,10 @@ std::vector<uint8_t> ExifForOutput(std::span<const uint8_t> exif, const WrittenP
   if (!block) return {};
   std::vector<uint8_t> bytes(exif.begin(), exif.end());
   Patcher patch(*block, bytes);
-  patch.Short(block->Ifd0(), kTagOrientation, picture.orientation);
-  patch.Rational(block->Ifd0(), kTagXResolution, Dpi(picture.xDpi));
-  patch.Rational(block->Ifd0(), kTagYResolution, Dpi(picture.yDpi));
-  patch.Short(block->Ifd0(), kTagResolutionUnit, kUnitInch);
+  patch.Short(block->Ifd0(), kExifTagOrientation, picture.orientation);
+  patch.Rational(block->Ifd0(), kExifTagXResolution, Dpi(picture.xDpi));
+  patch.Rational(block->Ifd0(), kExifTagYResolution, Dpi(picture.yDpi));
+  patch.Short(block->Ifd0(), kExifTagResolutionUnit, kUnitInch);
   if (block->Exif()) {
     patch.ShortOrLong(*block->Exif(), kTagPixelXDimension, picture.width);
     patch.ShortOrLong(*block->Exif(), kTagPixelYDimension, picture.height);
