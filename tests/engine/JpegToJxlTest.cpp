@@ -12,7 +12,7 @@
 #include "OutsideTools.h"
 #include "TempFolder.h"
 #include "TestData.h"
-#include "OneFileSteps.h"
+#include "OneFileConversion.h"
 #include "engine/ConvertOneFile.h"
 #include "imaging/formats/Codecs.h"
 #include "imaging/formats/jpeg/JpegHeader.h"
@@ -114,18 +114,12 @@ SegmentedPhoto MakeSegmentedPhoto(bool xmpAndIptc) {
   return photo;
 }
 
-class JpegToJxlTest : public ::testing::Test {
+class JpegToJxlTest : public OneFileConversionTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::CreateFolderWithParents(source));
-    ASSERT_TRUE(platform::CreateFolderWithParents(destination));
-    options.destPath = destination;
+    OneFileConversionTest::SetUp();
     options.format = kJxlFormat;
     options.overwriteExistingFile = true;
-  }
-
-  bool Convert(const std::wstring& fileName) {
-    return ConvertThroughSteps(options, nameTemplate, source, L"", fileName, outcome);
   }
 
   // The JPEG djxl rebuilds from the last output; false when it cannot.
@@ -143,12 +137,6 @@ class JpegToJxlTest : public ::testing::Test {
     return LoadPicture(shown);
   }
 
-  TempFolder folder;
-  const std::wstring source = folder / L"in";
-  const std::wstring destination = folder / L"out";
-  ConversionOptions options;
-  NameTemplate nameTemplate{L"{name}.{ext}"};
-  ConversionOutcome outcome;
   const bool djxl = RunQuietly("djxl --version");
 };
 

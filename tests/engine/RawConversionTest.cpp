@@ -11,7 +11,7 @@
 #include "OutsideTools.h"
 #include "TempFolder.h"
 #include "TestData.h"
-#include "OneFileSteps.h"
+#include "OneFileConversion.h"
 #include "engine/ConvertOneFile.h"
 #include "platform/Files.h"
 #include "platform/Strings.h"
@@ -21,12 +21,10 @@ namespace {
 enum Format { kJpg = 3, kPng = 4, kWebp = 15 };
 enum Resize { kNone = 0, kBestFit = 5 };
 
-class RawConversionTest : public ::testing::Test {
+class RawConversionTest : public OneFileConversionTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(platform::CreateFolderWithParents(source));
-    ASSERT_TRUE(platform::CreateFolderWithParents(destination));
-    options.destPath = destination;
+    OneFileConversionTest::SetUp();
     options.format = kJpg;
   }
 
@@ -37,22 +35,11 @@ class RawConversionTest : public ::testing::Test {
     ASSERT_TRUE(codectest::WriteBytes(source + L"/" + name, dng));
   }
 
-  bool Convert(const std::wstring& fileName) {
-    return ConvertThroughSteps(options, nameTemplate, source, L"", fileName, outcome);
-  }
-
   void FitInto(int32_t side) {
     options.resizeType = kBestFit;
     options.width = side;
     options.height = side;
   }
-
-  TempFolder folder;
-  const std::wstring source = folder / L"in";
-  const std::wstring destination = folder / L"out";
-  ConversionOptions options;
-  NameTemplate nameTemplate{L"{name}.{ext}"};
-  ConversionOutcome outcome;
 };
 
 TEST_F(RawConversionTest, AutoTakesThePreviewWhenShrinkingAndDevelopsAtFullSize) {
