@@ -26,8 +26,6 @@ namespace {
 constexpr int kJxlFormat = 17;  // position in the format list
 constexpr int kPercentage = 1;  // position in the resize list
 
-std::string Quoted(const std::wstring& path) { return "'" + platform::ToUtf8(path) + "'"; }
-
 // What a tool prints on its standard output; empty when it fails (always in Windows
 // builds, which have none of the tools).
 std::string ToolOutput(const std::string& command) {

@@ -18,8 +18,6 @@ namespace {
 
 enum Format { kJpg = 3, kPng = 4, kTif = 6, kWebp = 15, kAvif = 16, kJxl = 17 };
 
-std::string Quoted(const std::wstring& path) { return "'" + platform::ToUtf8(path) + "'"; }
-
 bool Transparent(const CxImage& picture, uint32_t x, uint32_t y) {
   return picture.AlphaIsValid() && *picture.AlphaGetPointer(x, y) == 0;
 }

@@ -30,8 +30,6 @@ namespace {
 using codecs::OutputBytes;
 using Rgba = std::vector<uint8_t>;
 
-std::string Quoted(const std::wstring& path) { return "'" + platform::ToUtf8(path) + "'"; }
-
 bool MagickCoalesces() {
   static const bool can = RunQuietly("convert -version") &&
                           RunQuietly("convert -size 2x2 xc:red -size 2x2 xc:blue -coalesce +adjoin -depth 8 "

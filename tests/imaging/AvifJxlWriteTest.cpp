@@ -26,8 +26,6 @@ bool ToolsAvailable() {
   return available;
 }
 
-std::string Quoted(const std::wstring& path) { return "'" + platform::ToUtf8(path) + "'"; }
-
 // A photograph to a codec: smooth ramps with a little grain.
 CxImage Photo(uint32_t width, uint32_t height) {
   CxImage image = codectest::Gradient24(width, height);

@@ -22,8 +22,6 @@ bool ConvertAvailable() {
   return available;
 }
 
-std::string Quoted(const std::wstring& path) { return "'" + platform::ToUtf8(path) + "'"; }
-
 // Pixels as red, green, blue, alpha from the top row.
 using Rgba = std::vector<uint8_t>;
 

@@ -7,6 +7,8 @@
 #include "TempFolder.h"
 #include "platform/Strings.h"
 
+std::string Quoted(const std::wstring& path) { return "'" + platform::ToUtf8(path) + "'"; }
+
 bool RunQuietly(const std::string& command) {
 #ifdef _WIN32
   (void)command;

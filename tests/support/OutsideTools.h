@@ -5,6 +5,9 @@
 // tool can do here before relying on it, and says what it leaves out.
 #include <string>
 
+// `path` in single quotes, as a shell argument (test paths hold no quote).
+std::string Quoted(const std::wstring& path);
+
 // Runs `command` through the shell with its output silenced; true when it exits 0.
 // Always false in Windows builds, which have none of these tools.
 bool RunQuietly(const std::string& command);
