@@ -149,11 +149,13 @@ struct AskedSize {
   codecs::PixelSize upright;
 
   LoadOptions Options() {
-    return {.resampledSize = [this](uint32_t asked, codecs::PixelSize size) {
+    LoadOptions options;
+    options.resampledSize = [this](uint32_t asked, codecs::PixelSize size) {
       type = asked;
       upright = size;
       return needed;
-    }};
+    };
+    return options;
   }
 };
 

@@ -1,5 +1,5 @@
-// The control bar: what Convert stores before a run, a run to its end, Cancel in the
-// middle of one, a real conversion, the About box and the keyboard routing.
+// The control bar: what Convert stores before a run, a run to its end, Cancel and a close
+// in the middle of one, a real conversion, the About box and the keyboard routing.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -8,8 +8,10 @@
 
 #include "QuenvarWindowTest.h"
 #include "TempFolder.h"
+#include "imaging/picture/CxImage.h"
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
+#include "platform/Strings.h"
 #include "settings/StoredSettings.h"
 #include "ui/ProgressBarIndicator.h"
 #include "ui/res/resource.h"
@@ -151,6 +153,65 @@ TEST_F(ControlBarTest, CancelStopsAfterTheFileUnderWay) {
   EXPECT_EQ(written, (std::vector<std::wstring>{L"a.bmp", L"b.bmp"}));
   EXPECT_EQ(BarPosition(bar), 0);
   EXPECT_TRUE(OpenedFolders().empty());
+}
+
+// Closes the main window, from the window's own thread, once its bar has taken
+// `position`: the file of that position has begun and the next cannot have.
+struct CloseAtPosition {
+  int position = 0;
+  HWND bar = nullptr;
+  HWND frame = nullptr;
+  bool closed = false;
+};
+CloseAtPosition closePlan;
+
+LRESULT CALLBACK CloseWhenReached(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->hwnd == closePlan.bar && sent->message == PBM_SETPOS &&
+      static_cast<int>(sent->wParam) == closePlan.position && !closePlan.closed) {
+    closePlan.closed = true;
+    SendMessageW(closePlan.frame, WM_CLOSE, 0, 0);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(ControlBarTest, ClosingDuringARunFinishesTheFilesUnderWayAndBeginsNoOther) {
+  TempFolder source, destination;
+  FillSource(source, 8);
+  StoreString(keys::SourcePath, Backslashed(source.Path()));
+  StoreString(keys::DestPath, Backslashed(destination.Path()));
+  StoreDword(keys::Format, 4);  // "PNG files"
+  // Each picture grows to a large one, so that files are still under way at the close.
+  StoreDword(keys::ResizeType, 2);  // "Exact Size"
+  StoreDword(keys::Width, 2400);
+  StoreDword(keys::Height, 2400);
+  Start();
+  closePlan = CloseAtPosition{2, Control(Bar(), IDC_PROGRESS), frame->Handle()};
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, CloseWhenReached, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  Click(Control(Bar(), IDC_CONVERT));
+  const bool closed = PumpUntil([] { return closePlan.closed; });
+  UnhookWindowsHookEx(hook);
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(frame->Handle(), nullptr);
+  // The files under way finish meanwhile; a run that went on would begin others.
+  EXPECT_TRUE(PumpUntil([&destination] { return platform::FileExists(destination / L"b.png"); }));
+  frame->StopWorker();
+
+  // The two files begun are there, whole, and no other file began.
+  std::vector<platform::FolderEntry> entries;
+  ASSERT_TRUE(platform::ListFolder(destination.Path(), entries));
+  std::vector<std::wstring> written;
+  for (const platform::FolderEntry& entry : entries) {
+    if (entry.isFolder) continue;
+    written.push_back(entry.name);
+    CxImage picture;
+    EXPECT_TRUE(picture.Load(destination / entry.name)) << platform::ToUtf8(entry.name);
+    EXPECT_EQ(picture.GetWidth(), 2400u) << platform::ToUtf8(entry.name);
+    EXPECT_EQ(picture.GetHeight(), 2400u) << platform::ToUtf8(entry.name);
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::wstring>{L"a.png", L"b.png"}));
 }
 
 // Reads the About box while it is open and closes it with OK.

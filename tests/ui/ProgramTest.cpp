@@ -2,18 +2,12 @@
 // reaches the source box as one unsplit path, and a normal close ends with exit code 1.
 #include <windows.h>
 
-#include <commctrl.h>
-#include <tlhelp32.h>
-
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "QuenvarWindowTest.h"
 #include "TempFolder.h"
-#include "imaging/picture/CxImage.h"
 #include "platform/Files.h"
-#include "platform/FolderListing.h"
 #include "platform/Strings.h"
 #include "settings/RegistryKey.h"
 #include "settings/StoredSettings.h"
@@ -108,39 +102,6 @@ bool WaitUntil(const std::function<bool()>& done) {
   return done();
 }
 
-// Every thread of the program but the window's is held while the window reads its bar
-// and then handles a close, so that nothing can begin or end between the two: answers
-// the bar's position at the close, or -1 when the window did not answer.
-int PositionAtClose(HWND window, HWND bar) {
-  DWORD processId = 0;
-  const DWORD windowThread = GetWindowThreadProcessId(window, &processId);
-  std::vector<HANDLE> held;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID != processId || entry.th32ThreadID == windowThread) continue;
-    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
-    if (thread == nullptr) continue;
-    if (SuspendThread(thread) == static_cast<DWORD>(-1)) {
-      CloseHandle(thread);
-      continue;
-    }
-    held.push_back(thread);
-  }
-  CloseHandle(snapshot);
-  DWORD_PTR position = 0;
-  DWORD_PTR ignored = 0;
-  const bool answered =
-      SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_NORMAL, 10000, &position) != 0 &&
-      SendMessageTimeoutW(window, WM_CLOSE, 0, 0, SMTO_NORMAL, 10000, &ignored) != 0;
-  for (HANDLE thread : held) {
-    ResumeThread(thread);
-    CloseHandle(thread);
-  }
-  return answered ? static_cast<int>(position) : -1;
-}
-
 // Settings for a run of the program: from `source` into `destination` as PNG files, the
 // destination not opened afterwards.
 void StoreRun(const std::wstring& source, const std::wstring& destination) {
@@ -195,45 +156,6 @@ TEST_F(ProgramTest, PathNestedPastThreeHundredCharactersIsShownAndConverted) {
   std::string written;
   ASSERT_TRUE(platform::ReadWholeFile(output + L"\\\u00e9t\u00e9.png", written));
   EXPECT_EQ(written.substr(1, 3), "PNG");
-}
-
-TEST_F(ProgramTest, ClosingDuringARunFinishesTheFilesUnderWayAndBeginsNoOther) {
-  TempFolder source, destination;
-  constexpr int kPictures = 8;
-  for (int i = 0; i < kPictures; ++i) {
-    const std::wstring name = std::wstring(1, static_cast<wchar_t>(L'a' + i)) + L".bmp";
-    ASSERT_TRUE(platform::WriteWholeFileAtomically(source / name, SampleBmp(16, 16, i)));
-  }
-  StoreRun(Backslashed(source.Path()), Backslashed(destination.Path()));
-  // Each picture grows to a large one, so each file takes a while to convert and write.
-  RegistryKey key(kSettingsSubPath);
-  ASSERT_TRUE(key.WriteDword(keys::ResizeType, 2));  // "Exact Size"
-  ASSERT_TRUE(key.WriteDword(keys::Width, 2400));
-  ASSERT_TRUE(key.WriteDword(keys::Height, 2400));
-
-  int begunAtClose = 0;
-  const DWORD exitCode = RunProgram(L"", [&begunAtClose](HWND window) {
-    HWND bar = FindDescendant(window, IDC_PROGRESS);
-    SendMessageW(FindDescendant(window, IDC_CONVERT), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitUntil([bar] { return SendMessageW(bar, PBM_GETPOS, 0, 0) >= 1; }));
-    begunAtClose = PositionAtClose(window, bar);
-  });
-  EXPECT_EQ(exitCode, 1u);
-  ASSERT_GE(begunAtClose, 1) << "the window did not answer while the run was held";
-
-  // Every file begun before the close is there, whole, and no other file began.
-  std::vector<platform::FolderEntry> entries;
-  ASSERT_TRUE(platform::ListFolder(destination.Path(), entries));
-  int written = 0;
-  for (const platform::FolderEntry& entry : entries) {
-    if (entry.isFolder) continue;
-    ++written;
-    CxImage picture;
-    EXPECT_TRUE(picture.Load(destination / entry.name)) << platform::ToUtf8(entry.name);
-    EXPECT_EQ(picture.GetWidth(), 2400u) << platform::ToUtf8(entry.name);
-    EXPECT_EQ(picture.GetHeight(), 2400u) << platform::ToUtf8(entry.name);
-  }
-  EXPECT_EQ(written, begunAtClose);
 }
 
 }  // namespace
