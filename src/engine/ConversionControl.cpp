@@ -3,8 +3,10 @@
 #include "engine/ConvertJob.h"
 #include "settings/StoredSettings.h"
 
-void ConversionControl::Start(SettingsStore& store, std::set<std::wstring> chosenFiles) {
-  links_.processor.Post(1, new ConvertJob(links_, store.Flags(keys::IncludingSubfolders), store, std::move(chosenFiles)));
+void ConversionControl::Start(SettingsStore& store, std::set<std::wstring> chosenFiles,
+                              std::vector<SettingsStore> furtherOutputs) {
+  links_.processor.Post(1, new ConvertJob(links_, store.Flags(keys::IncludingSubfolders), store, std::move(chosenFiles),
+                                          std::move(furtherOutputs)));
 }
 
 void ConversionControl::Stop() {

@@ -4,6 +4,7 @@
 // run started last (RunSlot); each run owns the threads that convert its files.
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/ConversionPool.h"
 #include "engine/ConversionRun.h"
@@ -23,8 +24,11 @@ class ConversionControl {
 
   // Posts a ConvertJob at level 1. The run takes its settings from `store` when the
   // job starts; IncludingSubfolders is taken now. `chosenFiles` limits the run to those
-  // files of the source folder (ConvertJob).
-  void Start(SettingsStore& store, std::set<std::wstring> chosenFiles = {});
+  // files of the source folder (ConvertJob). The store's settings are the run's first
+  // output, then each of `furtherOutputs` in order, snapshots taken now: every source is
+  // read once and written by each output (the caller has checked OutputsProblem).
+  void Start(SettingsStore& store, std::set<std::wstring> chosenFiles = {},
+             std::vector<SettingsStore> furtherOutputs = {});
 
   // The Cancel command: Stop, then sets the bar to 0 and tells the listener.
   void Cancel();

@@ -1,6 +1,7 @@
 #pragma once
 // What happened to one source file. The window ignores it; the command-line converter
 // counts and reports it.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ struct SizeFit {
 
 struct ConversionOutcome {
   FileOutcome result = FileOutcome::NotAPicture;
+  size_t output = 0;  // which of the run's outputs, from 0, as reported
   std::wstring outputPath;  // empty when the file was never named
   // When each frame or page goes to a file of its own, the files of the frames after the
   // first (outputPath is the first's); empty otherwise.
@@ -54,7 +56,8 @@ enum class FolderPassedOver {
   NotListed,       // it could not be listed
 };
 
-// Receives the outcome of every file of a run, one file at a time in listing order, on
+// Receives the outcome of every file of a run, one file at a time in listing order (the
+// outputs of one source in the run's order), on
 // the thread that converted the file (or one that converted a file after it); and, while
 // the run lists its folders (before any file's outcome), each folder it does not go into.
 class FileOutcomeObserver {

@@ -1,7 +1,7 @@
 #pragma once
-// What the jobs of one conversion run share: where they report, the run's options
-// taken from one snapshot of the store, its rename template, its file counts and the
-// files under way.
+// What the jobs of one conversion run share: where they report, its outputs (each with
+// its options taken from one snapshot of its store, and its rename template), its file
+// counts and the files under way.
 //
 // Who owns what, and on which thread it lives:
 // - The front end (the main window, the command-line converter) owns the JobProcessor,
@@ -13,10 +13,11 @@
 // - The run owns its FilePipeline, and the pipeline owns the ConversionPool whose
 //   threads convert the run's files: the threads end when the run ends, after every file
 //   begun, and a task holds nothing of the run's lifetime. So the run outlives its tasks.
-// - The counts and the template are touched by the jobs one at a time on the worker,
+// - The counts and the templates are touched by the jobs one at a time on the worker,
 //   and by the files under way only in their turns (FilePipeline), so they need no lock.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/ConversionOptions.h"
 #include "engine/ConversionOutcome.h"
@@ -24,8 +25,8 @@
 #include "engine/JobProcessor.h"
 #include "engine/ProgressIndicator.h"
 #include "engine/ProgressListener.h"
+#include "engine/RunOutputs.h"
 #include "engine/RunSlot.h"
-#include "naming/NameTemplate.h"
 
 // The parts of a front end that a run talks to; all outlive the run.
 struct RunLinks {
@@ -39,16 +40,14 @@ struct RunLinks {
 };
 
 struct ConversionRun {
-  ConversionRun(const RunLinks& links, uint32_t generation, const std::wstring& renameCommand)
-      : links(links), generation(generation), nameTemplate(renameCommand) {}
+  ConversionRun(const RunLinks& links, uint32_t generation) : links(links), generation(generation) {}
 
   bool IsCancelled() const { return !links.runs.IsCurrent(generation); }
 
   const RunLinks links;
   const uint32_t generation;
-  ConversionOptions options;
-  bool navigateAfterConversion = false;
-  NameTemplate nameTemplate;
+  std::vector<RunOutput> outputs;  // at least one; the first is the front end's own settings
+  bool navigateAfterConversion = false;  // opens the first output's destination
   std::wstring sourceRoot;
   int filesFound = 0;
   int filesStarted = 0;

@@ -7,6 +7,7 @@
 // and the file never begins.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/ConversionRun.h"
 #include "engine/Job.h"
@@ -24,6 +25,9 @@ class ConvertFileJob : public Job {
   void Run() override;
 
  private:
+  // Each output's options, for the read ahead to own.
+  std::vector<ConversionOptions> OutputsOptions() const;
+
   std::shared_ptr<ConversionRun> run_;
   const std::wstring fileName_;
   const std::wstring relativeFolder_;  // "" or "/a/b" below the run's source folder

@@ -13,30 +13,41 @@
 #include "settings/StoredSettings.h"
 
 ConvertJob::ConvertJob(const RunLinks& links, bool includeSubfolders, SettingsStore& store,
-                       std::set<std::wstring> chosenFiles)
+                       std::set<std::wstring> chosenFiles, std::vector<SettingsStore> furtherOutputs)
     : links_(links),
       generation_(links.runs.Generation()),
       includeSubfolders_(includeSubfolders && chosenFiles.empty()),
       store_(store),
-      chosenFiles_(std::move(chosenFiles)) {}
+      chosenFiles_(std::move(chosenFiles)),
+      furtherOutputs_(std::move(furtherOutputs)) {}
 
 void ConvertJob::Run() {
   if (!links_.runs.IsCurrent(generation_)) return;
   // One snapshot for the whole run: a folder picked or the window closed meanwhile
   // changes nothing about where or how this run writes.
   SettingsStore settings(store_);
-  run_ = std::make_shared<ConversionRun>(links_, generation_, settings.Strings(keys::RenameCommand));
+  run_ = std::make_shared<ConversionRun>(links_, generation_);
   // The files a cancelled run had under way end before this run lists anything, as
   // the file under way would with one file at a time.
   links_.runs.Replace(run_);
-  run_->options = ConversionOptions::FromStore(settings);
+  run_->outputs.emplace_back(settings);
+  const std::wstring sourcePath = settings.Strings(keys::SourcePath);
+  for (SettingsStore& further : furtherOutputs_) {
+    // The run's source is the first output's; a further output that writes beside the
+    // sources writes beside those.
+    if (further.Flags(keys::UseSourceFolder)) further.SetString(keys::DestPath, sourcePath);
+    run_->outputs.emplace_back(further);
+  }
   run_->navigateAfterConversion = settings.Flags(keys::NavigateAfterConversion);
 
-  const std::wstring sourcePath = settings.Strings(keys::SourcePath);
   run_->sourceRoot = NormaliseFolderPath(sourcePath);
-  const std::wstring destination = NormaliseFolderPath(run_->options.destPath);
-  // An existing folder is fine; a failure shows later as failed saves.
-  if (!destination.empty()) platform::CreateFolderWithParents(WithBackslashes(destination));
+  for (const RunOutput& output : run_->outputs) {
+    // A destination below each source's own folder is made as each file is named.
+    if (NamesSourceFolder(output.options.destPath)) continue;
+    const std::wstring destination = NormaliseFolderPath(output.options.destPath);
+    // An existing folder is fine; a failure shows later as failed saves.
+    if (!destination.empty()) platform::CreateFolderWithParents(WithBackslashes(destination));
+  }
 
   // An empty source lists nothing (rather than whatever folder the process is in).
   if (!sourcePath.empty()) Expand();

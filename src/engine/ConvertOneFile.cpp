@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/EnginePaths.h"
 #include "engine/EngineTables.h"
@@ -82,8 +85,15 @@ void SetFramesDepth(CxImage& picture, int32_t depth, const ImageFormat& output) 
 }
 
 // The destination with "/" separators, as the run created it, so that a "\" in the
-// stored path separates folders on every platform.
-std::wstring OutputFolder(const ConversionOptions& options, const std::wstring& relativeFolder) {
+// stored path separates folders on every platform. A destination below each source's own
+// folder follows the source tree already, mirrored or not.
+std::wstring OutputFolder(const ConversionOptions& options, const std::wstring& sourceRoot,
+                          const std::wstring& relativeFolder) {
+  if (NamesSourceFolder(options.destPath)) {
+    const std::wstring folder = NormaliseFolderPath(DestinationFolder(options.destPath, sourceRoot + relativeFolder)) + L"/";
+    platform::CreateFolderWithParents(WithBackslashes(folder));
+    return folder;
+  }
   const std::wstring destination = NormaliseFolderPath(options.destPath);
   if (!options.saveFolderStructure) return destination + L"/";
   const std::wstring folder = destination + relativeFolder + L"/";
@@ -136,16 +146,18 @@ bool PassesAsJpegData(const ConversionOptions& options, const codecs::JpegHeader
   return header.recompressible && OptionsPassJpegData(options, width, height, header.bpp);
 }
 
-// Keeps the file of a JPEG source that goes as its DCT data, with its header; false
-// when the source is no such JPEG.
-bool KeepsJpegData(const ConversionOptions& options, std::string& contents, LoadedSource& source) {
-  const codecs::FileBytes file(reinterpret_cast<const uint8_t*>(contents.data()), contents.size());
-  if (OutputType(options, kImageJpg) != kImageJxl || !codecs::IsJpegFile(file)) return false;
-  std::optional<codecs::JpegHeader> header = LoadJpegHeader(file);
-  if (!header || !PassesAsJpegData(options, *header)) return false;
-  source.jpegHeader = std::move(*header);
-  source.jpegFile = std::move(contents);
-  return true;
+// The header of a JPEG source whose file goes as its DCT data into the output the
+// options make; none when the source is no such JPEG. `header` holds the file's header
+// once read (empty when it is no JPEG), so that several outputs read it once.
+std::optional<codecs::JpegHeader> PassedJpegHeader(const ConversionOptions& options, const std::string& contents,
+                                                   std::optional<std::optional<codecs::JpegHeader>>& header) {
+  if (OutputType(options, kImageJpg) != kImageJxl) return std::nullopt;
+  if (!header) {
+    const codecs::FileBytes file(reinterpret_cast<const uint8_t*>(contents.data()), contents.size());
+    header.emplace(codecs::IsJpegFile(file) ? LoadJpegHeader(file) : std::nullopt);
+  }
+  if (!*header || !PassesAsJpegData(options, **header)) return std::nullopt;
+  return **header;
 }
 
 // The JPEG XL file of a JPEG kept as its DCT data; false when libjxl cannot take it.
@@ -249,16 +261,72 @@ LoadOptions LoadOptionsFor(const ConversionOptions& options) {
   return load;
 }
 
+// One decode of a source's file, for the outputs whose loads need the same thing. The
+// reader asks the load options questions (the size a JPEG or raw is resized to, whether
+// further frames are kept) and its picture follows from the answers alone, so another
+// output's options that answer every question asked alike (and read raws alike, where
+// the file is one or may be) would decode the very same picture.
+class Decode {
+ public:
+  explicit Decode(LoadOptions options) : options_(std::move(options)), load(std::make_shared<SharedSource>()) {}
+
+  void Run(std::span<const uint8_t> file) {
+    LoadOptions asking = options_;
+    asking.resampledSize = [this](uint32_t type, codecs::PixelSize upright) {
+      sizesAsked_.push_back({type, upright});
+      return options_.resampledSize(type, upright);
+    };
+    asking.keepsFurtherFrames = [this](uint32_t type) {
+      framesAsked_.push_back(type);
+      return options_.keepsFurtherFrames(type);
+    };
+    CxImage& picture = load->source.picture;
+    ConversionOutcome& outcome = load->outcome;
+    load->loaded = picture.Decode(file, kImageNone, asking) && picture.IsValid();
+    if (!load->loaded) {
+      // A file of a known format that cannot be read is a picture lost, not a stray file.
+      outcome.result = picture.LoadRecognisedFormat() ? FileOutcome::Failed : FileOutcome::NotAPicture;
+      outcome.error = picture.GetLastErrorCode();
+      outcome.reason = picture.GetLastError();
+      return;
+    }
+    outcome.decodeNote = picture.GetDecodeNote();
+  }
+
+  bool NeedsAlike(const LoadOptions& other) const {
+    const bool rawAlike = other.rawDevelop == options_.rawDevelop || (load->loaded && load->source.picture.GetType() != kImageRaw);
+    return rawAlike &&
+           std::all_of(sizesAsked_.begin(), sizesAsked_.end(),
+                       [&](const auto& asked) {
+                         const codecs::PixelSize mine = options_.resampledSize(asked.first, asked.second);
+                         const codecs::PixelSize theirs = other.resampledSize(asked.first, asked.second);
+                         return mine.width == theirs.width && mine.height == theirs.height;
+                       }) &&
+           std::all_of(framesAsked_.begin(), framesAsked_.end(), [&](uint32_t type) {
+             return options_.keepsFurtherFrames(type) == other.keepsFurtherFrames(type);
+           });
+  }
+
+ private:
+  const LoadOptions options_;
+  std::vector<std::pair<uint32_t, codecs::PixelSize>> sizesAsked_;
+  std::vector<uint32_t> framesAsked_;
+
+ public:
+  const std::shared_ptr<SharedSource> load;
+};
+
 }  // namespace
 
-bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sourcePath, LoadedSource& source,
-                       ConversionOutcome& outcome) {
-  outcome = {};
-  source = LoadedSource();
+void LoadSourceForOutputs(std::span<const ConversionOptions* const> outputs, const std::wstring& sourcePath,
+                          std::vector<std::shared_ptr<SharedSource>>& loads) {
+  loads.assign(outputs.size(), nullptr);
   // A file no reader claims is read no further than its head.
   std::string contents;
   PictureFileFailure failure;
   if (!ReadPictureFile(sourcePath, kImageNone, contents, failure)) {
+    auto unread = std::make_shared<SharedSource>();
+    ConversionOutcome& outcome = unread->outcome;
     outcome.error = failure.code;
     outcome.reason = failure.reason;
     if (failure.open == platform::OpenFailure::NotRegularFile) {
@@ -271,28 +339,61 @@ bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sou
     } else {
       outcome.result = failure.recognised ? FileOutcome::Failed : FileOutcome::NotAPicture;
     }
-    return false;
+    for (auto& load : loads) load = unread;
+    return;
   }
-  CxImage& picture = source.picture;
-  if (!KeepsJpegData(options, contents, source) &&
-      (!picture.Decode({reinterpret_cast<const uint8_t*>(contents.data()), contents.size()}, kImageNone,
-                       LoadOptionsFor(options)) ||
-       !picture.IsValid())) {
-    // A file of a known format that cannot be read is a picture lost, not a stray file.
-    outcome.result = picture.LoadRecognisedFormat() ? FileOutcome::Failed : FileOutcome::NotAPicture;
-    outcome.error = picture.GetLastErrorCode();
-    outcome.reason = picture.GetLastError();
-    return false;
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(contents.data()), contents.size());
+  std::optional<std::optional<codecs::JpegHeader>> jpegHeader;
+  std::shared_ptr<SharedSource> jpegData;  // the outputs that take the JPEG as its DCT data
+  std::vector<std::shared_ptr<SharedSource>> loaded;  // every load, in the order made
+  std::vector<Decode> decodes;
+  decodes.reserve(outputs.size());  // each decode's questions go to where it stays
+  for (size_t output = 0; output < outputs.size(); ++output) {
+    const ConversionOptions& options = *outputs[output];
+    if (std::optional<codecs::JpegHeader> header = PassedJpegHeader(options, contents, jpegHeader)) {
+      if (!jpegData) {
+        jpegData = std::make_shared<SharedSource>();
+        jpegData->loaded = true;
+        jpegData->source.jpegHeader = std::move(*header);
+        loaded.push_back(jpegData);
+      }
+      loads[output] = jpegData;
+      continue;
+    }
+    const LoadOptions load = LoadOptionsFor(options);
+    const auto same = std::find_if(decodes.begin(), decodes.end(),
+                                   [&](const Decode& decode) { return decode.NeedsAlike(load); });
+    if (same != decodes.end()) {
+      loads[output] = same->load;
+      continue;
+    }
+    Decode& decode = decodes.emplace_back(load);
+    loads[output] = decode.load;
+    loaded.push_back(decode.load);
+    decode.Run(bytes);
   }
-  // Read now: a conversion in place replaces the source when it saves.
-  outcome.sourceTimes = platform::ReadFileTimes(sourcePath);
-  outcome.sourcePath = sourcePath;
-  outcome.decodeNote = picture.GetDecodeNote();
-  return true;
+  // The file's times are read now: a conversion in place replaces the source when it saves.
+  const std::optional<platform::FileTimes> sourceTimes = platform::ReadFileTimes(sourcePath);
+  for (const std::shared_ptr<SharedSource>& load : loaded) {
+    if (!load->loaded) continue;
+    load->outcome.sourceTimes = sourceTimes;
+    load->outcome.sourcePath = sourcePath;
+  }
+  if (jpegData) jpegData->source.jpegFile = std::move(contents);  // last: the decodes read it
 }
 
-bool NameOutput(const ConversionOptions& options, NameTemplate& nameTemplate, const std::wstring& relativeFolder,
-                const std::wstring& fileName, const LoadedSource& source, ConversionOutcome& outcome) {
+bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sourcePath, LoadedSource& source,
+                       ConversionOutcome& outcome) {
+  const ConversionOptions* const outputs[] = {&options};
+  std::vector<std::shared_ptr<SharedSource>> loads;
+  LoadSourceForOutputs(outputs, sourcePath, loads);
+  source = std::move(loads.front()->source);
+  outcome = std::move(loads.front()->outcome);
+  return loads.front()->loaded;
+}
+
+bool NameOutput(const ConversionOptions& options, NameTemplate& nameTemplate, const std::wstring& sourceRoot,
+                const std::wstring& relativeFolder, const std::wstring& fileName, const LoadedSource& source, ConversionOutcome& outcome) {
   const FormatEntry& format = ChosenFormat(options);
   const int32_t requestedBpp = RequestedDepth(options);
   const FileNameParts parts = SplitFileName(fileName);
@@ -309,7 +410,7 @@ bool NameOutput(const ConversionOptions& options, NameTemplate& nameTemplate, co
     outcome.reason = "no destination folder";
     return false;
   }
-  const std::wstring folder = OutputFolder(options, relativeFolder);
+  const std::wstring folder = OutputFolder(options, sourceRoot, relativeFolder);
   for (std::wstring& name : names) {
     if (options.fileNameUppercase) name = ApplyUppercase(name);
     name = folder + name;

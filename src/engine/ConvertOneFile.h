@@ -1,12 +1,16 @@
 #pragma once
 // Converts one source file into one output file, in the steps a run takes: load, name
 // (output folder, overwrite rule), then the picture's shape, colour depth and save.
+#include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/ConversionOptions.h"
 #include "engine/ConversionOutcome.h"
 #include "engine/LoadedSource.h"
 #include "engine/Resizers.h"
+#include "engine/SharedSource.h"
 #include "naming/NameTemplate.h"
 
 // A run that converts several files at once takes the steps so: loading and writing on
@@ -24,10 +28,20 @@
 bool LoadSourcePicture(const ConversionOptions& options, const std::wstring& sourcePath, LoadedSource& source,
                        ConversionOutcome& outcome);
 
+// LoadSourcePicture for several outputs at once: reads the file once and decodes it
+// once for each distinct load the outputs need (the scale fast shrink picks, how a raw
+// is read, whether further frames are kept: the outputs whose loads would decode the
+// same picture share it), and keeps it once for those that take a JPEG as its DCT data.
+// loads[i] is outputs[i]'s, with its outcome, and counts no user yet.
+void LoadSourceForOutputs(std::span<const ConversionOptions* const> outputs, const std::wstring& sourcePath,
+                          std::vector<std::shared_ptr<SharedSource>>& loads);
+
 // Makes the output name from the run's template (using up one number), creates the
-// mirrored folder when asked and sets outcome.outputPath; false without a destination.
-bool NameOutput(const ConversionOptions& options, NameTemplate& nameTemplate, const std::wstring& relativeFolder,
-                const std::wstring& fileName, const LoadedSource& source, ConversionOutcome& outcome);
+// mirrored folder when asked, or the folder below the source's own (a destination with
+// "{source}", EnginePaths), and sets outcome.outputPath; false without a destination.
+// The source is sourceRoot + relativeFolder + "/" + fileName.
+bool NameOutput(const ConversionOptions& options, NameTemplate& nameTemplate, const std::wstring& sourceRoot,
+                const std::wstring& relativeFolder, const std::wstring& fileName, const LoadedSource& source, ConversionOutcome& outcome);
 
 // True, with the outcome "skipped", when the output exists and overwriting is off.
 bool KeepsExistingOutput(const ConversionOptions& options, ConversionOutcome& outcome);

@@ -53,14 +53,19 @@ std::optional<size_t> FilePipeline::Begin(const std::wstring& relativeFolder, co
   file.relativeFolder = relativeFolder;
   file.fileName = fileName;
   file.regularFile = regularFile;
-  file.memory = memory;
   file.sourceKey = platform::SameFileKey(SourcePath(file));
   std::lock_guard guard(lock_);
   if (run_.IsCancelled()) return std::nullopt;
   ++loadsUnderWay_[file.sourceKey];
   memoryUnderWay_ += memory;
-  files_.push_back(std::move(file));
-  return files_.size() - 1;
+  const size_t first = files_.size();
+  for (size_t output = 0; output < run_.outputs.size(); ++output) {
+    files_.push_back(file);
+    files_.back().output = output;
+  }
+  files_[first].memory = memory;
+  files_[first].filesNotDone = run_.outputs.size();
+  return first;
 }
 
 void FilePipeline::Submit(size_t number) {
@@ -142,31 +147,44 @@ void FilePipeline::LoadEnded(const std::wstring& key) {
   RunOnPool([this, writer] { Write(writer); });
 }
 
-void FilePipeline::Load(size_t number) {
-  File* file = nullptr;
+void FilePipeline::Load(size_t first) {
+  std::vector<File*> files;
   {
     std::unique_lock guard(lock_);
-    file = &files_[number];
+    for (size_t output = 0; output < run_.outputs.size(); ++output) files.push_back(&files_[first + output]);
     // The write that holds it up is running: it ends without waiting for anything, unless
     // the system holds it up and the run gives up on it.
-    changed_.wait(guard, [&] { return !beingWritten_.contains(file->sourceKey) || abandoned_; });
+    changed_.wait(guard, [&] { return !beingWritten_.contains(files.front()->sourceKey) || abandoned_; });
     if (abandoned_) return;
-    file->loadMark = marks_;
+    for (File* file : files) file->loadMark = marks_;
   }
-  // Only this thread touches the file until it is parked.
-  const std::wstring sourcePath = SourcePath(*file);
-  PassLoadGate(sourcePath);
-  if (file->regularFile) {
-    file->loaded = LoadSourcePicture(run_.options, sourcePath, file->source, file->outcome);
-  } else {
-    file->outcome.result = FileOutcome::NotRegularFile;
-  }
-  LoadEnded(file->sourceKey);
+  // Only this thread touches the files until they are parked.
+  PassLoadGate(SourcePath(*files.front()));
+  LoadFiles(files);
+  LoadEnded(files.front()->sourceKey);
   {
     std::lock_guard guard(lock_);
-    file->stage = Stage::Parked;
+    for (File* file : files) file->stage = Stage::Parked;
   }
   TakeTurns();
+}
+
+void FilePipeline::LoadFiles(const std::vector<File*>& files) {
+  if (!files.front()->regularFile) {
+    for (File* file : files) file->outcome.result = FileOutcome::NotRegularFile;
+    return;
+  }
+  std::vector<const ConversionOptions*> outputs;
+  for (const RunOutput& output : run_.outputs) outputs.push_back(&output.options);
+  std::vector<std::shared_ptr<SharedSource>> loads;
+  LoadSourceForOutputs(outputs, SourcePath(*files.front()), loads);
+  for (size_t output = 0; output < files.size(); ++output) {
+    File& file = *files[output];
+    if (file.load) file.load->Release();  // loaded again
+    file.load = std::move(loads[output]);
+    file.load->AddUser();
+    file.outcome = file.load->outcome;
+  }
 }
 
 std::optional<uint64_t> FilePipeline::EarlierWrite(const std::wstring& key) const {
@@ -187,11 +205,13 @@ void FilePipeline::TakeTurns() {
     const size_t number = nextToName_;
     File& file = files_[number];
     if (file.stage != Stage::Parked && file.stage != Stage::Named) break;
-    const std::optional<uint64_t> earlierWrite =
-        EarlierWrite(file.stage == Stage::Parked ? file.sourceKey : file.outputKey);
+    // The later files of a source come from the load its first file's turn has seen.
+    const std::optional<uint64_t> earlierWrite = file.stage == Stage::Named ? EarlierWrite(file.outputKey)
+                                                 : file.output == 0          ? EarlierWrite(file.sourceKey)
+                                                                             : 0;
     if (!earlierWrite) break;  // the thread that ends that write takes the turns on
     guard.unlock();
-    const TurnStep step = TakeTurn(file, *earlierWrite);
+    const TurnStep step = TakeTurn(number, *earlierWrite);
     guard.lock();
     if (step == TurnStep::Named) {
       file.stage = Stage::Named;
@@ -212,19 +232,31 @@ void FilePipeline::TakeTurns() {
   takingTurns_ = false;
 }
 
-FilePipeline::TurnStep FilePipeline::TakeTurn(File& file, uint64_t sourceWritten) {
-  const ConversionOptions& options = run_.options;
-  if (file.stage == Stage::Named) return KeepsExistingOutput(options, file.outcome) ? TurnStep::Ends : TurnStep::Writes;
-  // Every earlier file that writes its source has ended that write, and no later one
-  // writes before this turn has passed, so none writes it while it is loaded again here.
-  if (file.regularFile && sourceWritten > file.loadMark) {
-    file.loaded = LoadSourcePicture(options, SourcePath(file), file.source, file.outcome);
+FilePipeline::TurnStep FilePipeline::TakeTurn(size_t number, uint64_t sourceWritten) {
+  File* file = nullptr;
+  std::vector<File*> sourceFiles;  // the source's files when it is loaded again
+  {
+    std::lock_guard guard(lock_);
+    file = &files_[number];
+    if (file->stage == Stage::Parked && file->regularFile && sourceWritten > file->loadMark) {
+      for (size_t output = 0; output < run_.outputs.size(); ++output) sourceFiles.push_back(&files_[number + output]);
+    }
   }
-  if (!file.loaded ||
-      !NameOutput(options, run_.nameTemplate, file.relativeFolder, file.fileName, file.source, file.outcome)) {
+  RunOutput& output = run_.outputs[file->output];
+  const ConversionOptions& options = output.options;
+  if (file->stage == Stage::Named) {
+    return KeepsExistingOutput(options, file->outcome) ? TurnStep::Ends : TurnStep::Writes;
+  }
+  // Every earlier file that writes its source has ended that write, and no later one
+  // writes before this turn has passed, so none writes it while it is loaded again here;
+  // the source's other files are parked and have not taken their turns.
+  if (!sourceFiles.empty()) LoadFiles(sourceFiles);
+  if (!file->load || !file->load->loaded ||
+      !NameOutput(options, output.nameTemplate, run_.sourceRoot, file->relativeFolder, file->fileName,
+                  file->load->source, file->outcome)) {
     return TurnStep::Ends;
   }
-  file.outputKey = platform::SameFileKey(file.outcome.outputPath);
+  file->outputKey = platform::SameFileKey(file->outcome.outputPath);
   return TurnStep::Named;
 }
 
@@ -244,7 +276,11 @@ void FilePipeline::Write(size_t number) {
     }
     beingWritten_.insert(file->outputKey);
   }
-  WriteOutput(run_.options, file->source, file->outcome);
+  {
+    LoadedSource source = file->load->TakeForWrite();
+    file->load.reset();
+    WriteOutput(run_.outputs[file->output].options, source, file->outcome);
+  }
   {
     std::lock_guard guard(lock_);
     beingWritten_.erase(file->outputKey);
@@ -257,15 +293,18 @@ void FilePipeline::Write(size_t number) {
 
 void FilePipeline::Done(size_t number) {
   File* file = nullptr;
+  File* first = nullptr;
   {
     std::lock_guard guard(lock_);
     file = &files_[number];
+    first = &files_[number - file->output];
   }
-  file->source = LoadedSource();
+  if (file->load) file->load->Release();
+  file->load.reset();
   {
     std::lock_guard guard(lock_);
     file->stage = Stage::Done;
-    memoryUnderWay_ -= file->memory;
+    if (--first->filesNotDone == 0) memoryUnderWay_ -= first->memory;
     changed_.notify_all();
   }
   ReportInTurn();
@@ -289,7 +328,11 @@ void FilePipeline::ReportInTurn() {
 
 // Under reporting_: `file` is the next to report, with `outcome`.
 void FilePipeline::Report(File& file, const ConversionOutcome& outcome) {
-  if (run_.links.observer) run_.links.observer->OnFileDone(SourcePath(file), outcome);
+  if (run_.links.observer) {
+    ConversionOutcome reported = outcome;
+    reported.output = file.output;
+    run_.links.observer->OnFileDone(SourcePath(file), reported);
+  }
   std::lock_guard guard(lock_);
   if (!file.heldUp) file.outcome = {};
   ++nextToReport_;

@@ -1,12 +1,15 @@
 #pragma once
-// The files of one run under way at once. The worker begins each file in listing order,
-// and each file then takes three steps:
-// - its load, on a thread of the pool; what it loaded (its picture) is parked with the
-//   run;
-// - its turn, one file at a time in listing order: the name with its counter, the
-//   mirrored folder and the overwrite rule;
-// - its write, on a thread of the pool, beside other files' loads and writes; then its
-//   outcome is reported, in listing order.
+// The files of one run under way at once. The worker begins each source in listing
+// order; a source becomes one file for each output of the run (ConversionRun), and these
+// files follow one another in the run's order: by source in listing order, then by
+// output. Each source is loaded once for all its files; each file then takes its steps:
+// - its source's load, on a thread of the pool; what it loaded (a picture for each
+//   distinct load its outputs need, SharedSource) is parked with the run;
+// - its turn, one file at a time in the run's order: the name with its output's
+//   counter, the mirrored folder and the overwrite rule;
+// - its write, on a thread of the pool, beside other files' loads and writes, on its
+//   own copy of the picture unless it is the last of its source's files to use it; then
+//   its outcome is reported, in the run's order.
 // No thread waits for a turn: a thread that parks a picture before its turn has come
 // goes on to the next load or write. Whichever thread makes the next turn possible (it
 // parks that file's picture, or ends the write that turn waits for) takes that turn and
@@ -15,8 +18,8 @@
 //
 // The loads and writes queued or running count against the pool's threads: the worker
 // begins a file only while fewer are than the pool has threads. A parked picture holds
-// no thread; the memory its file is expected to need counts against the run's budget
-// until the file is done.
+// no thread; the memory its source's files are expected to need counts against the
+// run's budget until they are all done.
 //
 // So a run names, skips and writes every file as it would with one file at a time:
 // - a file's turn comes after every earlier file of the run that writes a file that may
@@ -26,8 +29,10 @@
 //   from the moment the worker begins the file, and the worker's read of its head for
 //   the memory estimate counts as one), and a load that would start while the file is
 //   being written waits for the write: a file is never replaced while read;
-// - a file whose source an earlier file of the run wrote is loaded again in its turn
-//   when that write ended after its load began, so it reads what that earlier file wrote.
+// - a source that a file of an earlier source wrote is loaded again in its first file's
+//   turn when that write ended after its load began, so it reads what that earlier file
+//   wrote; the files of one source all come from the one load, whatever the earlier
+//   outputs of that source write.
 // Whether two paths may be one file is platform::SameFileKey's answer.
 //
 // A cancel (the run's generation moved on) ends the worker's wait for room and for a
@@ -42,14 +47,16 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/ConversionOutcome.h"
 #include "engine/ConversionPool.h"
-#include "engine/LoadedSource.h"
+#include "engine/SharedSource.h"
 #include "engine/ReadAheadThread.h"
 
 struct ConversionRun;
@@ -73,14 +80,15 @@ class FilePipeline {
   // cancelled.
   bool WaitForRoom(uint64_t memory);
 
-  // Worker: registers the next file of the listing, which then counts as under way and
-  // as loading its source; nothing when the run is cancelled. Each file begun must
-  // then be handed to Submit. A file that is not `regularFile` is reported as such.
+  // Worker: registers the next source of the listing, whose files (one per output) then
+  // count as under way and as loading it; nothing when the run is cancelled. Each source
+  // begun must then be handed to Submit. A source that is not `regularFile` is reported
+  // as such, by each of its files. `memory` is what all its files are expected to need.
   std::optional<size_t> Begin(const std::wstring& relativeFolder, const std::wstring& fileName, bool regularFile,
                               uint64_t memory);
 
-  // Worker: queues the load of a file that Begin registered; the file then takes its
-  // turn, is written and reported as the steps above say.
+  // Worker: queues the load of a source that Begin registered; its files then take their
+  // turns, are written and reported as the steps above say.
   void Submit(size_t number);
 
   // Returns once every file begun has been converted and reported, or once the run is
@@ -109,21 +117,26 @@ class FilePipeline {
     Writing,  // past its turn, its write queued, waiting for loads or running
     Done,
   };
+  // One output of one source.
   struct File {
     std::wstring relativeFolder;
     std::wstring fileName;
     std::wstring sourceKey;
+    size_t output = 0;  // the run's output it is written by; its source's first file has 0
     bool regularFile = true;
-    uint64_t memory = 0;  // expected to be needed from its beginning until it is done
+    // On its source's first file: expected to be needed from the source's beginning
+    // until all its files are done, and how many are not.
+    uint64_t memory = 0;
+    size_t filesNotDone = 0;
     Stage stage = Stage::Loading;
-    uint64_t loadMark = 0;     // marks_ when its load began
+    uint64_t loadMark = 0;     // marks_ when its source's load began
     uint64_t writtenMark = 0;  // marks_ when its write ended; 0 while it has not
-    bool loaded = false;
-    LoadedSource source;  // from its load until it is done
+    // From its source's load until its write takes it or it is done.
+    std::shared_ptr<SharedSource> load;
     std::wstring outputKey;            // once named
     ConversionOutcome outcome;
     // Not done when its run was abandoned: reported as held up, its thread may still
-    // write `source` and `outcome`.
+    // write `load` and `outcome`.
     bool heldUp = false;
   };
   // What a turn step leaves of a file.
@@ -132,7 +145,10 @@ class FilePipeline {
   std::wstring SourcePath(const File& file) const;
   // Lock held: queues `task` on the pool, counted against its threads until it returns.
   void RunOnPool(std::function<void()> task);
-  void Load(size_t number);
+  // Loads the source of the files from `first` on, one per output, all parked.
+  void Load(size_t first);
+  // Loads the source for the files given, one per output in order, without the lock.
+  void LoadFiles(const std::vector<File*>& files);
   // Takes a load off the loads under way of the file `key` names; the write that waited
   // for them is queued again.
   void LoadEnded(const std::wstring& key);
@@ -142,9 +158,10 @@ class FilePipeline {
   // names, 0 when there is none; nothing while that write has not ended.
   std::optional<uint64_t> EarlierWrite(const std::wstring& key) const;
   // The turn's work on the next file to name, outside the lock: naming in the Parked
-  // stage (loading the source again first when an earlier write of it ended after its
-  // load began: `sourceWritten` is that write's mark), the overwrite rule once Named.
-  TurnStep TakeTurn(File& file, uint64_t sourceWritten);
+  // stage (for a source's first file, loading the source again first when an earlier
+  // write of it ended after its load began: `sourceWritten` is that write's mark), the
+  // overwrite rule once Named. `number` is the file's.
+  TurnStep TakeTurn(size_t number, uint64_t sourceWritten);
   void Write(size_t number);
   void Done(size_t number);
   void ReportInTurn();

@@ -24,18 +24,11 @@ constexpr uint64_t kJpegRecompressBytesPerPixel = 36;
 
 uint64_t DefaultMemoryBudget() { return platform::PhysicalMemoryBytes() / 4; }
 
-uint64_t EstimateConversionMemory(const ConversionOptions& options, const std::wstring& sourcePath) {
-  // The file is judged as Load judges it: from its head, reading further only where a
-  // probe must.
-  platform::ReadableFile source(sourcePath);
-  if (!source.IsOpen()) return 0;
-  std::vector<uint8_t> start;
-  const std::optional<FileHead> head = ReadFileHead(source, start);
-  if (!head) return 0;
-  const uint64_t fileSize = head->FileSize();
-  const ProbedPicture probed = ProbePicture(*head);
-  // A file of no format is read no further than its head.
-  if (probed.type == kImageNone) return start.size();
+namespace {
+
+// What converting a file of `fileSize` bytes that holds `probed` for one output holds at
+// its peak.
+uint64_t EstimateOutputMemory(const ConversionOptions& options, uint64_t fileSize, const ProbedPicture& probed) {
   const uint64_t pixels = uint64_t{probed.width} * probed.height;
   const uint64_t picture = pixels * kBytesPerPixel;
   const int32_t width = static_cast<int32_t>(std::min<uint32_t>(probed.width, INT32_MAX));
@@ -60,4 +53,28 @@ uint64_t EstimateConversionMemory(const ConversionOptions& options, const std::w
   const uint64_t resizing = resized ? (picture + written) * frames : picture * frames;
   const uint64_t writing = written * (frames + writeCopies) + encoding;
   return std::max({loading, resizing, writing});
+}
+
+}  // namespace
+
+uint64_t EstimateConversionMemory(const ConversionOptions& options, const std::wstring& sourcePath) {
+  return EstimateConversionMemory(std::span(&options, 1), sourcePath);
+}
+
+uint64_t EstimateConversionMemory(std::span<const ConversionOptions> outputs, const std::wstring& sourcePath) {
+  // The file is judged as Load judges it: from its head, reading further only where a
+  // probe must.
+  platform::ReadableFile source(sourcePath);
+  if (!source.IsOpen()) return 0;
+  std::vector<uint8_t> start;
+  const std::optional<FileHead> head = ReadFileHead(source, start);
+  if (!head) return 0;
+  const ProbedPicture probed = ProbePicture(*head);
+  // A file of no format is read no further than its head.
+  if (probed.type == kImageNone) return start.size();
+  // The outputs of a file may be written at the same time, each from a picture of its
+  // own (the last one's is the loaded picture itself, the others' copies of it).
+  uint64_t total = 0;
+  for (const ConversionOptions& options : outputs) total += EstimateOutputMemory(options, head->FileSize(), probed);
+  return total;
 }

@@ -2,6 +2,7 @@
 // What converting one file is expected to hold in memory at its peak, judged before the
 // file is loaded, so that a run can keep the files under way within a memory budget.
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "engine/ConversionOptions.h"
@@ -18,3 +19,7 @@ uint64_t DefaultMemoryBudget();
 // XL as its DCT data, the file and what libjxl holds recompressing it. A file of no
 // format needs its head alone; 0 for a file that cannot be opened.
 uint64_t EstimateConversionMemory(const ConversionOptions& options, const std::wstring& sourcePath);
+
+// The same for a file that a run writes in each of `outputs`: the sum of their peaks, as
+// each output works on its own picture and they may be written at once.
+uint64_t EstimateConversionMemory(std::span<const ConversionOptions> outputs, const std::wstring& sourcePath);

@@ -12,6 +12,6 @@ inline bool ConvertThroughSteps(const ConversionOptions& options, NameTemplate& 
                                 const std::wstring& fileName, ConversionOutcome& outcome) {
   LoadedSource source;
   return LoadSourcePicture(options, sourceRoot + relativeFolder + L"/" + fileName, source, outcome) &&
-         NameOutput(options, nameTemplate, relativeFolder, fileName, source, outcome) &&
+         NameOutput(options, nameTemplate, sourceRoot, relativeFolder, fileName, source, outcome) &&
          !KeepsExistingOutput(options, outcome) && WriteOutput(options, source, outcome);
 }
