@@ -17,10 +17,16 @@ int Refuse(const CliConsole& console, const std::wstring& problem, int status = 
 
 std::wstring NoSuchPreset(const std::wstring& name) { return L"no preset named '" + name + L"' (see --list-presets)"; }
 
+// The one preset a preset action may take.
+std::optional<std::wstring> FirstPreset(const CliRequest& request) {
+  if (request.presets.empty()) return std::nullopt;
+  return request.presets.front();
+}
+
 int SavePreset(const CliRequest& request, const PresetStore& presets, const CliConsole& console) {
   SettingsStore store;
   std::wstring error;
-  if (!StartingStore(request, store, error)) return Refuse(console, error);
+  if (!StartingStore(request, FirstPreset(request), store, error)) return Refuse(console, error);
   ApplyOptionsToStore(request, store);
   // Where the pictures go is each run's DEST, so a preset from the command line leaves it
   // to the run (or, in the window, to the panels).
@@ -51,14 +57,15 @@ int ImportPresets(const CliRequest& request, const PresetStore& presets, const C
 
 }  // namespace
 
-bool StartingStore(const CliRequest& request, SettingsStore& store, std::wstring& error) {
+bool StartingStore(const CliRequest& request, const std::optional<std::wstring>& preset, SettingsStore& store,
+                   std::wstring& error) {
   PutDefaults(store);
   if (request.useSaved) store.LoadFromRegistry(kSettingsSubPath);
-  if (!request.preset) return true;
+  if (!preset) return true;
   const PresetStore presets(kSettingsSubPath);
-  const std::optional<std::wstring> stored = presets.Find(*request.preset);
+  const std::optional<std::wstring> stored = presets.Find(*preset);
   if (!stored || !presets.Load(*stored, store)) {
-    error = NoSuchPreset(*request.preset);
+    error = NoSuchPreset(*preset);
     return false;
   }
   store.SetString(keys::ChosenPreset, *stored);
@@ -83,9 +90,9 @@ int RunPresetAction(const CliRequest& request, const CliConsole& console) {
     }
     case CliRequest::Action::ExportPresets: {
       std::vector<std::wstring> names;
-      if (request.preset) {
-        if (!presets.Find(*request.preset)) return Refuse(console, NoSuchPreset(*request.preset));
-        names.push_back(*request.preset);
+      if (const std::optional<std::wstring> preset = FirstPreset(request)) {
+        if (!presets.Find(*preset)) return Refuse(console, NoSuchPreset(*preset));
+        names.push_back(*preset);
       }
       std::wstring error;
       if (!ExportPresets(presets, names, request.presetFile, error)) return Refuse(console, error, kExitStoreFailed);

@@ -7,9 +7,10 @@
 #include "cli/CommandLine.h"
 #include "settings/SettingsStore.h"
 
-// The defaults, then the saved settings (--saved), then the preset (--preset); the options
-// are not applied yet. False with a usage error when the preset does not exist.
-bool StartingStore(const CliRequest& request, SettingsStore& store, std::wstring& error);
+// The defaults, then the saved settings (--saved), then `preset` when there is one; the
+// options are not applied yet. False with a usage error when the preset does not exist.
+bool StartingStore(const CliRequest& request, const std::optional<std::wstring>& preset, SettingsStore& store,
+                   std::wstring& error);
 
 // Runs --list-presets, --save-preset, --delete-preset, --export-presets or
 // --import-presets. Exit status: 0 done, 1 a preset could not be stored, 2 a usage error.

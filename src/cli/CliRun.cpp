@@ -14,6 +14,7 @@
 #include "cli/TerminalProgress.h"
 #include "engine/ConversionControl.h"
 #include "engine/EngineTables.h"
+#include "engine/RunOutputs.h"
 #include "platform/Files.h"
 #include "platform/Strings.h"
 #include "settings/StoredSettings.h"
@@ -90,10 +91,15 @@ void SaveAsProgramSettings(SettingsStore& store, bool fromPreset) {
   store.SaveToRegistry(kSettingsSubPath);
 }
 
-int Convert(SettingsStore& store, const CliRequest& request, const CliConsole& console) {
+// The run's outputs: `stores` front first, one per --preset (one without any).
+int Convert(std::vector<SettingsStore> stores, const CliRequest& request, const CliConsole& console) {
   const auto start = std::chrono::steady_clock::now();
   TerminalProgress progress(console.err, !request.quiet && console.errIsTerminal);
-  RunReport report(console.out, progress, request.verbose && !request.quiet);
+  std::vector<std::string> outputNames;
+  if (stores.size() > 1) {
+    for (const std::wstring& preset : request.presets) outputNames.push_back(platform::ToUtf8(preset));
+  }
+  RunReport report(console.out, progress, request.verbose && !request.quiet, outputNames);
   FinishedSignal finished;
   JobProcessor processor;
   ConversionControl control(processor, progress, finished, &report,
@@ -104,7 +110,9 @@ int Convert(SettingsStore& store, const CliRequest& request, const CliConsole& c
     std::optional<InterruptWatch> interrupt;
     if (console.watchInterrupt) interrupt.emplace([&control] { control.Cancel(); });
     processor.Start();
-    control.Start(store);
+    SettingsStore first = std::move(stores.front());
+    stores.erase(stores.begin());
+    control.Start(first, {}, std::move(stores));
     finished.Wait();
     // After a cancel the files under way are still being written: wait for them.
     processor.Stop();
@@ -146,12 +154,21 @@ int RunQuenvarCli(const std::vector<std::wstring>& args, const CliConsole& conso
     return kExitUsage;
   }
 
-  SettingsStore store;
-  if (!StartingStore(request, store, error)) {
-    console.err << "quenvar-cli: " << platform::ToUtf8(error) << '\n' << std::flush;
+  // Output k: the defaults, --saved, the k-th preset, then the options on top.
+  std::vector<std::optional<std::wstring>> presets(request.presets.begin(), request.presets.end());
+  if (presets.empty()) presets.emplace_back();
+  std::vector<SettingsStore> stores(presets.size());
+  for (size_t output = 0; output < presets.size(); ++output) {
+    if (!StartingStore(request, presets[output], stores[output], error)) {
+      console.err << "quenvar-cli: " << platform::ToUtf8(error) << '\n' << std::flush;
+      return kExitUsage;
+    }
+    ApplyToStore(request, stores[output]);
+  }
+  if (const std::wstring problem = OutputsProblem(stores); !problem.empty()) {
+    console.err << "quenvar-cli: " << platform::ToUtf8(problem) << " (output N is the N-th --preset)\n" << std::flush;
     return kExitUsage;
   }
-  ApplyToStore(request, store);
-  if (request.save) SaveAsProgramSettings(store, request.preset.has_value());
-  return Convert(store, request, console);
+  if (request.save) SaveAsProgramSettings(stores.front(), !request.presets.empty());
+  return Convert(std::move(stores), request, console);
 }

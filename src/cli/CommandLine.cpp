@@ -275,11 +275,7 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request
       request.renameCommand = value;
     } else if (option == L"--preset") {
       if (!needsValue(value)) return false;
-      if (request.preset) {
-        error = L"a second --preset ('" + value + L"' after '" + *request.preset + L"'): one run takes one preset";
-        return false;
-      }
-      request.preset = value;
+      request.presets.push_back(value);
     } else if (option == L"--save-preset" || option == L"--delete-preset") {
       if (!needsValue(value)) return false;
       if (const std::wstring problem = PresetNameProblem(value); !problem.empty()) {
@@ -332,11 +328,21 @@ bool ParseCommandLine(const std::vector<std::wstring>& args, CliRequest& request
     }
     const bool presetFits =
         request.action == CliRequest::Action::SavePreset || request.action == CliRequest::Action::ExportPresets;
-    if (request.preset && !presetFits) {
+    if (!request.presets.empty() && !presetFits) {
       error = L"option --preset cannot go with " + actionOption;
       return false;
     }
+    if (request.presets.size() > 1) {
+      error = L"a second --preset ('" + request.presets[1] + L"' after '" + request.presets[0] + L"'): " +
+              actionOption + L" takes one preset";
+      return false;
+    }
     return true;
+  }
+  if (request.save && request.presets.size() > 1) {
+    error = L"option --save stores one run's settings: it cannot go with a second --preset ('" + request.presets[1] +
+            L"')";
+    return false;
   }
   if (request.action != CliRequest::Action::Convert) return true;
   if (operands.empty()) {
@@ -444,7 +450,12 @@ std::string UsageText() {
          "      --saved           start from the settings the program saved last\n"
          "      --save            store the resulting settings as the program's settings\n"
          "      --preset NAME     start from the preset NAME (on top of --saved); the options\n"
-         "                        given override it\n"
+         "                        given override it. Given again, each --preset is one more\n"
+         "                        output of the same run, in order: every picture is read\n"
+         "                        once and written once per preset (each with the options\n"
+         "                        given on top); two that would write the same files are\n"
+         "                        refused. A DEST (or a preset's destination) may start\n"
+         "                        with {source}: each picture's own folder, as {source}/web\n"
          "      --list-presets    the presets' names, one a line\n"
          "      --save-preset NAME\n"
          "                        store the settings the options give (from the defaults,\n"

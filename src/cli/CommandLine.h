@@ -49,9 +49,9 @@ struct CliRequest {
   // without --saved they start off).
   std::set<std::wstring> flagsOn;
 
-  // --preset: the preset a run or --save-preset starts from, or the one --export-presets
-  // writes.
-  std::optional<std::wstring> preset;
+  // --preset: the presets a run's outputs start from, one output each in order; or the one
+  // --save-preset starts from, or --export-presets writes.
+  std::vector<std::wstring> presets;
   std::wstring presetName;  // --save-preset, --delete-preset
   std::wstring presetFile;  // --export-presets, --import-presets
 

@@ -57,25 +57,27 @@ std::string VerboseLine(const std::wstring& sourcePath, const ConversionOutcome&
 
 void RunReport::OnFileDone(const std::wstring& sourcePath, const ConversionOutcome& outcome) {
   std::lock_guard guard(lock_);
+  RunCounts& counts = counts_[std::min(outcome.output, counts_.size() - 1)];
   switch (outcome.result) {
     case FileOutcome::Converted:
-      ++counts_.converted;
-      if (outcome.sizeFit && outcome.sizeFit->shrunk) ++counts_.shrunk;
+      ++counts.converted;
+      if (outcome.sizeFit && outcome.sizeFit->shrunk) ++counts.shrunk;
       break;
     case FileOutcome::SkippedExisting:
-      ++counts_.skipped;
+      ++counts.skipped;
       break;
     case FileOutcome::NotAPicture:
-      ++counts_.notPictures;
+      ++counts.notPictures;
       break;
     case FileOutcome::Failed:
-      ++counts_.failed;
+      ++counts.failed;
       break;
     case FileOutcome::NotRegularFile:
-      ++counts_.notRegularFiles;
+      ++counts.notRegularFiles;
       break;
   }
-  WriteLine(VerboseLine(sourcePath, outcome));
+  const std::string line = VerboseLine(sourcePath, outcome);
+  WriteLine(outcome.output < outputNames_.size() ? "[" + outputNames_[outcome.output] + "] " + line : line);
 }
 
 void RunReport::OnFolderPassedOver(const std::wstring& folderPath, FolderPassedOver why, const std::string& reason) {
@@ -83,11 +85,11 @@ void RunReport::OnFolderPassedOver(const std::wstring& folderPath, FolderPassedO
   const std::string folder = platform::ToUtf8(folderPath);
   switch (why) {
     case FolderPassedOver::AlreadyVisited:
-      ++counts_.linksNotFollowed;
+      ++linksNotFollowed_;
       WriteLine(folder + ": not followed (folder already visited)");
       break;
     case FolderPassedOver::NotListed:
-      ++counts_.foldersNotListed;
+      ++foldersNotListed_;
       WriteLine(folder + ": failed: cannot list the folder: " + reason);
       break;
   }
@@ -101,7 +103,18 @@ void RunReport::WriteLine(const std::string& line) {
 
 RunCounts RunReport::Counts() const {
   std::lock_guard guard(lock_);
-  return counts_;
+  RunCounts total;
+  for (const RunCounts& counts : counts_) {
+    total.converted += counts.converted;
+    total.skipped += counts.skipped;
+    total.notPictures += counts.notPictures;
+    total.failed += counts.failed;
+    total.shrunk += counts.shrunk;
+    total.notRegularFiles += counts.notRegularFiles;
+  }
+  total.foldersNotListed = foldersNotListed_;
+  total.linksNotFollowed = linksNotFollowed_;
+  return total;
 }
 
 bool RunReport::Failed() const {
@@ -109,8 +122,9 @@ bool RunReport::Failed() const {
   return counts.failed > 0 || counts.foldersNotListed > 0;
 }
 
-void RunReport::WriteSummary(double seconds) const {
-  const RunCounts counts = Counts();
+namespace {
+
+std::string CountsLine(const RunCounts& counts) {
   const auto count = [](const char* before, int number, const char* after = "") {
     return before + std::to_string(number) + after;
   };
@@ -120,6 +134,21 @@ void RunReport::WriteSummary(double seconds) const {
   line += count(", skipped ", counts.skipped, " (already exist)");
   if (counts.notRegularFiles > 0) line += count(", skipped ", counts.notRegularFiles, " (not regular files)");
   line += count(", not pictures ", counts.notPictures) + count(", failed ", counts.failed);
+  return line;
+}
+
+}  // namespace
+
+void RunReport::WriteSummary(double seconds) const {
+  if (outputNames_.size() > 1) {
+    std::lock_guard guard(lock_);
+    for (size_t output = 0; output < outputNames_.size(); ++output) {
+      out_ << outputNames_[output] << ": " << CountsLine(counts_[output]) << '\n';
+    }
+  }
+  const RunCounts counts = Counts();
+  const auto count = [](const char* before, int number) { return before + std::to_string(number); };
+  std::string line = CountsLine(counts);
   if (counts.foldersNotListed > 0) line += count(", folders not listed ", counts.foldersNotListed);
   if (counts.linksNotFollowed > 0) line += count(", links not followed ", counts.linksNotFollowed);
   char time[32];

@@ -100,6 +100,32 @@ TEST_F(CliPresetsTest, ARunFromAPresetGivesTheBytesOfItsOptionsAndLaterOptionsOv
   EXPECT_TRUE(Converted({L"--preset", L"Phone photos to JPEG"}) == Converted({L"-f", L"jpg", L"--keep-dates"}));
 }
 
+// Each --preset is one output of the run: the files are those of the presets run one at a
+// time, the options apply to each, and -v and the summary name the output of each line.
+TEST_F(CliPresetsTest, SeveralPresetsWriteTheFilesOfEachPresetRunAlone) {
+  const std::vector<std::wstring> presets = {L"Web - AVIF 1920", L"Archive - JPEG XL lossless",
+                                             L"Email - JPEG under 1 MB"};
+  FileContents alone;
+  for (const std::wstring& preset : presets) alone.merge(Converted({L"--preset", preset, L"-n", L"{name}_{#}.{ext}"}));
+  const std::wstring out = folder / L"together";
+  const CliResult result = RunCli({L"--preset", presets[0], L"--preset", presets[1], L"--preset", presets[2], L"-n",
+                                   L"{name}_{#}.{ext}", L"-v", source, out});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(CollectFiles(out) == alone);
+  EXPECT_EQ(alone.size(), 6u);
+  const std::string photo = platform::ToUtf8(source + L"/photo.jpg");
+  const std::string outPath = platform::ToUtf8(out);
+  EXPECT_NE(result.out.find("[Archive - JPEG XL lossless] " + photo + ": converted -> " + outPath +
+                            "/photo_1.jxl (JPEG data recompressed losslessly)\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("Web - AVIF 1920: converted 2, skipped 0 (already exist), not pictures 0, failed 0\n"
+                            "Archive - JPEG XL lossless: converted 2,"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("\nconverted 6, skipped 0"), std::string::npos) << result.out;
+}
+
 TEST_F(CliPresetsTest, SavePresetStoresWhatTheOptionsGiveAndConvertsNothing) {
   CliResult result = RunCli({L"--save-preset", L"Small PNG", L"-f", L"png", L"--resize", L"40x40", L"--mirror"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -162,7 +188,16 @@ TEST_F(CliPresetsTest, WhatCannotBeDoneExitsWithTwoAndOneLine) {
   };
   const Case cases[] = {
       {{L"--preset", L"Nothing", source, folder / L"x"}, "no preset named 'Nothing' (see --list-presets)"},
-      {{L"--preset", L"A", L"--preset", L"B", source}, "a second --preset ('B' after 'A'): one run takes one preset"},
+      {{L"--preset", L"Web - AVIF 1920", L"--preset", L"Email - JPEG under 1 MB", L"--preset", L"Phone photos to JPEG",
+        source},
+       "outputs 2 and 3 would write the same files: same destination, rename template, upper-casing and extension "
+       "(output N is the N-th --preset)"},
+      {{L"--preset", L"Web - AVIF 1920", L"--preset", L"Nothing", source},
+       "no preset named 'Nothing' (see --list-presets)"},
+      {{L"--save-preset", L"x", L"--preset", L"A", L"--preset", L"B"},
+       "a second --preset ('B' after 'A'): --save-preset takes one preset"},
+      {{L"--save", L"--preset", L"A", L"--preset", L"B", source},
+       "option --save stores one run's settings: it cannot go with a second --preset ('B')"},
       {{L"--delete-preset", L"Nothing"}, "no preset named 'Nothing' (see --list-presets)"},
       {{L"--export-presets", folder / L"x.reg", L"--preset", L"Nothing"}, "no preset named 'Nothing' (see --list-presets)"},
       {{L"--save-preset", L"a\\b"}, "bad preset name 'a\\b': a preset name cannot hold a \"\\\""},
