@@ -3,6 +3,7 @@
 // and import actions, each refusing what it cannot do with exit status 2 and one line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -113,8 +114,11 @@ TEST_F(CliPresetsTest, SeveralPresetsWriteTheFilesOfEachPresetRunAlone) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_TRUE(CollectFiles(out) == alone);
   EXPECT_EQ(alone.size(), 6u);
-  const std::string photo = platform::ToUtf8(source + L"/photo.jpg");
-  const std::string outPath = platform::ToUtf8(out);
+  // The report writes paths with "/", as Windows takes them too.
+  std::string photo = platform::ToUtf8(source + L"/photo.jpg");
+  std::string outPath = platform::ToUtf8(out);
+  std::replace(photo.begin(), photo.end(), '\\', '/');
+  std::replace(outPath.begin(), outPath.end(), '\\', '/');
   EXPECT_NE(result.out.find("[Archive - JPEG XL lossless] " + photo + ": converted -> " + outPath +
                             "/photo_1.jxl (JPEG data recompressed losslessly)\n"),
             std::string::npos)
