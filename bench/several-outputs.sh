@@ -8,8 +8,7 @@
 # size from the one run.
 #
 # The presets: the four starters and two saved here, in a settings folder of the
-# benchmark's own (XDG_CONFIG_HOME); the phone starter is saved again with a rename
-# template of its own, since it and the email one both write NAME.jpg.
+# benchmark's own (XDG_CONFIG_HOME).
 # The photos: the 20 wallpapers of wallpaper-photos.sh, the first 4 again to make 24.
 #   bench/several-outputs.sh [BUILD_DIR]      (default build/native)
 set -euo pipefail
@@ -29,7 +28,6 @@ mkdir -p "$source_folder"
 for i in $(seq 0 23); do ln -s "${photos[$((i % ${#photos[@]}))]}" "$source_folder/$(printf 'p%02d' "$i").jpg"; done
 
 export XDG_CONFIG_HOME=$work/config
-"$cli" --save-preset "Phone photos to JPEG" --preset "Phone photos to JPEG" -n "{name}-phone.{ext}" >/dev/null
 "$cli" --save-preset "Thumbnail 320" -f jpg -Q 80 --resize "320x320>" --fast-shrink -n "{name}-thumb.{ext}" >/dev/null
 "$cli" --save-preset "Web WebP 1280" -f webp -Q 75 --resize "1280x1280>" --fast-shrink --metadata none >/dev/null
 presets=("Web - AVIF 1920" "Email - JPEG under 1 MB" "Archive - JPEG XL lossless" "Phone photos to JPEG"
@@ -48,9 +46,9 @@ peers() {  # OUTPUT
   local out=$1
   list() { find "$source_folder" -name '*.jpg' -print0 | sort -z; }
   list | xargs -0 -P "$cores" -n 1 vipsthumbnail -s 1920x1920 -o "$out/%s.avif[Q=60,strip]"
-  list | xargs -0 -P "$cores" -n 1 vipsthumbnail -s 2048x2048 -o "$out/%s.jpg[Q=85,strip]"
+  list | xargs -0 -P "$cores" -n 1 vipsthumbnail -s 2048x2048 -o "$out/%s-email.jpg[Q=85,strip]"
   list | xargs -0 -P "$cores" -I{} sh -c 'cjxl --lossless_jpeg=1 --quiet "$0" "$1/$(basename "$0" .jpg).jxl"' {} "$out"
-  list | xargs -0 -P "$cores" -I{} sh -c 'vips copy "$0" "$1/$(basename "$0" .jpg)-phone.jpg[Q=90]"' {} "$out"
+  list | xargs -0 -P "$cores" -I{} sh -c 'vips copy "$0" "$1/$(basename "$0")[Q=90]"' {} "$out"
   list | xargs -0 -P "$cores" -n 1 vipsthumbnail -s 320x320 -o "$out/%s-thumb.jpg[Q=80]"
   list | xargs -0 -P "$cores" -n 1 vipsthumbnail -s 1280x1280 -o "$out/%s.webp[Q=75,strip]"
 }
@@ -77,10 +75,10 @@ echo "the one run's outputs:"
 rm -rf "$work/out" && together "$work/out" >/dev/null && for ext in avif jxl webp; do
   printf '  %-12s %6.1f MB\n' "*.$ext" "$(find "$work/out" -name "*.$ext" -printf '%s\n' | awk '{ s += $1 } END { print s / 1e6 }')"
 done
-for suffix in -phone -thumb; do
+for suffix in -email -thumb; do
   printf '  %-12s %6.1f MB\n' "*$suffix.jpg" \
     "$(find "$work/out" -name "*$suffix.jpg" -printf '%s\n' | awk '{ s += $1 } END { print s / 1e6 }')"
 done
-printf '  %-12s %6.1f MB\n' "email *.jpg" \
+printf '  %-12s %6.1f MB\n' "phone *.jpg" \
   "$(find "$work/out" -name 'p??.jpg' -printf '%s\n' | awk '{ s += $1 } END { print s / 1e6 }')"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -14,20 +14,24 @@ constexpr int32_t kFormatJpegXl = 17;
 constexpr int32_t kResizeNone = 0;
 constexpr int32_t kResizeBestFit = 5;
 
-// The settings a starter preset leaves as the user has them.
+// The settings a starter preset leaves as the user has them, unless its recipe sets one.
 const std::wstring* const kLeftToTheUser[] = {
     &keys::DestPath,         &keys::UseSourceFolder,       &keys::SaveFolderStructure,
     &keys::IncludingSubfolders, &keys::NavigateAfterConversion, &keys::RenameCommand,
     &keys::FileNameUppercase,   &keys::OverwriteExistingFile,
 };
 
-// The defaults changed by `recipe`, less what is left to the user.
+// The defaults changed by `recipe`, less what is left to the user and the recipe leaves
+// at its default.
 PresetValues Recipe(const std::function<void(SettingsStore&)>& recipe) {
   SettingsStore store;
   PutDefaults(store);
+  const PresetValues defaults = PresetValuesOf(store);
   recipe(store);
   PresetValues values = PresetValuesOf(store);
-  for (const std::wstring* key : kLeftToTheUser) values.erase(*key);
+  for (const std::wstring* key : kLeftToTheUser) {
+    if (values.at(*key) == defaults.at(*key)) values.erase(*key);
+  }
   return values;
 }
 
@@ -56,6 +60,9 @@ std::vector<std::pair<std::wstring, PresetValues>> StarterPresets() {
          BestFitShrinking(store, 2048);
          store.SetInteger(keys::MaxFileSize, 1024);
          store.SetInteger(keys::Metadata, kMetadataRemoveLocation);
+         // Beside its JPEG source, or a JPEG of another output of the same run, an
+         // email copy keeps a name of its own.
+         store.SetString(keys::RenameCommand, L"{name}-email.{ext}");
        })},
       // Quality 100 is lossless JPEG XL; a JPEG source goes as its own compressed data.
       {L"Archive - JPEG XL lossless", Recipe([](SettingsStore& store) {

@@ -8,5 +8,6 @@
 
 // Each holds the settings that shape the pictures (format, quality, size, metadata, dates,
 // depth, effects...), at their defaults where the recipe says nothing, and leaves where the
-// files come from and go and how they are named to the user.
+// files come from and go and how they are named to the user (the email copy alone names
+// its files "<name>-email").
 std::vector<std::pair<std::wstring, PresetValues>> StarterPresets();

@@ -93,10 +93,10 @@ TEST_F(CliPresetsTest, TheStarterPresetsNameTheFormatsAndResizeTypesOfTheirRecip
 TEST_F(CliPresetsTest, ARunFromAPresetGivesTheBytesOfItsOptionsAndLaterOptionsOverrideIt) {
   EXPECT_TRUE(Converted({L"--preset", L"Email - JPEG under 1 MB"}) ==
               Converted({L"-f", L"jpg", L"-Q", L"85", L"--resize", L"2048x2048>", L"--fast-shrink", L"--max-size", L"1M",
-                         L"--metadata", L"no-location"}));
+                         L"--metadata", L"no-location", L"-n", L"{name}-email.{ext}"}));
   EXPECT_TRUE(Converted({L"--preset", L"email - jpeg UNDER 1 mb", L"-Q", L"40", L"--resize", L"50x50"}) ==
               Converted({L"-f", L"jpg", L"-Q", L"40", L"--resize", L"50x50>", L"--fast-shrink", L"--metadata",
-                         L"no-location"}))
+                         L"no-location", L"-n", L"{name}-email.{ext}"}))
       << "the preset's shrink-only and fast shrink stay on: an option only switches a flag on";
   EXPECT_TRUE(Converted({L"--preset", L"Phone photos to JPEG"}) == Converted({L"-f", L"jpg", L"--keep-dates"}));
 }
@@ -193,7 +193,7 @@ TEST_F(CliPresetsTest, WhatCannotBeDoneExitsWithTwoAndOneLine) {
   const Case cases[] = {
       {{L"--preset", L"Nothing", source, folder / L"x"}, "no preset named 'Nothing' (see --list-presets)"},
       {{L"--preset", L"Web - AVIF 1920", L"--preset", L"Email - JPEG under 1 MB", L"--preset", L"Phone photos to JPEG",
-        source},
+        L"-n", L"{name}.{ext}", source},
        "outputs 2 and 3 would write the same files: same destination, rename template, upper-casing and extension "
        "(output N is the N-th --preset)"},
       {{L"--preset", L"Web - AVIF 1920", L"--preset", L"Nothing", source},

@@ -77,6 +77,7 @@ TEST_F(PresetsTest, TheStarterPresetsHoldTheirRecipesAndLeaveTheFoldersAlone) {
   EXPECT_EQ(store.Integers(keys::Quality), 85);
   EXPECT_EQ(store.Integers(keys::Width), 2048);
   EXPECT_EQ(store.Integers(keys::MaxFileSize), 1024);
+  EXPECT_EQ(store.Strings(keys::RenameCommand), L"{name}-email.{ext}") << "its JPEG keeps clear of the source's";
   ASSERT_TRUE(presets.Load(L"Archive - JPEG XL lossless", store));
   EXPECT_EQ(store.Integers(keys::Format), 17);
   EXPECT_EQ(store.Integers(keys::Quality), 100);
