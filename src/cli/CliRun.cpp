@@ -80,14 +80,15 @@ void ListFormats(std::ostream& out) {
   }
 }
 
-// Stores the run's settings as the program's own, keeping the window's panel states and,
-// unless the run started from a preset, the preset its drop-down showed.
+// Stores the run's settings as the program's own, keeping the window's panel states, its
+// ticked presets and, unless the run started from a preset, the preset its drop-down showed.
 void SaveAsProgramSettings(SettingsStore& store, bool fromPreset) {
   SettingsStore previous;
   PutDefaults(previous);
   previous.LoadFromRegistry(kSettingsSubPath);
   for (int panel = 0; panel < 5; ++panel) store.SetFlag(keys::Panel(panel), previous.Flags(keys::Panel(panel)));
   if (!fromPreset) store.SetString(keys::ChosenPreset, previous.Strings(keys::ChosenPreset));
+  store.SetString(keys::AlsoWrite, previous.Strings(keys::AlsoWrite));
   store.SaveToRegistry(kSettingsSubPath);
 }
 

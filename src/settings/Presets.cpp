@@ -46,7 +46,7 @@ size_t CharacterCount(const std::wstring& text) {
 }  // namespace
 
 bool IsPresetSetting(const std::wstring& key) {
-  if (key == keys::SourcePath || key == keys::ChosenPreset) return false;
+  if (key == keys::SourcePath || key == keys::ChosenPreset || key == keys::AlsoWrite) return false;
   for (int panel = 0; panel < 5; ++panel) {
     if (key == keys::Panel(panel)) return false;
   }
@@ -63,6 +63,24 @@ std::wstring PresetNameProblem(const std::wstring& name) {
     return L"a preset name has at most " + std::to_wstring(kLongestPresetName) + L" characters";
   }
   return L"";
+}
+
+std::wstring PresetNameList(const std::vector<std::wstring>& names) {
+  std::wstring list;
+  for (const std::wstring& name : names) list += name + L'\\';
+  return list;
+}
+
+std::vector<std::wstring> PresetNamesIn(const std::wstring& list) {
+  std::vector<std::wstring> names;
+  size_t start = 0;
+  while (start < list.size()) {
+    const size_t end = std::min(list.find(L'\\', start), list.size());
+    std::wstring name = list.substr(start, end - start);
+    if (PresetNameProblem(name).empty()) names.push_back(std::move(name));
+    start = end + 1;
+  }
+  return names;
 }
 
 PresetValues PresetValuesOf(const SettingsStore& store) {

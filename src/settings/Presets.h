@@ -17,13 +17,18 @@
 inline constexpr size_t kLongestPresetName = 64;
 
 // Whether a stored setting goes into presets: every one but where the pictures come from
-// (SourcePath) and the window's own state (Panel0 to Panel4, ChosenPreset); the window's
-// placement is no stored setting of the store.
+// (SourcePath) and the window's own state (Panel0 to Panel4, ChosenPreset, AlsoWrite); the
+// window's placement is no stored setting of the store.
 bool IsPresetSetting(const std::wstring& key);
 
 // Why `name` cannot name a preset, or "" when it can: it must not be empty, hold a "\"
 // (the registry's separator) or a control character, or be longer than 64 characters.
 std::wstring PresetNameProblem(const std::wstring& name);
+
+// Several preset names as one text (AlsoWrite): each name ended by a "\", which no name
+// holds. Reading one back drops what cannot name a preset.
+std::wstring PresetNameList(const std::vector<std::wstring>& names);
+std::vector<std::wstring> PresetNamesIn(const std::wstring& list);
 
 // The values of one preset by setting name, each a REG_SZ or REG_DWORD as the settings
 // store them.

@@ -1,6 +1,6 @@
 #include "settings/StoredSettings.h"
 
-const std::array<StoredSetting, 41> kStoredSettings = {{
+const std::array<StoredSetting, 42> kStoredSettings = {{
     {L"SourcePath", SettingKind::String, L"", 0},
     {L"DestPath", SettingKind::String, L"", 0},
     {L"RenameCommand", SettingKind::String, L"{name}.{ext}", 0},
@@ -35,6 +35,7 @@ const std::array<StoredSetting, 41> kStoredSettings = {{
     {L"Rotate", SettingKind::Integer, nullptr, 0},
     {L"Resolution", SettingKind::Integer, nullptr, 0},
     {L"ChosenPreset", SettingKind::String, L"", 0},
+    {L"AlsoWrite", SettingKind::String, L"", 0},
     {L"ShrinkOnLoad", SettingKind::Flag, nullptr, 0},
     {L"Frames", SettingKind::Integer, nullptr, kFramesFirst},
     {L"Panel0", SettingKind::Flag, nullptr, 0},

@@ -48,7 +48,7 @@ struct StoredSetting {
   int32_t defaultNumber;         // for integers; 0 or 1 for flags
 };
 
-extern const std::array<StoredSetting, 41> kStoredSettings;
+extern const std::array<StoredSetting, 42> kStoredSettings;
 
 // The table's entry for `key`; nullptr for a name that is no stored setting.
 const StoredSetting* StoredSettingNamed(const std::wstring& key);
@@ -100,6 +100,9 @@ inline const std::wstring Resolution = L"Resolution";
 // The preset the window's drop-down showed last ("" for none), so that of several
 // presets that hold the same values the chosen one comes back.
 inline const std::wstring ChosenPreset = L"ChosenPreset";
+// The presets ticked in the window's "Also write:" list, each name ended by a "\" (which no
+// preset name holds): each is written in the same run as the panels' settings.
+inline const std::wstring AlsoWrite = L"AlsoWrite";
 // JPEGs resized to half their size or less decode at a reduced scale.
 inline const std::wstring ShrinkOnLoad = L"ShrinkOnLoad";
 inline const std::wstring Frames = L"Frames";

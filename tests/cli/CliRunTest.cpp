@@ -339,7 +339,9 @@ TEST_F(CliRunTest, SaveStoresTheChoicesAndSavedStartsFromThem) {
 #endif
   SettingsStore before;
   PutDefaults(before);
-  before.SetFlag(keys::Panel(3), true);  // the window's folded panel survives --save
+  // The window's folded panel and ticked presets survive --save.
+  before.SetFlag(keys::Panel(3), true);
+  before.SetString(keys::AlsoWrite, L"Web - AVIF 1920\\");
   before.SaveToRegistry(kSettingsSubPath);
 
   WritePicture(source + L"/a.bmp", MakeDrawing(20, 20), kImageBmp);
@@ -351,6 +353,7 @@ TEST_F(CliRunTest, SaveStoresTheChoicesAndSavedStartsFromThem) {
   EXPECT_EQ(saved.Integers(keys::BPP), 8);
   EXPECT_TRUE(saved.Flags(keys::Mirror));
   EXPECT_TRUE(saved.Flags(keys::Panel(3)));
+  EXPECT_EQ(saved.Strings(keys::AlsoWrite), L"Web - AVIF 1920\\");
   EXPECT_EQ(saved.Strings(keys::DestPath), folder / L"first");
 
   ASSERT_EQ(RunCli({L"--saved", source, folder / L"second"}).exitCode, 0);

@@ -1,6 +1,6 @@
 // Presets in the registry: the starter presets of a first start, saving and loading every
-// conversion setting, presets that hold fewer, the names that are refused, and names that
-// differ in case alone.
+// conversion setting, presets that hold fewer, the names that are refused, names that
+// differ in case alone, and lists of names in one text.
 #include "settings/Presets.h"
 
 #include <algorithm>
@@ -100,12 +100,13 @@ TEST_F(PresetsTest, EveryConversionSettingIsSavedAndComesBackTheSourceAndTheWind
   SettingsStore loaded = Defaults();
   ASSERT_TRUE(presets.Load(L"Everything", loaded));
   const PresetValues expected = PresetValuesOf(changed);
-  EXPECT_EQ(expected.size(), kStoredSettings.size() - 7) << "all but the source, the five panels and the shown preset";
+  EXPECT_EQ(expected.size(), kStoredSettings.size() - 8)
+      << "all but the source, the five panels, the shown preset and the ticked ones";
   EXPECT_EQ(PresetValuesOf(loaded), expected);
   EXPECT_EQ(loaded.Strings(keys::SourcePath), L"");
   EXPECT_EQ(loaded.Strings(keys::ChosenPreset), L"");
   EXPECT_FALSE(loaded.Flags(keys::Panel(2)));
-  for (const wchar_t* outside : {L"SourcePath", L"ChosenPreset", L"Panel0", L"Panel4"}) {
+  for (const wchar_t* outside : {L"SourcePath", L"ChosenPreset", L"AlsoWrite", L"Panel0", L"Panel4"}) {
     EXPECT_FALSE(IsPresetSetting(outside)) << platform::ToUtf8(outside);
     platform::RegistryValue value;
     EXPECT_FALSE(platform::ReadRegistryValue(presets.KeyPath(L"Everything"), outside, value));
@@ -156,6 +157,28 @@ TEST_F(PresetsTest, NamesAreCheckedAndARefusedNameSaysWhy) {
   }
   EXPECT_EQ(PresetNameProblem(sixtyFour + L"y"), L"a preset name has at most 64 characters");
   EXPECT_EQ(PresetNameProblem(L"a\\b"), L"a preset name cannot hold a \"\\\"");
+}
+
+TEST(PresetNameListTest, EveryNameComesBackWholeAndWhatNamesNoPresetIsDropped) {
+  const std::vector<std::wstring> names = {L"Web - AVIF 1920", L"a/b", L"  spaced  ", std::wstring(64, L'\u65e5'), L"."};
+  const std::wstring list = PresetNameList(names);
+  EXPECT_EQ(list.substr(0, 20), L"Web - AVIF 1920\\a/b\\");
+  EXPECT_EQ(PresetNamesIn(list), names);
+  EXPECT_EQ(PresetNameList({}), L"");
+  struct Case {
+    std::wstring list;
+    std::vector<std::wstring> names;
+  };
+  const Case cases[] = {
+      {L"", {}},
+      {L"\\\\", {}},
+      {L"Print\\\\Web\\", {L"Print", L"Web"}},
+      {L"Print\\Web", {L"Print", L"Web"}},
+      {L"tab\there\\" + std::wstring(65, L'x') + L"\\Print\\", {L"Print"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PresetNamesIn(c.list), c.names) << platform::ToUtf8(c.list);
+  }
 }
 
 TEST_F(PresetsTest, NamesThatDifferInCaseAloneAreOnePresetAndTheListIsSortedWithoutCase) {
