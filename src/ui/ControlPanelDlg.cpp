@@ -25,6 +25,7 @@ void ControlPanelDlg::OnInitDialog() {
   // The classic segmented bar, so that the bar colour shows under a visual style too.
   SetWindowTheme(progressBar, L"", L"");
   SendMessageW(progressBar, PBM_SETBARCOLOR, 0, kBarColour);
+  alsoWrite.Attach(GetDlgItem(view->Destination().Handle(), IDC_ALSO_WRITE));
   presets.Attach(Handle(), *view);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The strip below the panels: Convert starts a run, Cancel stops it, the progress bar
 // counts the files begun, About shows the About box, the preset list loads, saves and
-// deletes presets. It is the window's end of the run's progress protocol.
+// deletes presets. It keeps the destination panel's "Also write:" list of presets in step
+// with the preset list. It is the window's end of the run's progress protocol.
 #include <atomic>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "engine/JobProcessor.h"
 #include "engine/ProgressListener.h"
 #include "settings/SettingsStore.h"
+#include "ui/AlsoWriteList.h"
 #include "ui/PresetChoice.h"
 #include "ui/ProgressBarIndicator.h"
 #include "ui/window/Dialog.h"
@@ -19,7 +21,7 @@ class ControlPanelDlg : public ui::Dialog, public ProgressListener {
  public:
   static constexpr COLORREF kBarColour = RGB(83, 85, 108);
 
-  explicit ControlPanelDlg(SettingsStore& store) : store_(store), presets(store) {}
+  explicit ControlPanelDlg(SettingsStore& store) : store_(store), alsoWrite(store), presets(store, alsoWrite) {}
 
   // Given by the main window while it is created; neither is owned.
   void SetReferences(CView& panelView, JobProcessor& jobProcessor);
@@ -40,8 +42,11 @@ class ControlPanelDlg : public ui::Dialog, public ProgressListener {
 
   // The user changed a value in a panel.
   void OnPanelsChanged() { presets.OnPanelsChanged(); }
-  // The bar's own state (the shown preset) into the store, with the panels'.
-  void SaveState() { presets.SaveState(); }
+  // The bar's own state (the shown preset, the ticked ones) into the store, with the panels'.
+  void SaveState() {
+    presets.SaveState();
+    alsoWrite.SaveState();
+  }
 
  private:
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -60,5 +65,6 @@ class ControlPanelDlg : public ui::Dialog, public ProgressListener {
   ProgressBarIndicator indicator{progressBar};
   // Starts and cancels runs on the main window's processor.
   std::unique_ptr<ConversionControl> runs;
+  CAlsoWriteList alsoWrite;
   CPresetChoice presets;
 };

@@ -7,7 +7,8 @@
 #include "ui/res/resource.h"
 #include "ui/view/View.h"
 
-CPresetChoice::CPresetChoice(SettingsStore& store) : store_(store), presets_(kSettingsSubPath) {}
+CPresetChoice::CPresetChoice(SettingsStore& store, CAlsoWriteList& alsoWrite)
+    : store_(store), alsoWrite_(alsoWrite), presets_(kSettingsSubPath) {}
 
 void CPresetChoice::Attach(HWND bar, CView& panelView) {
   bar_ = bar;
@@ -38,6 +39,7 @@ void CPresetChoice::Refill() {
   SelectObject(dc, previous);
   ReleaseDC(list, dc);
   SendMessageW(list, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest), 0);
+  alsoWrite_.Show(names);
   ShowMatching();
 }
 

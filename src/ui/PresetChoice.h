@@ -3,7 +3,7 @@
 // it into the store and the panels show it; the list shows the preset the panels hold
 // (the one chosen last when several do) or "(current settings)" when they hold none, and
 // follows every change in the panels without writing the store, which takes the panels'
-// values at Convert and at close as before.
+// values at Convert and at close as before. The "Also write:" list shows the same presets.
 #include <windows.h>
 
 #include <map>
@@ -12,6 +12,7 @@
 
 #include "settings/Presets.h"
 #include "settings/SettingsStore.h"
+#include "ui/AlsoWriteList.h"
 
 class CView;
 
@@ -19,7 +20,7 @@ class CPresetChoice {
  public:
   static constexpr wchar_t kCurrentSettings[] = L"(current settings)";
 
-  explicit CPresetChoice(SettingsStore& store);
+  CPresetChoice(SettingsStore& store, CAlsoWriteList& alsoWrite);
 
   // Given by the bar once its dialog exists; opens the presets (the starter presets come
   // at the first start) and shows the one the panels hold.
@@ -33,7 +34,7 @@ class CPresetChoice {
   void SaveState();
 
  private:
-  // Reads the presets again and refills the list.
+  // Reads the presets again and refills the list and the "Also write:" list.
   void Refill();
   // Selects the preset the panels hold, the chosen one first.
   void ShowMatching();
@@ -46,6 +47,7 @@ class CPresetChoice {
   std::wstring Selected() const;
 
   SettingsStore& store_;
+  CAlsoWriteList& alsoWrite_;
   PresetStore presets_;
   CView* view = nullptr;
   HWND bar_ = nullptr;

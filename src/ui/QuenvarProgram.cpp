@@ -66,7 +66,7 @@ int RunMainWindow(const std::wstring& commandLine, int showCommand) {
 int RunQuenvar(const std::wstring& commandLine, int showCommand) {
   // The folder browser and the file manager launch need a single-threaded apartment.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS};
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
 
   GetEngineTables();  // built once, before the window that shows them

@@ -38,6 +38,8 @@
 #define IDC_MAX_FILE_SIZE 1111
 // How camera raws are read: IDs of their own, from 1300.
 #define IDC_RAW_DEVELOP 1300
+// The presets written in the same run: IDs of their own, from 1800.
+#define IDC_ALSO_WRITE 1800
 
 // Renaming panel
 #define IDC_RENAME_COMMAND 1029
