@@ -30,8 +30,9 @@ void CAlsoWriteList::Show(const std::vector<std::wstring>& names) {
     ListView_SetCheckState(list_, index, tick);
   }
   stored_.clear();
-  // The one column takes the list's whole width, the scroll bar left out once it shows.
-  ListView_SetColumnWidth(list_, 0, LVSCW_AUTOSIZE_USEHEADER);
+  // The one column is as wide as the longest name, which the list scrolls to when it is
+  // wider than the list.
+  ListView_SetColumnWidth(list_, 0, LVSCW_AUTOSIZE);
 }
 
 std::vector<std::wstring> CAlsoWriteList::Ticked() const {

@@ -14,6 +14,7 @@
 
 #include "QuenvarWindowTest.h"
 #include "platform/WorkArea.h"
+#include "settings/Presets.h"
 #include "settings/StoredSettings.h"
 #include "settings/WindowPlacement.h"
 #include "ui/res/resource.h"
@@ -184,7 +185,7 @@ TEST_F(DpiTest, EveryControlLiesInsideItsPanelAndTheWindowWithItsWholeText) {
   }
 }
 
-TEST_F(DpiTest, EveryStarterPresetsNameFitsThePresetList) {
+TEST_F(DpiTest, EveryStarterPresetsNameFitsThePresetListAndAnyNameTheAlsoWriteList) {
   Start();
   const UINT dpi = CheckedDpi(frame->Handle());
   HWND list = GetDlgItem(Bar(), IDC_PRESET);
@@ -194,6 +195,18 @@ TEST_F(DpiTest, EveryStarterPresetsNameFitsThePresetList) {
     std::wstring name(static_cast<size_t>(SendMessageW(list, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
     name.resize(static_cast<size_t>(SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name.data()))));
     EXPECT_LE(TextWidth(list, name), TextRoom(list, dpi)) << Utf8(name);
+  }
+
+  // The longest name of wide letters is wider than the list, which scrolls to show it.
+  ASSERT_TRUE(PresetStore(kSettingsSubPath).Save(std::wstring(kLongestPresetName, L'W'), *store));
+  SendMessageW(Bar(), WM_COMMAND, MAKEWPARAM(IDC_PRESET, CBN_DROPDOWN), reinterpret_cast<LPARAM>(list));
+  HWND alsoWrite = AlsoWrite();
+  const std::vector<std::wstring> names = ListItems(alsoWrite);
+  ASSERT_EQ(names.size(), 5u);
+  for (size_t i = 0; i < names.size(); ++i) {
+    RECT label{};
+    ListView_GetItemRect(alsoWrite, static_cast<int>(i), &label, LVIR_LABEL);
+    EXPECT_LE(TextWidth(alsoWrite, names[i]), label.right - label.left) << Utf8(names[i]);
   }
 }
 

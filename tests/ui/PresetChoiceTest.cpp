@@ -1,7 +1,8 @@
 // The control bar's preset list: the starter presets at the first start, choosing one
 // loads it into the panels, the list follows the panels' changes, Save as asks a name and
 // refuses a bad one with the reason, Delete, the chosen preset coming back at the next
-// start, and the command line seeing the same presets as the window and the reverse.
+// start, the command line seeing the same presets as the window and the reverse, and the
+// destination panel's "Also write:" list of the same presets with its ticks.
 #include <windows.h>
 
 #include <algorithm>
@@ -228,6 +229,37 @@ TEST_F(PresetWindowTest, TheChosenPresetComesBackAtTheNextStartAmongPresetsThatH
   Close();
   Start();
   EXPECT_EQ(Shown(List()), L"A copy of web");
+}
+
+TEST_F(PresetWindowTest, AlsoWriteListsThePresetsAndKeepsItsTicksThroughSaveAsDeleteAndTheNextStart) {
+  Start();
+  const std::vector<std::wstring> starters(kFirstList.begin() + 1, kFirstList.end());
+  EXPECT_EQ(ListItems(AlsoWrite()), starters);
+  EXPECT_EQ(ListItems(AlsoWrite(), true), std::vector<std::wstring>{});
+  Tick(AlsoWrite(), L"Web - AVIF 1920");
+  Tick(AlsoWrite(), L"Phone photos to JPEG");
+
+  SaveAs([](HWND dialog) { Submit(dialog, L"My PNG"); });
+  EXPECT_EQ(ListItems(AlsoWrite()), (std::vector<std::wstring>{L"Archive - JPEG XL lossless", L"Email - JPEG under 1 MB",
+                                                              L"My PNG", L"Phone photos to JPEG", L"Web - AVIF 1920"}));
+  Tick(AlsoWrite(), L"My PNG");
+  ChoosePreset(L"Phone photos to JPEG");
+  Click(Control(Bar(), IDC_PRESET_DELETE));
+  EXPECT_EQ(ListItems(AlsoWrite(), true), (std::vector<std::wstring>{L"My PNG", L"Web - AVIF 1920"}));
+  // Saved again in another case, the preset keeps its tick.
+  SaveAs([](HWND dialog) { Submit(dialog, L"my png"); });
+  EXPECT_EQ(ListItems(AlsoWrite(), true), (std::vector<std::wstring>{L"my png", L"Web - AVIF 1920"}));
+  Close();
+  EXPECT_EQ(StoredString(keys::AlsoWrite), L"my png\\Web - AVIF 1920\\");
+
+  // A ticked preset deleted while the window was closed loses its tick without a word.
+  Cli({L"--delete-preset", L"my png"});
+  Start();
+  EXPECT_EQ(ListItems(AlsoWrite()),
+            (std::vector<std::wstring>{L"Archive - JPEG XL lossless", L"Email - JPEG under 1 MB", L"Web - AVIF 1920"}));
+  EXPECT_EQ(ListItems(AlsoWrite(), true), std::vector<std::wstring>{L"Web - AVIF 1920"});
+  Close();
+  EXPECT_EQ(StoredString(keys::AlsoWrite), L"Web - AVIF 1920\\");
 }
 
 }  // namespace

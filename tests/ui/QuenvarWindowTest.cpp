@@ -10,6 +10,7 @@
 #include "platform/FileManager.h"
 #include "settings/RegistryKey.h"
 #include "settings/StoredSettings.h"
+#include "ui/res/resource.h"
 
 namespace {
 constexpr DWORD kPatience = 20000;
@@ -37,7 +38,7 @@ void QuenvarWindowTest::SetUp() {
   });
   static bool initialised = [] {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS};
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
     return InitCommonControlsEx(&controls) != FALSE;
   }();
   ASSERT_TRUE(initialised);
@@ -162,6 +163,27 @@ void QuenvarWindowTest::Choose(HWND combo, int index) {
   SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
                reinterpret_cast<LPARAM>(combo));
 }
+
+std::vector<std::wstring> QuenvarWindowTest::ListItems(HWND list, bool tickedOnly) {
+  std::vector<std::wstring> names;
+  const int count = ListView_GetItemCount(list);
+  for (int i = 0; i < count; ++i) {
+    if (tickedOnly && !ListView_GetCheckState(list, i)) continue;
+    wchar_t text[256] = L"";
+    ListView_GetItemText(list, i, 0, text, 256);
+    names.emplace_back(text);
+  }
+  return names;
+}
+
+void QuenvarWindowTest::Tick(HWND list, const std::wstring& name, bool ticked) {
+  const std::vector<std::wstring> names = ListItems(list);
+  const auto found = std::find(names.begin(), names.end(), name);
+  ASSERT_NE(found, names.end()) << "no such item";
+  ListView_SetCheckState(list, static_cast<int>(found - names.begin()), ticked);
+}
+
+HWND QuenvarWindowTest::AlsoWrite() { return Control(Destination(), IDC_ALSO_WRITE); }
 
 std::vector<std::wstring> QuenvarWindowTest::OpenedFolders() {
   std::lock_guard guard(openedLock_);

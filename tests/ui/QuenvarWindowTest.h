@@ -54,6 +54,10 @@ class QuenvarWindowTest : public ::testing::Test {
   // notification to its dialog.
   static void Choose(HWND combo, int index);
   static void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
+  // The names of a list view with check boxes, all or the ticked ones, and a tick set on
+  // or off as a click on the box does.
+  static std::vector<std::wstring> ListItems(HWND list, bool tickedOnly = false);
+  static void Tick(HWND list, const std::wstring& name, bool ticked = true);
 
   HWND Source() { return frame->View().Source().Handle(); }
   HWND Destination() { return frame->View().Destination().Handle(); }
@@ -61,6 +65,8 @@ class QuenvarWindowTest : public ::testing::Test {
   HWND Resizing() { return frame->View().Resizing().Handle(); }
   HWND Effects() { return frame->View().Effects().Handle(); }
   HWND Bar() { return frame->ControlBar().Handle(); }
+  // The destination panel's "Also write:" list.
+  HWND AlsoWrite();
 
   std::vector<std::wstring> OpenedFolders();
 
