@@ -2,6 +2,8 @@
 
 #include <uxtheme.h>
 
+#include "engine/RunOutputs.h"
+#include "settings/Presets.h"
 #include "settings/StoredSettings.h"
 #include "ui/AboutDlg.h"
 #include "ui/res/resource.h"
@@ -10,6 +12,12 @@
 namespace {
 // Posted to the bar when a run ends on the worker thread.
 constexpr UINT kRunFinished = WM_APP + 1;
+
+// The run takes its destination from DestPath, so the source folder goes there when it is
+// the destination.
+void TakeSourceFolderAsDestination(SettingsStore& settings) {
+  if (settings.Flags(keys::UseSourceFolder)) settings.SetString(keys::DestPath, settings.Strings(keys::SourcePath));
+}
 }  // namespace
 
 void ControlPanelDlg::SetReferences(CView& panelView, JobProcessor& jobProcessor) {
@@ -46,14 +54,39 @@ void ControlPanelDlg::OnFinished() {
   }
 }
 
+std::vector<SettingsStore> ControlPanelDlg::FurtherOutputs(std::vector<std::wstring>& names) {
+  std::vector<SettingsStore> outputs;
+  const PresetStore stored(kSettingsSubPath);
+  for (const std::wstring& name : alsoWrite.Ticked()) {
+    PresetValues values;
+    if (!stored.Read(name, values) || StoreHolds(values, store_)) continue;
+    SettingsStore& output = outputs.emplace_back(store_);
+    ApplyPreset(values, output);
+    TakeSourceFolderAsDestination(output);
+    names.push_back(name);
+  }
+  return outputs;
+}
+
 void ControlPanelDlg::Convert() {
-  EnableWindow(Item(IDC_CANCEL), TRUE);
-  EnableWindow(Item(IDC_CONVERT), FALSE);
   view->SaveState();
   SaveState();
-  if (store_.Flags(keys::UseSourceFolder)) store_.SetString(keys::DestPath, store_.Strings(keys::SourcePath));
+  TakeSourceFolderAsDestination(store_);
   store_.SaveToRegistry(kSettingsSubPath);
-  runs->Start(store_);
+  std::vector<std::wstring> names{L"the panels' settings"};
+  std::vector<SettingsStore> further = FurtherOutputs(names);
+  std::vector<SettingsStore> outputs{store_};
+  outputs.insert(outputs.end(), further.begin(), further.end());
+  if (const std::wstring problem = OutputsProblem(outputs); !problem.empty()) {
+    std::wstring text = L"These outputs cannot be written in one run:\n";
+    for (size_t i = 0; i < names.size(); ++i) text += std::to_wstring(i + 1) + L". " + names[i] + L"\n";
+    text += L"\nThe " + problem + L".";
+    MessageBoxW(GetAncestor(Handle(), GA_ROOT), text.c_str(), L"Quenvar", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  EnableWindow(Item(IDC_CANCEL), TRUE);
+  EnableWindow(Item(IDC_CONVERT), FALSE);
+  runs->Start(store_, {}, std::move(further));
 }
 
 void ControlPanelDlg::Cancel() { runs->Cancel(); }

@@ -5,6 +5,7 @@
 // with the preset list. It is the window's end of the run's progress protocol.
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "engine/ConversionControl.h"
 #include "engine/JobProcessor.h"
@@ -51,7 +52,12 @@ class ControlPanelDlg : public ui::Dialog, public ProgressListener {
  private:
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnInitDialog();
+  // Starts a run that writes the panels' settings and each ticked preset, unless the
+  // outputs cannot be written together: then a message box says why.
   void Convert();
+  // Each ticked preset on top of the store's values, but for one the store already holds,
+  // which would write the first output again; their names go to `names`.
+  std::vector<SettingsStore> FurtherOutputs(std::vector<std::wstring>& names);
   void Cancel();
   void ShowAbout();
   void ShowIdle();
