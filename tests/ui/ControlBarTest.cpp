@@ -1,5 +1,6 @@
 // The control bar: what Convert stores before a run, a run to its end, Cancel and a close
-// in the middle of one, a real conversion, the About box and the keyboard routing.
+// in the middle of one, a real conversion, one with the ticked presets written too and one
+// whose outputs would meet, the About box and the keyboard routing.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -12,6 +13,8 @@
 #include "platform/Files.h"
 #include "platform/FolderListing.h"
 #include "platform/Strings.h"
+#include "settings/Presets.h"
+#include "settings/RegistryKey.h"
 #include "settings/StoredSettings.h"
 #include "ui/ProgressBarIndicator.h"
 #include "ui/res/resource.h"
@@ -90,6 +93,67 @@ TEST_F(ControlBarTest, RealConversionWritesEveryPictureAndOpensNothingWhenAskedN
     ASSERT_TRUE(platform::ReadWholeFile(output, written)) << platform::FileExists(output);
     EXPECT_EQ(written.substr(1, 3), "PNG");
   }
+  EXPECT_TRUE(OpenedFolders().empty());
+}
+
+// The files of a folder, sorted; none when there is no such folder.
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+  std::vector<platform::FolderEntry> entries;
+  platform::ListFolder(folder, entries);
+  std::vector<std::wstring> names;
+  for (const platform::FolderEntry& entry : entries) {
+    if (!entry.isFolder) names.push_back(entry.name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(ControlBarTest, ConvertWritesThePanelsSettingsAndEachTickedPresetIntoThePanelsDestination) {
+  TempFolder source, destination;
+  FillSource(source, 2);
+  Start();
+  SetWindowTextW(Control(Source(), IDC_SOURCE_PATH), Backslashed(source.Path()).c_str());
+  SetWindowTextW(Control(Destination(), IDC_DEST_PATH), Backslashed(destination.Path()).c_str());
+  Choose(Control(Bar(), IDC_PRESET), 3);  // "Phone photos to JPEG", which the panels then hold
+  // Ticked as well, the shown preset is the first output and is not written twice.
+  for (const wchar_t* preset : {L"Phone photos to JPEG", L"Web - AVIF 1920", L"Archive - JPEG XL lossless"}) {
+    Tick(AlsoWrite(), preset);
+  }
+  Click(Control(Bar(), IDC_CONVERT));
+  EXPECT_FALSE(Enabled(Control(Bar(), IDC_CONVERT)));
+  ASSERT_TRUE(PumpUntil([this] { return Enabled(Control(Bar(), IDC_CONVERT)); }));
+  ASSERT_TRUE(WaitForWorkerIdle());
+  EXPECT_EQ(FilesIn(destination.Path()),
+            (std::vector<std::wstring>{L"a.avif", L"a.jpg", L"a.jxl", L"b.avif", L"b.jpg", L"b.jxl"}));
+  CxImage archived;
+  ASSERT_TRUE(archived.Load(destination / L"b.jxl"));
+  EXPECT_EQ(archived.GetType(), kImageJxl);
+  EXPECT_EQ(StoredString(keys::AlsoWrite), L"Archive - JPEG XL lossless\\Phone photos to JPEG\\Web - AVIF 1920\\");
+  EXPECT_EQ(StoredDword(keys::Format), 3u) << "the panels' settings stay the program's";
+}
+
+TEST_F(ControlBarTest, OutputsThatWouldWriteTheSameFilesAreRefusedWithTheReasonAndNothingIsWritten) {
+  TempFolder source, destination;
+  FillSource(source, 2);
+  ASSERT_TRUE(PresetStore(kSettingsSubPath).Write(L"Mirrored", {{keys::Mirror, DwordValue(1)}}));
+  Start();
+  SetWindowTextW(Control(Source(), IDC_SOURCE_PATH), Backslashed(source.Path()).c_str());
+  SetWindowTextW(Control(Destination(), IDC_DEST_PATH), Backslashed(destination / L"out").c_str());
+  Tick(AlsoWrite(), L"Mirrored");
+  std::wstring warning;
+  ASSERT_TRUE(WorkInModalBox(
+      L"Quenvar", [this] { Click(Control(Bar(), IDC_CONVERT)); },
+      [&warning](HWND box) {
+        warning = StaticText(box);
+        SendMessageW(box, WM_COMMAND, IDOK, 0);
+      }));
+  const std::wstring named =
+      L"These outputs cannot be written in one run:\n1. the panels' settings\n2. Mirrored\n\nThe outputs 1 and 2 ";
+  EXPECT_EQ(warning.substr(0, named.size()), named);
+  EXPECT_TRUE(Enabled(Control(Bar(), IDC_CONVERT)));
+  EXPECT_FALSE(Enabled(Control(Bar(), IDC_CANCEL)));
+  ASSERT_TRUE(WaitForWorkerIdle());
+  EXPECT_FALSE(platform::FileExists(destination / L"out"));
   EXPECT_TRUE(OpenedFolders().empty());
 }
 
@@ -199,57 +263,29 @@ TEST_F(ControlBarTest, ClosingDuringARunFinishesTheFilesUnderWayAndBeginsNoOther
   frame->StopWorker();
 
   // The two files begun are there, whole, and no other file began.
-  std::vector<platform::FolderEntry> entries;
-  ASSERT_TRUE(platform::ListFolder(destination.Path(), entries));
-  std::vector<std::wstring> written;
-  for (const platform::FolderEntry& entry : entries) {
-    if (entry.isFolder) continue;
-    written.push_back(entry.name);
-    CxImage picture;
-    EXPECT_TRUE(picture.Load(destination / entry.name)) << platform::ToUtf8(entry.name);
-    EXPECT_EQ(picture.GetWidth(), 2400u) << platform::ToUtf8(entry.name);
-    EXPECT_EQ(picture.GetHeight(), 2400u) << platform::ToUtf8(entry.name);
-  }
-  std::sort(written.begin(), written.end());
+  const std::vector<std::wstring> written = FilesIn(destination.Path());
   EXPECT_EQ(written, (std::vector<std::wstring>{L"a.png", L"b.png"}));
-}
-
-// Reads the About box while it is open and closes it with OK.
-std::wstring aboutText;
-bool aboutSeen = false;
-
-void CALLBACK LookAtAbout(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND about = FindWindowW(L"#32770", L"About");
-  if (about == nullptr) return;
-  KillTimer(nullptr, timer);
-  aboutSeen = true;
-  EnumChildWindows(
-      about,
-      [](HWND child, LPARAM) -> BOOL {
-        wchar_t className[16] = L"";
-        wchar_t text[256] = L"";
-        GetClassNameW(child, className, 16);
-        GetWindowTextW(child, text, 256);
-        if (lstrcmpiW(className, L"Static") == 0 && text[0] != 0) aboutText = text;
-        return TRUE;
-      },
-      0);
-  SendMessageW(about, WM_COMMAND, IDOK, 0);
+  for (const std::wstring& name : written) {
+    CxImage picture;
+    EXPECT_TRUE(picture.Load(destination / name)) << platform::ToUtf8(name);
+    EXPECT_EQ(picture.GetWidth(), 2400u) << platform::ToUtf8(name);
+    EXPECT_EQ(picture.GetHeight(), 2400u) << platform::ToUtf8(name);
+  }
 }
 
 TEST_F(ControlBarTest, AltAOpensTheAboutBox) {
   Start();
   SetFocus(Control(Bar(), IDC_CONVERT));
-  aboutSeen = false;
-  aboutText.clear();
-  SetTimer(nullptr, 0, 10, LookAtAbout);
   MSG alt{};
   alt.hwnd = Control(Bar(), IDC_CONVERT);
   alt.message = WM_SYSCHAR;
   alt.wParam = L'a';
   alt.lParam = 1 << 29;  // Alt held
-  EXPECT_TRUE(loop.Filter(alt));
-  ASSERT_TRUE(aboutSeen);
+  std::wstring aboutText;
+  ASSERT_TRUE(WorkInModalBox(L"About", [this, &alt] { EXPECT_TRUE(loop.Filter(alt)); }, [&aboutText](HWND about) {
+    aboutText = StaticText(about);
+    SendMessageW(about, WM_COMMAND, IDOK, 0);
+  }));
   // The product line, then the maker's two notice lines, each after an empty line.
   EXPECT_EQ(aboutText.substr(0, 16), L"Quenvar v3.4\r\n\r\n");
   EXPECT_EQ(std::count(aboutText.begin(), aboutText.end(), L'\n'), 4);

@@ -41,18 +41,6 @@ std::string Cli(const std::vector<std::wstring>& args, int expectedExit = 0) {
   return out.str();
 }
 
-// Works in the "Save preset" box while it is open (a timer runs inside its modal loop).
-std::function<void(HWND)> nameDialogWork;
-bool nameDialogSeen = false;
-
-void CALLBACK WorkInNameDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = FindWindowW(L"#32770", L"Save preset");
-  if (dialog == nullptr) return;
-  KillTimer(nullptr, timer);
-  nameDialogSeen = true;
-  nameDialogWork(dialog);
-}
-
 // Types `name` and presses Save.
 void Submit(HWND dialog, const std::wstring& name) {
   SetDlgItemTextW(dialog, IDC_PRESET_NAME, name.c_str());
@@ -70,11 +58,7 @@ class PresetWindowTest : public QuenvarWindowTest {
   }
   // Presses Save as and lets `work` handle the name box.
   void SaveAs(const std::function<void(HWND)>& work) {
-    nameDialogWork = work;
-    nameDialogSeen = false;
-    SetTimer(nullptr, 0, 20, WorkInNameDialog);
-    Click(Control(Bar(), IDC_PRESET_SAVE));
-    EXPECT_TRUE(nameDialogSeen);
+    EXPECT_TRUE(WorkInModalBox(L"Save preset", [this] { Click(Control(Bar(), IDC_PRESET_SAVE)); }, work));
   }
 };
 

@@ -15,6 +15,19 @@
 namespace {
 constexpr DWORD kPatience = 20000;
 
+// The modal box WorkInModalBox waits for and what is done in it.
+std::wstring modalCaption;
+std::function<void(HWND)> modalWork;
+bool modalSeen = false;
+
+void CALLBACK WorkInModal(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = FindWindowW(L"#32770", modalCaption.c_str());
+  if (box == nullptr) return;
+  KillTimer(nullptr, timer);
+  modalSeen = true;
+  modalWork(box);
+}
+
 // Marks that the worker got this far and wakes the window's thread.
 class SignalJob : public Job {
  public:
@@ -181,6 +194,28 @@ void QuenvarWindowTest::Tick(HWND list, const std::wstring& name, bool ticked) {
   const auto found = std::find(names.begin(), names.end(), name);
   ASSERT_NE(found, names.end()) << "no such item";
   ListView_SetCheckState(list, static_cast<int>(found - names.begin()), ticked);
+}
+
+bool QuenvarWindowTest::WorkInModalBox(const std::wstring& caption, const std::function<void()>& open,
+                                       const std::function<void(HWND)>& work) {
+  modalCaption = caption;
+  modalWork = work;
+  modalSeen = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, WorkInModal);
+  open();
+  if (!modalSeen) KillTimer(nullptr, timer);
+  return modalSeen;
+}
+
+std::wstring QuenvarWindowTest::StaticText(HWND box) {
+  std::wstring last;
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t className[16] = L"";
+    GetClassNameW(child, className, 16);
+    const std::wstring text = Text(child);
+    if (lstrcmpiW(className, L"Static") == 0 && !text.empty()) last = text;
+  }
+  return last;
 }
 
 HWND QuenvarWindowTest::AlsoWrite() { return Control(Destination(), IDC_ALSO_WRITE); }

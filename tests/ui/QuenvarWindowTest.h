@@ -54,6 +54,12 @@ class QuenvarWindowTest : public ::testing::Test {
   // notification to its dialog.
   static void Choose(HWND combo, int index);
   static void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
+  // Runs `open`, which shows a modal box of that caption, and lets `work` handle the box
+  // inside its modal loop (a timer runs there); false when no such box showed.
+  static bool WorkInModalBox(const std::wstring& caption, const std::function<void()>& open,
+                             const std::function<void(HWND)>& work);
+  // The text of the box's last static control that has one (a message box's message).
+  static std::wstring StaticText(HWND box);
   // The names of a list view with check boxes, all or the ticked ones, and a tick set on
   // or off as a click on the box does.
   static std::vector<std::wstring> ListItems(HWND list, bool tickedOnly = false);
