@@ -10,17 +10,18 @@
 
 void CAlsoWriteList::Attach(HWND list) {
   list_ = list;
-  stored_ = PresetNamesIn(store_.Strings(keys::AlsoWrite));
   ListView_SetExtendedListViewStyle(list_, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
   LVCOLUMNW column{};
   ListView_InsertColumn(list_, 0, &column);
 }
 
 void CAlsoWriteList::Show(const std::vector<std::wstring>& names) {
-  std::vector<std::wstring> ticked = ListView_GetItemCount(list_) > 0 ? Ticked() : stored_;
+  std::vector<std::wstring> ticked = shown_ ? Ticked() : PresetNamesIn(store_.Strings(keys::AlsoWrite));
   for (std::wstring& name : ticked) name = platform::CaseFolded(name);
   ListView_DeleteAllItems(list_);
-  for (const std::wstring& name : names) {
+  names_ = names;
+  shown_ = true;
+  for (const std::wstring& name : names_) {
     LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.iItem = ListView_GetItemCount(list_);
@@ -29,7 +30,6 @@ void CAlsoWriteList::Show(const std::vector<std::wstring>& names) {
     const bool tick = std::find(ticked.begin(), ticked.end(), platform::CaseFolded(name)) != ticked.end();
     ListView_SetCheckState(list_, index, tick);
   }
-  stored_.clear();
   // The one column is as wide as the longest name, which the list scrolls to when it is
   // wider than the list.
   ListView_SetColumnWidth(list_, 0, LVSCW_AUTOSIZE);
@@ -37,12 +37,8 @@ void CAlsoWriteList::Show(const std::vector<std::wstring>& names) {
 
 std::vector<std::wstring> CAlsoWriteList::Ticked() const {
   std::vector<std::wstring> names;
-  const int count = ListView_GetItemCount(list_);
-  for (int i = 0; i < count; ++i) {
-    if (!ListView_GetCheckState(list_, i)) continue;
-    wchar_t text[kLongestPresetName * 2 + 1] = L"";
-    ListView_GetItemText(list_, i, 0, text, static_cast<int>(std::size(text)));
-    names.emplace_back(text);
+  for (size_t i = 0; i < names_.size(); ++i) {
+    if (ListView_GetCheckState(list_, static_cast<int>(i))) names.push_back(names_[i]);
   }
   return names;
 }

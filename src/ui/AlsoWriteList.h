@@ -13,10 +13,10 @@ class CAlsoWriteList {
  public:
   explicit CAlsoWriteList(SettingsStore& store) : store_(store) {}
 
-  // Takes the list control and the ticks the store holds; the names come with Show.
+  // Takes the list control; the names come with Show.
   void Attach(HWND list);
-  // Lists these preset names, each keeping its tick (a name in another case counts as
-  // the same: the registry finds presets so).
+  // Lists these preset names, each keeping its tick (at the first call, the ticks the store
+  // holds); a name in another case counts as the same, as the registry finds presets so.
   void Show(const std::vector<std::wstring>& names);
   // The ticked names, in list order.
   std::vector<std::wstring> Ticked() const;
@@ -26,6 +26,6 @@ class CAlsoWriteList {
  private:
   SettingsStore& store_;
   HWND list_ = nullptr;
-  // The ticks until the list is first shown.
-  std::vector<std::wstring> stored_;
+  std::vector<std::wstring> names_;  // in list order
+  bool shown_ = false;
 };
