@@ -30,9 +30,12 @@ void CAlsoWriteList::Show(const std::vector<std::wstring>& names) {
     const bool tick = std::find(ticked.begin(), ticked.end(), platform::CaseFolded(name)) != ticked.end();
     ListView_SetCheckState(list_, index, tick);
   }
-  // The one column is as wide as the longest name, which the list scrolls to when it is
-  // wider than the list.
+  // The one column spans the list (a row's highlight with it) or, wider, takes the longest
+  // name, which the list then scrolls to.
   ListView_SetColumnWidth(list_, 0, LVSCW_AUTOSIZE);
+  RECT client{};
+  GetClientRect(list_, &client);
+  if (ListView_GetColumnWidth(list_, 0) < client.right) ListView_SetColumnWidth(list_, 0, client.right);
 }
 
 std::vector<std::wstring> CAlsoWriteList::Ticked() const {
