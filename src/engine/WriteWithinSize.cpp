@@ -1,9 +1,38 @@
 #include "engine/WriteWithinSize.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/FileSizeTarget.h"
 #include "platform/Files.h"
+
+namespace {
+
+// One side of a frame or page at the trial's scale of the first frame's side: frames of
+// an animation share the canvas and so the trial's size; pages of other sizes keep
+// their own shape.
+int32_t ScaledSide(uint32_t side, uint32_t trialSide, uint32_t firstSide) {
+  if (side == firstSide) return static_cast<int32_t>(trialSide);
+  const uint64_t scaled = (uint64_t{side} * trialSide + firstSide / 2) / firstSide;
+  return static_cast<int32_t>(std::max<uint64_t>(scaled, 1));
+}
+
+// Every frame of `picture` resampled to the trial's size, as the whole animation or
+// document is what must fit; false when memory runs out.
+bool ShrinkFrames(CxImage& picture, const SizeTrial& trial) {
+  const uint32_t firstWidth = picture.GetWidth();
+  const uint32_t firstHeight = picture.GetHeight();
+  for (uint32_t i = 0; i < picture.GetFrameCount(); ++i) {
+    CxImage& frame = picture.GetFrame(i);
+    if (!frame.Resample(ScaledSide(frame.GetWidth(), trial.width, firstWidth),
+                        ScaledSide(frame.GetHeight(), trial.height, firstHeight), 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 bool WriteWithinSize(const ConversionOptions& options, uint32_t outputType, const ImageFormat& output,
                      const SaveOptions& saveOptions, CxImage& picture, const CxImage& shrinkFrom,
@@ -17,7 +46,7 @@ bool WriteWithinSize(const ConversionOptions& options, uint32_t outputType, cons
     const bool fullSize = trial.width == picture.GetWidth() && trial.height == picture.GetHeight();
     if (!fullSize) {
       copy = shrinkFrom;
-      if (!copy.Resample(static_cast<int32_t>(trial.width), static_cast<int32_t>(trial.height), 0)) {
+      if (!ShrinkFrames(copy, trial)) {
         encodeError = "not enough memory to shrink the picture";
         return std::nullopt;
       }

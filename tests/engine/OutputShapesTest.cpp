@@ -16,7 +16,7 @@
 
 namespace {
 
-enum Format { kJpg = 3, kPng = 4, kTif = 6, kWebp = 15, kAvif = 16, kJxl = 17 };
+enum Format { kGif = 2, kJpg = 3, kPng = 4, kTif = 6, kWebp = 15, kAvif = 16, kJxl = 17 };
 
 bool Transparent(const CxImage& picture, uint32_t x, uint32_t y) {
   return picture.AlphaIsValid() && *picture.AlphaGetPointer(x, y) == 0;
@@ -183,6 +183,70 @@ TEST_F(OutputShapesTest, FilesFitTheirSizeLimitAtTheHighestQualityOrShrunk) {
   EXPECT_EQ(outcome.result, FileOutcome::Failed);
   EXPECT_EQ(outcome.reason, "does not fit in 1 KB, even at quality 30 and 16 pixels");
   EXPECT_TRUE(CollectFiles(options.destPath).empty());
+}
+
+// An animation that must shrink to fit shrinks as a whole: every frame to the chosen
+// size, each still its own picture, with its delay and the loop count.
+TEST_F(OutputShapesTest, AnAnimationShrinksEveryFrameToFitItsSizeLimit) {
+  CxImage animation = MakePhoto(240, 160, 1);
+  CxImage negative = MakePhoto(240, 160, 2);
+  negative.Negative();
+  CxImage mirrored = MakePhoto(240, 160, 3);
+  mirrored.Mirror();
+  animation.SetFrameDelay(100);
+  negative.SetFrameDelay(200);
+  mirrored.SetFrameDelay(300);
+  animation.AddFrame(negative);
+  animation.AddFrame(mirrored);
+  animation.SetLoopCount(2);
+  WritePicture(source + L"/moving.gif", animation, kImageGif);
+  const CxImage frames = LoadPicture(source + L"/moving.gif");
+  ASSERT_EQ(frames.GetFrameCount(), 3u);
+  const struct {
+    int format;
+    int32_t limitKb;
+    double tolerance;  // mean difference from the source frame shrunk alike
+  } cases[] = {{kGif, 30, 6}, {kWebp, 4, 12}, {kPng, 60, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    options.format = c.format;
+    options.maxFileSize = c.limitKb;
+    options.overwriteExistingFile = true;
+    ASSERT_TRUE(Convert(L"moving.gif")) << outcome.reason;
+    ASSERT_TRUE(outcome.sizeFit.has_value());
+    EXPECT_TRUE(outcome.sizeFit->shrunk);
+    EXPECT_LE(FileBytes(outcome.outputPath).size(), uint64_t(c.limitKb) * 1024);
+    const CxImage written = LoadPicture(outcome.outputPath);
+    ASSERT_EQ(written.GetFrameCount(), 3u);
+    EXPECT_EQ(written.GetLoopCount(), 2u);
+    for (uint32_t i = 0; i < 3; ++i) {
+      const CxImage& frame = written.GetFrame(i);
+      EXPECT_EQ(frame.GetWidth(), outcome.sizeFit->width) << "frame " << i;
+      EXPECT_EQ(frame.GetHeight(), outcome.sizeFit->height) << "frame " << i;
+      EXPECT_EQ(frame.GetFrameDelay(), 100u * (i + 1)) << "frame " << i;
+      CxImage expected = frames.GetFrame(i);
+      ASSERT_TRUE(expected.Resample(static_cast<int32_t>(frame.GetWidth()), static_cast<int32_t>(frame.GetHeight())));
+      EXPECT_LE(MeanDifference(frame, expected), c.tolerance) << "frame " << i;
+    }
+  }
+}
+
+// Pages of a document shrink by the same scale, each keeping its own shape.
+TEST_F(OutputShapesTest, PagesOfOtherSizesShrinkByTheFirstPagesScale) {
+  CxImage document = MakePhoto(240, 160, 1);
+  document.AddFrame(MakePhoto(120, 200, 2));
+  WritePicture(source + L"/pages.tif", document, kImageTif);
+  options.format = kTif;
+  options.maxFileSize = 8;
+  ASSERT_TRUE(Convert(L"pages.tif")) << outcome.reason;
+  ASSERT_TRUE(outcome.sizeFit.has_value());
+  ASSERT_TRUE(outcome.sizeFit->shrunk);
+  const CxImage written = LoadPicture(outcome.outputPath);
+  ASSERT_EQ(written.GetFrameCount(), 2u);
+  const double scale = outcome.sizeFit->width / 240.0;
+  EXPECT_EQ(written.GetWidth(), outcome.sizeFit->width);
+  EXPECT_NEAR(written.GetFrame(1).GetWidth(), 120 * scale, 1);
+  EXPECT_NEAR(written.GetFrame(1).GetHeight(), 200 * scale, 1);
 }
 
 }  // namespace
