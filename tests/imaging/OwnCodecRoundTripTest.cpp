@@ -2,7 +2,11 @@
 // transparency and resolution, wherever the format holds them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "CodecPictures.h"
+#include "imaging/formats/common/RgbRows.h"
 
 namespace {
 
@@ -126,6 +130,29 @@ TEST(OwnCodecRoundTrip, TrueColourGifKeepsTheTransparentColour) {
   EXPECT_TRUE(SameColours(picture, decoded));
   EXPECT_GE(decoded.GetTransIndex(), 0);
   EXPECT_EQ(decoded.GetTransColor(), transparent);
+}
+
+// GIF holds one level of transparency: an alpha plane's pixels less than half opaque
+// come back transparent, the others opaque in their own colours, across several tiles;
+// the transparent entry's colour is one that no pixel shown has.
+TEST(OwnCodecRoundTrip, TrueColourGifKeepsWhatTheAlphaPlaneClears) {
+  CxImage picture = codectest::Noise24(40, 20);
+  ASSERT_TRUE(picture.AlphaCreate());
+  for (uint32_t y = 0; y < 20; ++y) {
+    for (uint32_t x = 0; x < 40; ++x) {
+      *picture.AlphaGetPointer(x, y) = static_cast<uint8_t>((x * 7 + y * 3) % 256);
+      if (x % 5 == 0) picture.SetPixelColor(x, y, RgbQuad{0, 0, 0, 0});  // black, as an empty entry is
+    }
+  }
+  const CxImage decoded = RoundTrip(kGif, picture);
+  const std::vector<uint8_t> written = codecs::RowsFromTop(picture, codecs::PixelLayout::kRgba);
+  const std::vector<uint8_t> read = codecs::RowsFromTop(decoded, codecs::PixelLayout::kRgba);
+  ASSERT_EQ(read.size(), written.size());
+  for (size_t i = 0; i < read.size(); i += 4) {
+    const bool clear = written[i + 3] < 128;
+    ASSERT_EQ(read[i + 3], clear ? 0 : 255) << "pixel " << i / 4;
+    if (!clear) ASSERT_TRUE(std::equal(&read[i], &read[i + 3], &written[i])) << "pixel " << i / 4;
+  }
 }
 
 TEST(OwnCodecRoundTrip, AlphaPlaneSurvivesIconTgaAndPcx) {

@@ -30,6 +30,8 @@ constexpr uint8_t kTrailer = 0x3B;
 constexpr uint8_t kGraphicControlLabel = 0xF9;
 constexpr uint8_t kApplicationLabel = 0xFF;
 constexpr char kLoopApplication[] = "NETSCAPE2.0";
+// The same extension under the name some older animation tools wrote.
+constexpr char kOtherLoopApplication[] = "ANIMEXTS1.0";
 constexpr size_t kApplicationIdSize = 11;
 constexpr uint8_t kDisposeToBackground = 2;
 constexpr uint8_t kDisposeToPrevious = 3;
@@ -93,17 +95,18 @@ bool ReadSubBlocks(ByteReader& in, std::vector<uint8_t>* data) {
   }
 }
 
-// The loop count of a NETSCAPE2.0 application extension, whose label is read: its first
-// sub-block is 1 followed by the 16-bit count of repeats after the first play, 0 for
-// ever. `loopCount` is the number of plays.
+// The loop count of a NETSCAPE2.0 or ANIMEXTS1.0 application extension, whose label is
+// read: its first sub-block is 1 followed by the 16-bit count of repeats after the first
+// play, 0 for ever. `loopCount` is the number of plays.
 bool ReadApplication(ByteReader& in, uint32_t& loopCount) {
   const uint8_t size = in.U8();
   const auto id = in.Bytes(size);
   if (in.Failed()) return false;
   std::vector<uint8_t> data;
   if (!ReadSubBlocks(in, &data)) return false;
-  if (size == kApplicationIdSize && std::memcmp(id.data(), kLoopApplication, kApplicationIdSize) == 0 &&
-      data.size() >= 3 && data[0] == 1) {
+  const auto named = [&id](const char* name) { return std::memcmp(id.data(), name, kApplicationIdSize) == 0; };
+  const bool loops = size == kApplicationIdSize && (named(kLoopApplication) || named(kOtherLoopApplication));
+  if (loops && data.size() >= 3 && data[0] == 1) {
     const uint32_t repeats = imaging::LoadLe16(&data[1]);
     loopCount = repeats == 0 ? 0 : repeats + 1;
   }
@@ -632,6 +635,9 @@ void WritePalettePicture(const CxImage& image, ByteWriter& writer) {
   WriteImageData(writer, indices, std::max<int>(bits, 2));
 }
 
+// Pixels of an alpha plane from this level up are written opaque, the others transparent.
+constexpr uint8_t kOpaqueFrom = 128;
+
 uint32_t ColourKey(const RgbQuad& colour) { return colour.blue | (colour.green << 8) | (colour.red << 16); }
 
 // For each entry of a tile's table, the lowest entry holding the same colour.
@@ -650,20 +656,51 @@ std::array<uint8_t, kTileTableSize> LowestEntries(const std::array<RgbQuad, kTil
   return lowest;
 }
 
+// For a picture whose alpha plane clears some pixels (less than half opaque), a colour
+// that none of its shown pixels has, to stand for the cleared ones; none when nothing is
+// cleared or every colour is in use.
+std::optional<RgbQuad> ClearedPixelsColour(const CxImage& image) {
+  if (!image.AlphaIsValid()) return std::nullopt;
+  std::vector<bool> used(size_t{1} << 24, false);
+  bool cleared = false;
+  for (uint32_t y = 0; y < image.GetHeight(); ++y) {
+    for (uint32_t x = 0; x < image.GetWidth(); ++x) {
+      const RgbQuad colour = image.GetPixelColor(x, y);
+      if (colour.reserved < kOpaqueFrom) {
+        cleared = true;
+      } else {
+        used[ColourKey(colour)] = true;
+      }
+    }
+  }
+  if (!cleared) return std::nullopt;
+  const auto unused = std::find(used.begin(), used.end(), false);
+  if (unused == used.end()) return std::nullopt;
+  const auto key = static_cast<uint32_t>(unused - used.begin());
+  return RgbQuad{static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key >> 16), 0};
+}
+
 // One 17 x 15 tile: its colour table holds each pixel's colour at r * 17 + 1 + c (r
 // counted from the tile's bottom row), and each pixel takes the lowest entry of its
-// colour; entry 0 holds the transparent colour, or black.
-void WriteTile(const CxImage& image, uint32_t left, uint32_t top, ByteWriter& writer) {
+// colour; entry 0 holds the transparent colour, or black. The transparent colour is the
+// picture's own, or `clearedColour`, which the pixels its alpha plane clears take.
+void WriteTile(const CxImage& image, uint32_t left, uint32_t top, const std::optional<RgbQuad>& clearedColour,
+               ByteWriter& writer) {
   const uint32_t width = std::min(kTileWidth, image.GetWidth() - left);
   const uint32_t height = std::min(kTileHeight, image.GetHeight() - top);
-  const bool transparent = image.GetTransIndex() >= 0;
+  const bool transparent = clearedColour.has_value() || image.GetTransIndex() >= 0;
   std::array<RgbQuad, kTileTableSize> table{};
-  if (transparent) table[0] = image.GetTransColor();
+  if (clearedColour) {
+    table[0] = *clearedColour;
+  } else if (image.GetTransIndex() >= 0) {
+    table[0] = image.GetTransColor();
+  }
   table[0].reserved = 0;
   const uint32_t bottomY = image.GetHeight() - top - height;  // picture row of the tile's bottom row
   for (uint32_t r = 0; r < height; ++r) {
     for (uint32_t c = 0; c < width; ++c) {
       RgbQuad colour = image.GetPixelColor(left + c, bottomY + r);
+      if (clearedColour && colour.reserved < kOpaqueFrom) colour = *clearedColour;
       colour.reserved = 0;
       table[r * kTileWidth + 1 + c] = colour;
     }
@@ -691,7 +728,6 @@ struct WrittenFrame {
 };
 
 // Alpha below half is transparent: GIF has nothing between.
-constexpr uint8_t kOpaqueFrom = 128;
 constexpr uint32_t kTransparentEntry = 255;
 
 bool SameColours(const CxImage& a, const CxImage& b) {
@@ -899,8 +935,11 @@ bool EncodeGif(const CxImage& image, const EncodeExtras&, OutputBytes& out, std:
     WriteAnimation(image, writer);
   } else if (image.GetBpp() == 24) {
     WriteScreen(writer, image, kTrueColourScreenFlags);
+    const std::optional<RgbQuad> clearedColour = ClearedPixelsColour(image);
     for (uint32_t top = 0; top < image.GetHeight(); top += kTileHeight) {
-      for (uint32_t left = 0; left < image.GetWidth(); left += kTileWidth) WriteTile(image, left, top, writer);
+      for (uint32_t left = 0; left < image.GetWidth(); left += kTileWidth) {
+        WriteTile(image, left, top, clearedColour, writer);
+      }
     }
   } else {
     WritePalettePicture(image, writer);
