@@ -151,7 +151,9 @@ TEST(OwnCodecRoundTrip, TrueColourGifKeepsWhatTheAlphaPlaneClears) {
   for (size_t i = 0; i < read.size(); i += 4) {
     const bool clear = written[i + 3] < 128;
     ASSERT_EQ(read[i + 3], clear ? 0 : 255) << "pixel " << i / 4;
-    if (!clear) ASSERT_TRUE(std::equal(&read[i], &read[i + 3], &written[i])) << "pixel " << i / 4;
+    if (!clear) {
+      ASSERT_TRUE(std::equal(&read[i], &read[i + 3], &written[i])) << "pixel " << i / 4;
+    }
   }
 }
 
