@@ -42,16 +42,24 @@ uint32_t ExifBlock::Read32(std::span<const uint8_t> bytes, size_t position) cons
   return bigEndian_ ? LoadBe32(bytes.data() + position) : LoadLe32(bytes.data() + position);
 }
 
+void WriteExif16(std::span<uint8_t> bytes, size_t position, uint16_t value, bool bigEndian) {
+  bytes[position + (bigEndian ? 0 : 1)] = static_cast<uint8_t>(value >> 8);
+  bytes[position + (bigEndian ? 1 : 0)] = static_cast<uint8_t>(value);
+}
+
+void WriteExif32(std::span<uint8_t> bytes, size_t position, uint32_t value, bool bigEndian) {
+  for (size_t i = 0; i < 4; ++i) {
+    const size_t shift = bigEndian ? 24 - 8 * i : 8 * i;
+    bytes[position + i] = static_cast<uint8_t>(value >> shift);
+  }
+}
+
 void ExifBlock::Write16(std::span<uint8_t> bytes, size_t position, uint16_t value) const {
-  bytes[position + (bigEndian_ ? 0 : 1)] = static_cast<uint8_t>(value >> 8);
-  bytes[position + (bigEndian_ ? 1 : 0)] = static_cast<uint8_t>(value);
+  WriteExif16(bytes, position, value, bigEndian_);
 }
 
 void ExifBlock::Write32(std::span<uint8_t> bytes, size_t position, uint32_t value) const {
-  for (size_t i = 0; i < 4; ++i) {
-    const size_t shift = bigEndian_ ? 24 - 8 * i : 8 * i;
-    bytes[position + i] = static_cast<uint8_t>(value >> shift);
-  }
+  WriteExif32(bytes, position, value, bigEndian_);
 }
 
 std::optional<uint16_t> ExifBlock::Short(std::span<const uint8_t> bytes, const ExifIfd& ifd, uint16_t tag) const {

@@ -35,6 +35,10 @@ enum ExifType : uint16_t {
 // Bytes per value of a type; 0 for a type the block may not use.
 size_t ExifTypeSize(uint16_t type);
 
+// A 16- or 32-bit value written at `position` of a block in the byte order given.
+void WriteExif16(std::span<uint8_t> bytes, size_t position, uint16_t value, bool bigEndian);
+void WriteExif32(std::span<uint8_t> bytes, size_t position, uint32_t value, bool bigEndian);
+
 struct ExifEntry {
   size_t position = 0;  // of the 12-byte entry
   uint16_t tag = 0;

@@ -5,27 +5,18 @@
 #include <vector>
 
 #include "imaging/metadata/ExifBlock.h"
+#include "imaging/metadata/ExifWriter.h"
 
 namespace imaging {
 namespace {
 
 constexpr uint16_t kTagXmp = 700;
 constexpr uint16_t kTagIptc = 33723;
-constexpr size_t kEntrySize = 12;
-constexpr size_t kHeaderSize = 8;
 // The most a JPEG's EXIF segment holds: directories lying within it are taken where they
 // are; further into the file, the picture's data would come along.
 constexpr size_t kMostInPlace = 65527;
 
-struct OutEntry {
-  uint16_t tag = 0;
-  uint16_t type = 0;
-  uint32_t count = 0;
-  std::span<const uint8_t> value;
-  const std::vector<OutEntry>* link = nullptr;  // the directory the entry points to
-  uint32_t linkOffset = 0;                       // or the offset of one that stays where it is
-};
-using OutIfd = std::vector<OutEntry>;
+using OutIfd = ExifOutIfd;
 
 std::span<const uint8_t> ValueOf(std::span<const uint8_t> file, const ExifEntry& entry) {
   return file.subspan(entry.value, entry.valueSize);
@@ -38,70 +29,6 @@ OutIfd Copy(std::span<const uint8_t> file, const ExifIfd& ifd, bool (*keep)(uint
   }
   return out;
 }
-
-void Insert(OutIfd& ifd, const OutEntry& entry) {
-  ifd.insert(std::upper_bound(ifd.begin(), ifd.end(), entry.tag,
-                              [](uint16_t t, const OutEntry& e) { return t < e.tag; }),
-             entry);
-}
-
-void Link(OutIfd& ifd, uint16_t tag, const OutIfd& target) {
-  if (!target.empty()) Insert(ifd, {tag, kExifLong, 1, {}, &target});
-}
-
-// Lays the directories out one after another behind the header (or behind `prefix`, the
-// bytes the block begins with), their values behind them, each value at an even offset.
-class BlockWriter {
- public:
-  BlockWriter(const ExifBlock& layout, const std::vector<const OutIfd*>& ifds, std::vector<uint8_t> prefix = {})
-      : layout_(layout), ifds_(ifds), bytes_(std::move(prefix)) {}
-
-  std::vector<uint8_t> Write() {
-    size_t at = std::max(bytes_.size() + bytes_.size() % 2, kHeaderSize);
-    for (const OutIfd* ifd : ifds_) {
-      positions_.push_back(at);
-      at += 2 + ifd->size() * kEntrySize + 4;
-    }
-    bytes_.resize(at, 0);
-    bytes_[0] = bytes_[1] = layout_.BigEndian() ? 'M' : 'I';
-    layout_.Write16(bytes_, 2, 42);
-    layout_.Write32(bytes_, 4, static_cast<uint32_t>(positions_.front()));
-    for (size_t i = 0; i < ifds_.size(); ++i) WriteIfd(*ifds_[i], positions_[i]);
-    return std::move(bytes_);
-  }
-
- private:
-  size_t PositionOf(const OutIfd* ifd) const {
-    return positions_[static_cast<size_t>(std::find(ifds_.begin(), ifds_.end(), ifd) - ifds_.begin())];
-  }
-
-  void WriteIfd(const OutIfd& ifd, size_t position) {
-    layout_.Write16(bytes_, position, static_cast<uint16_t>(ifd.size()));
-    for (size_t i = 0; i < ifd.size(); ++i) {
-      const OutEntry& entry = ifd[i];
-      const size_t at = position + 2 + i * kEntrySize;
-      layout_.Write16(bytes_, at, entry.tag);
-      layout_.Write16(bytes_, at + 2, entry.type);
-      layout_.Write32(bytes_, at + 4, entry.count);
-      if (entry.link != nullptr) {
-        layout_.Write32(bytes_, at + 8, static_cast<uint32_t>(PositionOf(entry.link)));
-      } else if (entry.linkOffset != 0) {
-        layout_.Write32(bytes_, at + 8, entry.linkOffset);
-      } else if (entry.value.size() <= 4) {
-        std::copy(entry.value.begin(), entry.value.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at + 8));
-      } else {
-        if (bytes_.size() % 2 != 0) bytes_.push_back(0);
-        layout_.Write32(bytes_, at + 8, static_cast<uint32_t>(bytes_.size()));
-        bytes_.insert(bytes_.end(), entry.value.begin(), entry.value.end());
-      }
-    }
-  }
-
-  const ExifBlock& layout_;
-  const std::vector<const OutIfd*>& ifds_;
-  std::vector<size_t> positions_;
-  std::vector<uint8_t> bytes_;
-};
 
 bool IsDescriptive(uint16_t tag) {
   return std::find(std::begin(kTiffPhotoTags), std::end(kTiffPhotoTags), tag) != std::end(kTiffPhotoTags);
@@ -134,11 +61,11 @@ std::optional<std::vector<uint8_t>> ExifInPlace(std::span<const uint8_t> file, c
   }
   OutIfd ifd0 = Copy(file, tiff.Ifd0(), IsDescriptive);
   const auto linkTo = [&ifd0](uint16_t tag, const std::optional<ExifIfd>& ifd) {
-    if (ifd) Insert(ifd0, {tag, kExifLong, 1, {}, nullptr, static_cast<uint32_t>(ifd->position)});
+    if (ifd) InsertExifEntry(ifd0, {tag, kExifLong, 1, {}, nullptr, static_cast<uint32_t>(ifd->position)});
   };
   linkTo(kExifTagExifIfd, tiff.Exif());
   linkTo(kExifTagGpsIfd, tiff.Gps());
-  return BlockWriter(tiff, {&ifd0}, std::move(prefix)).Write();
+  return WriteExifBlock(tiff.BigEndian(), {&ifd0}, std::move(prefix));
 }
 
 std::vector<uint8_t> ExifOf(std::span<const uint8_t> file, const ExifBlock& tiff) {
@@ -148,14 +75,14 @@ std::vector<uint8_t> ExifOf(std::span<const uint8_t> file, const ExifBlock& tiff
   OutIfd exif = tiff.Exif() ? Copy(file, *tiff.Exif(), AllButLinks) : OutIfd{};
   const OutIfd gps = tiff.Gps() ? Copy(file, *tiff.Gps(), AllButLinks) : OutIfd{};
   OutIfd ifd0 = Copy(file, tiff.Ifd0(), IsDescriptive);
-  Link(exif, kExifTagInteropIfd, interop);
-  Link(ifd0, kExifTagExifIfd, exif);
-  Link(ifd0, kExifTagGpsIfd, gps);
+  LinkExifIfd(exif, kExifTagInteropIfd, interop);
+  LinkExifIfd(ifd0, kExifTagExifIfd, exif);
+  LinkExifIfd(ifd0, kExifTagGpsIfd, gps);
   std::vector<const OutIfd*> ifds{&ifd0};
   for (const OutIfd* ifd : {static_cast<const OutIfd*>(&exif), &interop, &gps}) {
     if (!ifd->empty()) ifds.push_back(ifd);
   }
-  return BlockWriter(tiff, ifds).Write();
+  return WriteExifBlock(tiff.BigEndian(), ifds);
 }
 
 std::vector<uint8_t> RawValue(std::span<const uint8_t> file, const ExifIfd& ifd, uint16_t tag) {
