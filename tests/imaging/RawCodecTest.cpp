@@ -3,11 +3,15 @@
 //
 // raw/camera.dng is a DNG made by bench/make-dng.py: a 256 x 176 Bayer mosaic with the
 // photo it was made from as its full-size JPEG preview. raw/exiftool/ holds the raws of
-// exiftool's tests, whose image data exiftool's authors cut away.
+// exiftool's tests, whose image data exiftool's authors cut away. The Kodak C330's raw
+// comes with the picture kimageformats develops of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,8 @@
 #include "imaging/formats/Codecs.h"
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/PictureSize.h"
+#include "imaging/formats/raw/RawExif.h"
+#include "imaging/metadata/ExifBlock.h"
 #include "imaging/picture/CxImage.h"
 #include "platform/Strings.h"
 
@@ -186,12 +192,23 @@ uint64_t PixelHash(const CxImage& picture) {
   return hash;
 }
 
+// The Kodak C330's raw of kimageformats' tests: a file of no TIFF structure, known to
+// LibRaw by its size alone, with the picture kimageformats develops of it.
+constexpr wchar_t kKodakRaw[] = L"raw/RAW_KODAK_C330_FORMAT_NONE_YRGB.raw";
+
 // Every build develops the same pixels (the Windows one too, under Wine): the hash of
 // the develop that dcraw_emu agrees with below.
 TEST(RawCodecTest, DevelopsTheSamePixelsInEveryBuild) {
-  const CxImage developed = Decoded(CameraDng(), Asking(RawDevelop::Full));
-  ASSERT_EQ(developed.GetBpp(), 24);
-  EXPECT_EQ(PixelHash(developed), 0x3305241ca4db6190ull);
+  const struct {
+    const wchar_t* file;
+    uint64_t hash;
+  } cases[] = {{L"raw/camera.dng", 0x3305241ca4db6190ull}, {kKodakRaw, 0xe24270f02dce7684ull}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(c.file));
+    const CxImage developed = Decoded(ReadBytes(DataFile(c.file)), Asking(RawDevelop::Full));
+    ASSERT_EQ(developed.GetBpp(), 24);
+    EXPECT_EQ(PixelHash(developed), c.hash);
+  }
 }
 
 // The develop is LibRaw's own: dcraw_emu, LibRaw's command-line developer, gives the same
@@ -199,13 +216,98 @@ TEST(RawCodecTest, DevelopsTheSamePixelsInEveryBuild) {
 TEST(RawCodecTest, DevelopsAsDcrawEmuDoes) {
   if (!RunQuietly("command -v dcraw_emu")) GTEST_SKIP() << "dcraw_emu (libraw-bin) is not installed";
   TempFolder folder;
-  const std::wstring raw = folder / L"camera.dng";
-  ASSERT_TRUE(WriteBytes(raw, CameraDng()));
-  ASSERT_TRUE(RunQuietly("dcraw_emu -q 3 -w -o 1 -T '" + platform::ToUtf8(raw) + "'"));
+  for (const wchar_t* name : {L"raw/camera.dng", kKodakRaw}) {
+    SCOPED_TRACE(platform::ToUtf8(name));
+    const codecs::OutputBytes file = ReadBytes(DataFile(name));
+    const std::wstring raw = folder / L"camera.raw";
+    ASSERT_TRUE(WriteBytes(raw, file));
+    ASSERT_TRUE(RunQuietly("dcraw_emu -q 3 -w -o 1 -T " + Quoted(raw)));
+    CxImage reference;
+    ASSERT_TRUE(reference.Load(raw + L".tiff")) << reference.GetLastError();
+    EXPECT_EQ(MaxColourDifference(Decoded(file, Asking(RawDevelop::Full)), reference), 0);
+  }
+}
+
+// As close to kimageformats' picture of the Kodak raw as dcraw_emu's 8-bit develop with
+// this reader's choices is. That picture is LibRaw's 16-bit develop (AHD, sRGB), kept
+// here rounded to 8 bits; dcraw_emu 0.20 (-q 3 -w -o 1) differs from it by 1 at most and
+// by 0.606 on average over the channels, from rounding at 8 bits.
+TEST(RawCodecTest, DevelopsTheKodakRawAsItsReferenceShowsIt) {
+  const CxImage developed = Decoded(ReadBytes(DataFile(kKodakRaw)), Asking(RawDevelop::Full));
   CxImage reference;
-  ASSERT_TRUE(reference.Load(raw + L".tiff")) << reference.GetLastError();
-  const CxImage developed = Decoded(CameraDng(), Asking(RawDevelop::Full));
-  EXPECT_EQ(MaxColourDifference(developed, reference), 0);
+  ASSERT_TRUE(reference.Load(DataFile(L"raw/RAW_KODAK_C330_FORMAT_NONE_YRGB.expected.png")));
+  EXPECT_LE(MaxColourDifference(developed, reference), 1);
+  EXPECT_LE(codectest::MeanColourDifference(developed, reference), 0.61);
+}
+
+// A raw whose EXIF block cannot be had (no TIFF structure, no preview with one) gets one
+// of what LibRaw read from its headers; one that LibRaw knows nothing about gets none.
+TEST(RawCodecTest, RawsWithoutAnExifBlockTakeWhatLibrawReadFromTheirHeaders) {
+  const auto textOf = [](const std::vector<uint8_t>& bytes, const imaging::ExifIfd& ifd, uint16_t tag) {
+    const imaging::ExifEntry* entry = ifd.Find(tag);
+    if (entry == nullptr || entry->type != imaging::kExifAscii || entry->valueSize == 0) return std::string();
+    return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(entry->value),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(entry->value + entry->valueSize - 1));
+  };
+  const CxImage kodak = Decoded(ReadBytes(DataFile(kKodakRaw)), Asking(RawDevelop::Full));
+  const std::vector<uint8_t>& exif = kodak.GetMetadata().exif;
+  const auto block = imaging::ExifBlock::Parse(exif);
+  ASSERT_TRUE(block.has_value());
+  EXPECT_EQ(textOf(exif, block->Ifd0(), 271), "Kodak");
+  EXPECT_EQ(textOf(exif, block->Ifd0(), 272), "C330");
+  EXPECT_FALSE(block->Exif().has_value());  // nothing else known
+
+  const auto data = std::make_unique<libraw_data_t>();
+  EXPECT_TRUE(codecs::ExifOfRawHeaders(*data).empty());
+  std::strcpy(data->idata.make, "Canon");
+  std::strcpy(data->idata.model, "EOS 5D");
+  std::strcpy(data->lens.Lens, "EF50mm f/1.8");
+  std::tm taken{};
+  taken.tm_year = 2026 - 1900;
+  taken.tm_mon = 5;
+  taken.tm_mday = 21;
+  taken.tm_hour = 10;
+  taken.tm_min = 30;
+  taken.tm_isdst = -1;
+  data->other.timestamp = std::mktime(&taken);  // as LibRaw reads a camera's date
+  data->other.shutter = 0.008f;
+  data->other.aperture = 2.8f;
+  data->other.iso_speed = 200;
+  data->other.focal_len = 50;
+  const std::vector<uint8_t> made = codecs::ExifOfRawHeaders(*data);
+  const auto parsed = imaging::ExifBlock::Parse(made);
+  ASSERT_TRUE(parsed.has_value());
+  ASSERT_TRUE(parsed->Exif().has_value());
+  const imaging::ExifIfd& details = *parsed->Exif();
+  EXPECT_EQ(textOf(made, parsed->Ifd0(), 271), "Canon");
+  EXPECT_EQ(textOf(made, parsed->Ifd0(), 272), "EOS 5D");
+  EXPECT_EQ(textOf(made, parsed->Ifd0(), 306), "2026:06:21 10:30:00");
+  EXPECT_EQ(textOf(made, details, 36867), "2026:06:21 10:30:00");
+  EXPECT_EQ(textOf(made, details, 42036), "EF50mm f/1.8");
+  EXPECT_DOUBLE_EQ(parsed->Rational(made, details, 33434).value_or(0), 1.0 / 125);
+  EXPECT_DOUBLE_EQ(parsed->Rational(made, details, 33437).value_or(0), 2.8);
+  EXPECT_DOUBLE_EQ(parsed->Rational(made, details, 37386).value_or(0), 50);
+  EXPECT_EQ(parsed->Short(made, details, 34855).value_or(0), 200);
+
+  // exiftool reads the same facts from JPEG files carrying these blocks.
+  if (!RunQuietly("exiftool -ver")) GTEST_SKIP() << "exiftool is not installed";
+  TempFolder folder;
+  const std::wstring kodakJpeg = folder / L"kodak.jpg";
+  CxImage copy = kodak;
+  ASSERT_TRUE(copy.Save(kodakJpeg, kImageJpg));
+  EXPECT_TRUE(RunQuietly("exiftool -q -n -if '$EXIF:Make eq \"Kodak\" and $EXIF:Model eq \"C330\"' " +
+                         Quoted(kodakJpeg)));
+  CxImage photo = codectest::Gradient24(32, 24);
+  PictureMetadata metadata;
+  metadata.exif = made;
+  photo.SetMetadata(metadata);
+  const std::wstring madeJpeg = folder / L"made.jpg";
+  ASSERT_TRUE(photo.Save(madeJpeg, kImageJpg));
+  EXPECT_TRUE(RunQuietly("exiftool -q -n -if '$EXIF:Make eq \"Canon\" and $EXIF:Model eq \"EOS 5D\" and "
+                         "$DateTimeOriginal eq \"2026:06:21 10:30:00\" and $ExposureTime == 0.008 and "
+                         "$FNumber == 2.8 and $ISO == 200 and $FocalLength == 50 and "
+                         "$LensModel eq \"EF50mm f/1.8\"' " +
+                         Quoted(madeJpeg)));
 }
 
 }  // namespace

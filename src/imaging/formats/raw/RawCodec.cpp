@@ -13,6 +13,7 @@
 #include "imaging/formats/common/DecodeLimits.h"
 #include "imaging/formats/common/RgbRows.h"
 #include "imaging/formats/raw/RawDetection.h"
+#include "imaging/formats/raw/RawExif.h"
 #include "imaging/formats/raw/RawFile.h"
 #include "imaging/metadata/TiffFileMetadata.h"
 
@@ -90,12 +91,18 @@ bool Develop(RawFile& raw, CxImage& image) {
 }
 
 // TIFF-structured raws keep their EXIF in their own directories, as TIFF files do; the
-// others in the preview.
-PictureMetadata RawMetadata(FileBytes file, FileBytes preview) {
-  if (IsTiffFile(file)) return imaging::TiffFileMetadata(file);
+// others in the preview. Where neither holds an EXIF block, one is made of what LibRaw
+// read from the raw's headers.
+PictureMetadata RawMetadata(RawFile& raw, FileBytes file, FileBytes preview) {
+  PictureMetadata metadata;
   CxImage previewPicture;
-  if (preview.empty() || !DecodeJpeg(preview, previewPicture)) return {};
-  return previewPicture.GetMetadata();
+  if (IsTiffFile(file)) {
+    metadata = imaging::TiffFileMetadata(file);
+  } else if (!preview.empty() && DecodeJpeg(preview, previewPicture)) {
+    metadata = previewPicture.GetMetadata();
+  }
+  if (metadata.exif.empty()) metadata.exif = ExifOfRawHeaders(raw.Data());
+  return metadata;
 }
 
 }  // namespace
@@ -111,7 +118,7 @@ bool DecodeRawWith(FileBytes file, const LoadOptions& options, CxImage& image) {
                                                (options.rawDevelop == RawDevelop::Auto &&
                                                 PreviewCovers(raw, preview, options)));
   if (!(usePreview ? ReadPreview(raw, preview, image) : Develop(raw, image))) return false;
-  image.SetMetadata(RawMetadata(file, preview));
+  image.SetMetadata(RawMetadata(raw, file, preview));
   // Both ways give sRGB pixels.
   image.SetIccProfile({});
   return true;
