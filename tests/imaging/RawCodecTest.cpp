@@ -273,7 +273,7 @@ TEST(RawCodecTest, RawsWithoutAnExifBlockTakeWhatLibrawReadFromTheirHeaders) {
   data->other.shutter = 0.008f;
   data->other.aperture = 2.8f;
   data->other.iso_speed = 200;
-  data->other.focal_len = 50;
+  data->other.focal_len = 4.25f;
   const std::vector<uint8_t> made = codecs::ExifOfRawHeaders(*data);
   const auto parsed = imaging::ExifBlock::Parse(made);
   ASSERT_TRUE(parsed.has_value());
@@ -286,7 +286,7 @@ TEST(RawCodecTest, RawsWithoutAnExifBlockTakeWhatLibrawReadFromTheirHeaders) {
   EXPECT_EQ(textOf(made, details, 42036), "EF50mm f/1.8");
   EXPECT_DOUBLE_EQ(parsed->Rational(made, details, 33434).value_or(0), 1.0 / 125);
   EXPECT_DOUBLE_EQ(parsed->Rational(made, details, 33437).value_or(0), 2.8);
-  EXPECT_DOUBLE_EQ(parsed->Rational(made, details, 37386).value_or(0), 50);
+  EXPECT_DOUBLE_EQ(parsed->Rational(made, details, 37386).value_or(0), 4.25);
   EXPECT_EQ(parsed->Short(made, details, 34855).value_or(0), 200);
 
   // exiftool reads the same facts from JPEG files carrying these blocks.
@@ -305,7 +305,7 @@ TEST(RawCodecTest, RawsWithoutAnExifBlockTakeWhatLibrawReadFromTheirHeaders) {
   ASSERT_TRUE(photo.Save(madeJpeg, kImageJpg));
   EXPECT_TRUE(RunQuietly("exiftool -q -n -if '$EXIF:Make eq \"Canon\" and $EXIF:Model eq \"EOS 5D\" and "
                          "$DateTimeOriginal eq \"2026:06:21 10:30:00\" and $ExposureTime == 0.008 and "
-                         "$FNumber == 2.8 and $ISO == 200 and $FocalLength == 50 and "
+                         "$FNumber == 2.8 and $ISO == 200 and $FocalLength == 4.25 and "
                          "$LensModel eq \"EF50mm f/1.8\"' " +
                          Quoted(madeJpeg)));
 }

@@ -43,12 +43,12 @@ class Directories {
     imaging::InsertExifEntry(ifd, {tag, imaging::kExifAscii, static_cast<uint32_t>(value.size()), value});
   }
 
-  // A positive number as a fraction: 1/n where it is that within a hundredth (exposure
-  // times), tenths otherwise.
+  // A positive number as a fraction: 1/n where it is that within a hundredth of itself
+  // (exposure times), hundredths otherwise.
   void Rational(ExifOutIfd& ifd, uint16_t tag, float number) {
     if (!(number > 0) || number > 1e6f) return;
-    uint32_t numerator = static_cast<uint32_t>(std::lround(number * 10));
-    uint32_t denominator = 10;
+    uint32_t numerator = static_cast<uint32_t>(std::lround(number * 100));
+    uint32_t denominator = 100;
     const double reciprocal = std::round(1.0 / number);
     if (number < 1 && std::fabs(1 / reciprocal - number) <= 0.01 * number) {
       numerator = 1;
