@@ -1,7 +1,7 @@
 // Animated WebP files of other projects (tests/data/imaging/webp-animations) read frame
 // for frame as libwebp's own animation decoder composes them, with their delays and loop
-// count, and keep them into APNG (every pixel) and GIF (the quantizer's palette, and one
-// level of transparency).
+// count, the same pixels in every build, and keep them into APNG (every pixel) and GIF
+// (the quantizer's palette, and one level of transparency).
 #include <gtest/gtest.h>
 
 #include <webp/demux.h>
@@ -98,8 +98,9 @@ Difference FrameDifference(const CxImage& frame, const Rgba& reference, bool one
 
 struct WebpFile {
   const char* name;
-  size_t frames;       // as the file's own project's tests count them
-  int gifLargest;      // bounds of the quantizer's difference into GIF
+  size_t frames;   // as the file's own project's tests count them
+  uint64_t hash;   // of every frame's pixels, alike in every build (the Windows one under Wine too)
+  int gifLargest;  // bounds of the quantizer's difference into GIF
   double gifMean;
 };
 
@@ -137,6 +138,12 @@ TEST_P(AnimatedWebpFiles, ReadAsLibwebpComposesThemAndKeepThemIntoApngAndGif) {
   CxImage picture;
   ASSERT_TRUE(picture.Decode(file_)) << picture.GetLastError();
   ExpectFrames(picture, 0, 0, false, "read");
+  uint64_t hash = codectest::kFnvStart;
+  for (uint32_t i = 0; i < picture.GetFrameCount(); ++i) {
+    const Rgba pixels = codecs::RowsFromTop(picture.GetFrame(i), codecs::PixelLayout::kRgba);
+    hash = codectest::Fnv1a(pixels.data(), pixels.size(), hash);
+  }
+  EXPECT_EQ(hash, GetParam().hash);
   const CxImage apng = codectest::Decode(codecs::DecodePng, codectest::Encode(codecs::EncodePng, picture));
   ExpectFrames(apng, 0, 0, false, "into APNG");
   const CxImage gif = codectest::Decode(codecs::DecodeGif, codectest::Encode(codecs::EncodeGif, picture));
@@ -146,10 +153,10 @@ TEST_P(AnimatedWebpFiles, ReadAsLibwebpComposesThemAndKeepThemIntoApngAndGif) {
 const WebpFile kFiles[] = {
     // 300 x 300, 5 lossy frames with alpha, each placed and blended, disposed of to the
     // background; 3 plays. Its few colours go into GIF as they are.
-    {"t3.webp", 5, 0, 0},
+    {"t3.webp", 5, 0x5b9d2646b00e4facull, 0, 0},
     // 245 x 245, 42 lossy frames with alpha, 0, 60 and 70 ms, for ever. Into GIF each
     // frame's colours move by 15 at most, 0.1 on average.
-    {"iss634.webp", 42, 20, 0.25},
+    {"iss634.webp", 42, 0xbf104d9f3528e2b5ull, 20, 0.25},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, AnimatedWebpFiles, ::testing::ValuesIn(kFiles),

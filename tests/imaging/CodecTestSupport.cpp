@@ -215,6 +215,11 @@ codecs::OutputBytes WithExifSegments(const codecs::OutputBytes& jpeg, const std:
   return bytes;
 }
 
+uint64_t Fnv1a(const uint8_t* bytes, size_t size, uint64_t hash) {
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
 std::wstring DataFile(const std::wstring& name) { return TestDataFile(L"imaging/" + name); }
 
 codecs::OutputBytes ReadBytes(const std::wstring& path) {

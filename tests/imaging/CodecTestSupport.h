@@ -40,6 +40,11 @@ int MaxAlphaDifference(const CxImage& a, const CxImage& b);
 // Same size and every pixel index equal (palette pictures of the same depth).
 bool SameIndices(const CxImage& a, const CxImage& b);
 
+// FNV-1a of `bytes`, going on from `hash`: a short name for pixels that every build must
+// decode alike.
+inline constexpr uint64_t kFnvStart = 14695981039346656037ull;
+uint64_t Fnv1a(const uint8_t* bytes, size_t size, uint64_t hash = kFnvStart);
+
 // What Save would hand a writer that holds everything: the picture's usable profile and
 // all its metadata blocks.
 EncodeExtras AllExtrasOf(const CxImage& image);

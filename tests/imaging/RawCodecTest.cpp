@@ -184,10 +184,9 @@ TEST(RawCodecTest, CutRawsFail) {
 
 // FNV-1a over the rows' pixels, without padding.
 uint64_t PixelHash(const CxImage& picture) {
-  uint64_t hash = 14695981039346656037ull;
+  uint64_t hash = codectest::kFnvStart;
   for (uint32_t y = 0; y < picture.GetHeight(); ++y) {
-    const uint8_t* row = picture.GetBits(y);
-    for (uint32_t i = 0; i < picture.GetWidth() * 3; ++i) hash = (hash ^ row[i]) * 1099511628211ull;
+    hash = codectest::Fnv1a(picture.GetBits(y), picture.GetWidth() * 3, hash);
   }
   return hash;
 }
