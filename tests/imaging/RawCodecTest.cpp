@@ -195,6 +195,8 @@ uint64_t PixelHash(const CxImage& picture) {
 // LibRaw by its size alone, with the picture kimageformats develops of it.
 constexpr wchar_t kKodakRaw[] = L"raw/RAW_KODAK_C330_FORMAT_NONE_YRGB.raw";
 
+CxImage DevelopedKodak() { return Decoded(ReadBytes(DataFile(kKodakRaw)), Asking(RawDevelop::Full)); }
+
 // Every build develops the same pixels (the Windows one too, under Wine): the hash of
 // the develop that dcraw_emu agrees with below.
 TEST(RawCodecTest, DevelopsTheSamePixelsInEveryBuild) {
@@ -232,32 +234,17 @@ TEST(RawCodecTest, DevelopsAsDcrawEmuDoes) {
 // here rounded to 8 bits; dcraw_emu 0.20 (-q 3 -w -o 1) differs from it by 1 at most and
 // by 0.606 on average over the channels, from rounding at 8 bits.
 TEST(RawCodecTest, DevelopsTheKodakRawAsItsReferenceShowsIt) {
-  const CxImage developed = Decoded(ReadBytes(DataFile(kKodakRaw)), Asking(RawDevelop::Full));
+  const CxImage developed = DevelopedKodak();
   CxImage reference;
   ASSERT_TRUE(reference.Load(DataFile(L"raw/RAW_KODAK_C330_FORMAT_NONE_YRGB.expected.png")));
   EXPECT_LE(MaxColourDifference(developed, reference), 1);
   EXPECT_LE(codectest::MeanColourDifference(developed, reference), 0.61);
 }
 
-// A raw whose EXIF block cannot be had (no TIFF structure, no preview with one) gets one
-// of what LibRaw read from its headers; one that LibRaw knows nothing about gets none.
-TEST(RawCodecTest, RawsWithoutAnExifBlockTakeWhatLibrawReadFromTheirHeaders) {
-  const auto textOf = [](const std::vector<uint8_t>& bytes, const imaging::ExifIfd& ifd, uint16_t tag) {
-    const imaging::ExifEntry* entry = ifd.Find(tag);
-    if (entry == nullptr || entry->type != imaging::kExifAscii || entry->valueSize == 0) return std::string();
-    return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(entry->value),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(entry->value + entry->valueSize - 1));
-  };
-  const CxImage kodak = Decoded(ReadBytes(DataFile(kKodakRaw)), Asking(RawDevelop::Full));
-  const std::vector<uint8_t>& exif = kodak.GetMetadata().exif;
-  const auto block = imaging::ExifBlock::Parse(exif);
-  ASSERT_TRUE(block.has_value());
-  EXPECT_EQ(textOf(exif, block->Ifd0(), 271), "Kodak");
-  EXPECT_EQ(textOf(exif, block->Ifd0(), 272), "C330");
-  EXPECT_FALSE(block->Exif().has_value());  // nothing else known
-
+// The EXIF block of a raw whose headers say what a camera of the kind says: make, model,
+// lens, date taken (which LibRaw reads as local time), exposure, ISO speed and focal length.
+std::vector<uint8_t> ExifOfCanonHeaders() {
   const auto data = std::make_unique<libraw_data_t>();
-  EXPECT_TRUE(codecs::ExifOfRawHeaders(*data).empty());
   std::strcpy(data->idata.make, "Canon");
   std::strcpy(data->idata.model, "EOS 5D");
   std::strcpy(data->lens.Lens, "EF50mm f/1.8");
@@ -268,37 +255,61 @@ TEST(RawCodecTest, RawsWithoutAnExifBlockTakeWhatLibrawReadFromTheirHeaders) {
   taken.tm_hour = 10;
   taken.tm_min = 30;
   taken.tm_isdst = -1;
-  data->other.timestamp = std::mktime(&taken);  // as LibRaw reads a camera's date
+  data->other.timestamp = std::mktime(&taken);
   data->other.shutter = 0.008f;
   data->other.aperture = 2.8f;
   data->other.iso_speed = 200;
   data->other.focal_len = 4.25f;
-  const std::vector<uint8_t> made = codecs::ExifOfRawHeaders(*data);
+  return codecs::ExifOfRawHeaders(*data);
+}
+
+std::string TextOf(const std::vector<uint8_t>& bytes, const imaging::ExifIfd& ifd, uint16_t tag) {
+  const imaging::ExifEntry* entry = ifd.Find(tag);
+  if (entry == nullptr || entry->type != imaging::kExifAscii || entry->valueSize == 0) return std::string();
+  return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(entry->value),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(entry->value + entry->valueSize - 1));
+}
+
+// A raw whose EXIF block cannot be had (no TIFF structure, no preview with one) gets one
+// of what LibRaw read from its headers; headers that say nothing give none.
+TEST(RawCodecTest, RawsWithoutAnExifBlockTakeWhatLibrawReadFromTheirHeaders) {
+  const CxImage kodak = DevelopedKodak();
+  const std::vector<uint8_t>& exif = kodak.GetMetadata().exif;
+  const auto block = imaging::ExifBlock::Parse(exif);
+  ASSERT_TRUE(block.has_value());
+  EXPECT_EQ(TextOf(exif, block->Ifd0(), 271), "Kodak");
+  EXPECT_EQ(TextOf(exif, block->Ifd0(), 272), "C330");
+  EXPECT_FALSE(block->Exif().has_value());  // nothing else known
+
+  EXPECT_TRUE(codecs::ExifOfRawHeaders(*std::make_unique<libraw_data_t>()).empty());
+  const std::vector<uint8_t> made = ExifOfCanonHeaders();
   const auto parsed = imaging::ExifBlock::Parse(made);
   ASSERT_TRUE(parsed.has_value());
   ASSERT_TRUE(parsed->Exif().has_value());
   const imaging::ExifIfd& details = *parsed->Exif();
-  EXPECT_EQ(textOf(made, parsed->Ifd0(), 271), "Canon");
-  EXPECT_EQ(textOf(made, parsed->Ifd0(), 272), "EOS 5D");
-  EXPECT_EQ(textOf(made, parsed->Ifd0(), 306), "2026:06:21 10:30:00");
-  EXPECT_EQ(textOf(made, details, 36867), "2026:06:21 10:30:00");
-  EXPECT_EQ(textOf(made, details, 42036), "EF50mm f/1.8");
+  EXPECT_EQ(TextOf(made, parsed->Ifd0(), 271), "Canon");
+  EXPECT_EQ(TextOf(made, parsed->Ifd0(), 272), "EOS 5D");
+  EXPECT_EQ(TextOf(made, parsed->Ifd0(), 306), "2026:06:21 10:30:00");
+  EXPECT_EQ(TextOf(made, details, 36867), "2026:06:21 10:30:00");
+  EXPECT_EQ(TextOf(made, details, 42036), "EF50mm f/1.8");
   EXPECT_DOUBLE_EQ(parsed->Rational(made, details, 33434).value_or(0), 1.0 / 125);
   EXPECT_DOUBLE_EQ(parsed->Rational(made, details, 33437).value_or(0), 2.8);
   EXPECT_DOUBLE_EQ(parsed->Rational(made, details, 37386).value_or(0), 4.25);
   EXPECT_EQ(parsed->Short(made, details, 34855).value_or(0), 200);
+}
 
-  // exiftool reads the same facts from JPEG files carrying these blocks.
+// exiftool reads the same facts from JPEG files carrying these blocks.
+TEST(RawCodecTest, ExiftoolReadsTheBlocksMadeOfRawHeaders) {
   if (!RunQuietly("exiftool -ver")) GTEST_SKIP() << "exiftool is not installed";
   TempFolder folder;
   const std::wstring kodakJpeg = folder / L"kodak.jpg";
-  CxImage copy = kodak;
-  ASSERT_TRUE(copy.Save(kodakJpeg, kImageJpg));
+  CxImage kodak = DevelopedKodak();
+  ASSERT_TRUE(kodak.Save(kodakJpeg, kImageJpg));
   EXPECT_TRUE(RunQuietly("exiftool -q -n -if '$EXIF:Make eq \"Kodak\" and $EXIF:Model eq \"C330\"' " +
                          Quoted(kodakJpeg)));
   CxImage photo = codectest::Gradient24(32, 24);
   PictureMetadata metadata;
-  metadata.exif = made;
+  metadata.exif = ExifOfCanonHeaders();
   photo.SetMetadata(metadata);
   const std::wstring madeJpeg = folder / L"made.jpg";
   ASSERT_TRUE(photo.Save(madeJpeg, kImageJpg));
