@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "imaging/picture/RowBands.h"
+
 namespace {
 constexpr int kMostFilesAtOnceByDefault = 16;
 }
@@ -40,8 +42,12 @@ void ConversionPool::ThreadLoop() {
     tasks_.pop_front();
     ++running_;
     guard.unlock();
-    task();
-    task = nullptr;  // whatever the task holds goes before the pool counts it as done
+    {
+      // The helpers that split a file's rows leave this thread's core to it.
+      const imaging::BusyWithFile busy;
+      task();
+      task = nullptr;
+    }  // whatever the task holds goes before the pool counts it as done
     guard.lock();
     --running_;
     changed_.notify_all();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "imaging/picture/CxImage.h"
+#include "imaging/picture/RowBands.h"
 
 namespace {
 
@@ -145,6 +147,60 @@ TEST(Resample, SameSizeAndEmptySizes) {
 
   CxImage empty;
   EXPECT_FALSE(empty.Resample(2, 2));
+}
+
+// The pixel bytes of every row, then the alpha plane's.
+std::vector<uint8_t> PixelBytes(const CxImage& image) {
+  std::vector<uint8_t> bytes;
+  for (uint32_t y = 0; y < image.GetHeight(); ++y) {
+    const uint8_t* row = image.GetBits(y);
+    bytes.insert(bytes.end(), row, row + 3 * static_cast<size_t>(image.GetWidth()));
+  }
+  if (image.AlphaIsValid()) {
+    const uint8_t* alpha = image.AlphaGetPointer();
+    bytes.insert(bytes.end(), alpha, alpha + static_cast<size_t>(image.GetWidth()) * image.GetHeight());
+  }
+  return bytes;
+}
+
+// Sets bands of a fixed height for as long as it lives.
+struct ForcedBands {
+  explicit ForcedBands(uint32_t rows) { imaging::SetRowBandsForTests(rows); }
+  ~ForcedBands() { imaging::SetRowBandsForTests(0); }
+};
+
+TEST(Resample, BandsGiveTheBytesOfOnePass) {
+  // Area averages that end on a split and short of the last one, one destination row of
+  // many source rows, bilinear growth and one-way shrinks, with and without alpha; bands
+  // down to one row, which open on every split row, and uneven last bands.
+  struct Case {
+    uint32_t width, height, newWidth, newHeight;
+    bool alpha;
+  };
+  const Case cases[] = {{37, 29, 11, 7, false},  {101, 67, 13, 50, true}, {8, 8, 6, 6, false},
+                        {11, 13, 7, 4, false},   {64, 90, 5, 1, false},   {13, 9, 40, 31, true},
+                        {50, 20, 17, 33, false}, {31, 47, 60, 12, true},  {400, 301, 97, 89, false}};
+  for (const Case& c : cases) {
+    uint32_t seed = c.width * 7919 + c.height;
+    CxImage source = Grey24(c.width, c.height, [](uint32_t, uint32_t) { return 0; });
+    for (uint32_t y = 0; y < c.height; ++y) {
+      uint8_t* row = source.GetBits(y);
+      for (uint32_t x = 0; x < 3 * c.width; ++x) row[x] = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+    }
+    if (c.alpha) {
+      ASSERT_TRUE(source.AlphaCreate());
+      for (uint32_t i = 0; i < c.width * c.height; ++i) source.AlphaGetPointer()[i] = static_cast<uint8_t>(i * 37);
+    }
+    CxImage onePass = source;
+    ASSERT_TRUE(onePass.Resample(static_cast<int32_t>(c.newWidth), static_cast<int32_t>(c.newHeight)));
+    for (const uint32_t bandRows : {1u, 2u, 3u, 5u}) {
+      const ForcedBands bands(bandRows);
+      CxImage banded = source;
+      ASSERT_TRUE(banded.Resample(static_cast<int32_t>(c.newWidth), static_cast<int32_t>(c.newHeight)));
+      EXPECT_EQ(PixelBytes(banded), PixelBytes(onePass)) << c.width << "x" << c.height << " -> " << c.newWidth << "x"
+                                                         << c.newHeight << " in bands of " << bandRows;
+    }
+  }
 }
 
 }  // namespace

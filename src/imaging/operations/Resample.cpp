@@ -1,6 +1,7 @@
 // Resample: bilinear interpolation, or integer area averaging when a true-colour picture
 // shrinks in both directions. Every step uses single-precision scales and truncation,
-// so a given picture always resamples to the same bytes.
+// so a given picture always resamples to the same bytes. The rows go in bands that idle
+// cores may take (RowBands); each band computes its rows exactly as one pass would.
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include "imaging/picture/CxImage.h"
 #include "imaging/picture/PixelRows.h"
+#include "imaging/picture/RowBands.h"
 
 namespace {
 
@@ -75,14 +77,17 @@ void BilinearPalette(const CxImage& source, CxImage& target, const std::vector<S
 void Bilinear(const CxImage& source, CxImage& target, float xScale, float yScale) {
   std::vector<Sample> columns(target.GetWidth());
   for (uint32_t x = 0; x < columns.size(); ++x) columns[x] = SampleAt(x, xScale, source.GetWidth());
-  const bool trueColour = source.GetBpp() == 24;
+  if (source.GetBpp() == 24) {
+    imaging::ForEachRowBand(target.GetHeight(), target.GetEffWidth(), [&](uint32_t first, uint32_t end) {
+      for (uint32_t y = first; y < end; ++y) {
+        BilinearTrueColour(source, target, columns, SampleAt(y, yScale, source.GetHeight()), y);
+      }
+    });
+    return;
+  }
+  // One pass: the nearest-colour search keeps the last answer in the target.
   for (uint32_t y = 0; y < target.GetHeight(); ++y) {
-    const Sample row = SampleAt(y, yScale, source.GetHeight());
-    if (trueColour) {
-      BilinearTrueColour(source, target, columns, row, y);
-    } else {
-      BilinearPalette(source, target, columns, row, y);
-    }
+    BilinearPalette(source, target, columns, SampleAt(y, yScale, source.GetHeight()), y);
   }
 }
 
@@ -166,47 +171,94 @@ void AccumulateSplitRow(const uint8_t* source, const std::vector<ColumnSplit>& p
   }
 }
 
-void AreaAverage(const CxImage& source, CxImage& target, float xScale, float yScale) {
+// A source row that straddles two destination rows: the one above ends there, and the
+// share (of 1000) that goes to the next one starts it.
+struct RowSplit {
+  uint32_t sourceRow;
+  int64_t nextShare;
+};
+
+// The split rows in the order the walk down the source meets them, with its
+// single-precision steps; fewer than the destination has rows when rounding ends the
+// walk short of the last split.
+std::vector<RowSplit> PlanRowSplits(uint32_t height, uint32_t newHeight, float yScale) {
+  std::vector<RowSplit> plan;
+  float endY = yScale - 1;
+  for (uint32_t y = 0; y < height && plan.size() < newHeight; ++y) {
+    if (static_cast<float>(y) < endY) continue;
+    plan.push_back(RowSplit{y, static_cast<int64_t>((static_cast<float>(y) - endY) * kAccuracy)});
+    endY += yScale;
+  }
+  return plan;
+}
+
+// Destination rows [first, end) of an area average: the source rows from the split that
+// opens row `first` to the split that closes row end - 1, or to the last source row for
+// a destination row that no split closes.
+void AverageRows(const CxImage& source, CxImage& target, const std::vector<ColumnSplit>& columns,
+                 const std::vector<RowSplit>& rows, int64_t nScale, uint32_t first, uint32_t end) {
   const uint32_t newWidth = target.GetWidth();
-  const uint32_t newHeight = target.GetHeight();
-  const std::vector<ColumnSplit> plan = PlanColumnSplits(source.GetWidth(), newWidth, xScale);
   // 64-bit sums: 32 bits would overflow once a destination pixel covers more than
   // about 8400 source pixels; below that the results are the same.
   std::vector<int64_t> current(3 * static_cast<size_t>(newWidth) + 3, 0);
   std::vector<int64_t> carry(current.size(), 0);
-  const auto nScale = static_cast<int64_t>(yScale * (xScale * kAccuracy));
-
-  float endY = yScale - 1;
-  uint32_t v = 0;
-  for (uint32_t y = 0; y < source.GetHeight(); ++y) {
+  uint32_t y = 0;
+  if (first > 0) {
+    // The share of the split row above that the row above leaves to row `first`. A
+    // split overwrites every carry slot it reads, except the first, before reading it.
+    std::vector<int64_t> above(current.size(), 0);
+    std::vector<uint8_t> aboveOut(3 * static_cast<size_t>(newWidth));
+    const RowSplit& opening = rows[first - 1];
+    AccumulateSplitRow(source.GetBits(opening.sourceRow), columns, opening.nextShare, nScale, above.data(),
+                       current.data(), aboveOut.data(), newWidth);
+    y = opening.sourceRow + 1;
+  }
+  const auto splits = static_cast<uint32_t>(rows.size());
+  const uint32_t stop = end <= splits ? rows[end - 1].sourceRow + 1 : source.GetHeight();
+  uint32_t v = first;
+  for (; y < stop; ++y) {
     const uint8_t* row = source.GetBits(y);
-    if (static_cast<float>(y) < endY || v >= newHeight) {
-      AccumulateRow(row, plan, current.data());
+    if (v >= splits || y != rows[v].sourceRow) {
+      AccumulateRow(row, columns, current.data());
       continue;
     }
-    const auto upper = static_cast<int64_t>((static_cast<float>(y) - endY) * kAccuracy);
-    AccumulateSplitRow(row, plan, upper, nScale, current.data(), carry.data(), target.GetBits(v), newWidth);
+    AccumulateSplitRow(row, columns, rows[v].nextShare, nScale, current.data(), carry.data(), target.GetBits(v),
+                       newWidth);
     // Each carry slot is overwritten at the split that opens its column, except the first.
     std::swap(current, carry);
     std::fill_n(carry.begin(), 3, 0);
     ++v;
-    endY += yScale;
   }
-  if (v < newHeight) {
-    uint8_t* out = target.GetBits(v);
+  if (end > splits) {
+    uint8_t* out = target.GetBits(splits);
     for (size_t k = 0; k < 3 * static_cast<size_t>(newWidth); ++k) out[k] = Average(current[k], nScale);
   }
 }
 
+void AreaAverage(const CxImage& source, CxImage& target, float xScale, float yScale) {
+  const uint32_t newHeight = target.GetHeight();
+  const std::vector<ColumnSplit> columns = PlanColumnSplits(source.GetWidth(), target.GetWidth(), xScale);
+  const std::vector<RowSplit> rows = PlanRowSplits(source.GetHeight(), newHeight, yScale);
+  const auto nScale = static_cast<int64_t>(yScale * (xScale * kAccuracy));
+  // The rows written: one per split, and the one the walk ended in when it fell short.
+  const auto written = static_cast<uint32_t>(rows.size() + (rows.size() < newHeight ? 1 : 0));
+  const uint64_t bytesPerRow = uint64_t{source.GetEffWidth()} * source.GetHeight() / written;
+  imaging::ForEachRowBand(written, bytesPerRow, [&](uint32_t first, uint32_t end) {
+    AverageRows(source, target, columns, rows, nScale, first, end);
+  });
+}
+
 void NearestAlpha(const CxImage& source, CxImage& target, float xScale, float yScale) {
-  for (uint32_t y = 0; y < target.GetHeight(); ++y) {
-    const auto sourceY = std::min(static_cast<uint32_t>(static_cast<float>(y) * yScale), source.GetHeight() - 1);
-    const uint8_t* from = source.AlphaGetPointer(0, sourceY);
-    uint8_t* to = target.AlphaGetPointer(0, y);
-    for (uint32_t x = 0; x < target.GetWidth(); ++x) {
-      to[x] = from[std::min(static_cast<uint32_t>(static_cast<float>(x) * xScale), source.GetWidth() - 1)];
+  imaging::ForEachRowBand(target.GetHeight(), target.GetWidth(), [&](uint32_t first, uint32_t end) {
+    for (uint32_t y = first; y < end; ++y) {
+      const auto sourceY = std::min(static_cast<uint32_t>(static_cast<float>(y) * yScale), source.GetHeight() - 1);
+      const uint8_t* from = source.AlphaGetPointer(0, sourceY);
+      uint8_t* to = target.AlphaGetPointer(0, y);
+      for (uint32_t x = 0; x < target.GetWidth(); ++x) {
+        to[x] = from[std::min(static_cast<uint32_t>(static_cast<float>(x) * xScale), source.GetWidth() - 1)];
+      }
     }
-  }
+  });
 }
 
 }  // namespace
