@@ -163,12 +163,6 @@ std::vector<uint8_t> PixelBytes(const CxImage& image) {
   return bytes;
 }
 
-// Sets bands of a fixed height for as long as it lives.
-struct ForcedBands {
-  explicit ForcedBands(uint32_t rows) { imaging::SetRowBandsForTests(rows); }
-  ~ForcedBands() { imaging::SetRowBandsForTests(0); }
-};
-
 TEST(Resample, BandsGiveTheBytesOfOnePass) {
   // Area averages that end on a split and short of the last one, one destination row of
   // many source rows, bilinear growth and one-way shrinks, with and without alpha; bands
@@ -194,7 +188,7 @@ TEST(Resample, BandsGiveTheBytesOfOnePass) {
     CxImage onePass = source;
     ASSERT_TRUE(onePass.Resample(static_cast<int32_t>(c.newWidth), static_cast<int32_t>(c.newHeight)));
     for (const uint32_t bandRows : {1u, 2u, 3u, 5u}) {
-      const ForcedBands bands(bandRows);
+      const imaging::ForcedRowBands bands(bandRows);
       CxImage banded = source;
       ASSERT_TRUE(banded.Resample(static_cast<int32_t>(c.newWidth), static_cast<int32_t>(c.newHeight)));
       EXPECT_EQ(PixelBytes(banded), PixelBytes(onePass)) << c.width << "x" << c.height << " -> " << c.newWidth << "x"

@@ -9,13 +9,8 @@
 
 namespace {
 
-struct ForcedBands {
-  explicit ForcedBands(uint32_t rows) { imaging::SetRowBandsForTests(rows); }
-  ~ForcedBands() { imaging::SetRowBandsForTests(0); }
-};
-
 TEST(RowBands, EveryRowRunsOnceFromSeveralCallersAtOnce) {
-  const ForcedBands bands(3);
+  const imaging::ForcedRowBands bands(3);
   constexpr uint32_t kRows = 100;
   std::vector<std::thread> callers;
   std::vector<std::vector<std::atomic<int>>> runs(4);
@@ -36,7 +31,7 @@ TEST(RowBands, EveryRowRunsOnceFromSeveralCallersAtOnce) {
 }
 
 TEST(RowBands, ABandsFailureReachesTheCallerAfterTheOthersEnd) {
-  const ForcedBands bands(1);
+  const imaging::ForcedRowBands bands(1);
   std::atomic<int> running = 0;
   std::atomic<int> ranAfterReturn = 0;
   std::atomic<bool> returned = false;

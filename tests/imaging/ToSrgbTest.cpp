@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "imaging/picture/RowBands.h"
 #include "TestData.h"
 #include "TestProfiles.h"
 
@@ -68,6 +69,26 @@ TEST(ToSrgb, LeavesPixelsThatAreSrgbOrThatTheProfileDoesNotDescribe) {
     imaging::ConvertToSrgb(converted);
     EXPECT_TRUE(converted.GetIccProfile().empty());
     EXPECT_TRUE(Colours(converted) == Colours(c.picture));
+  }
+}
+
+TEST(ToSrgb, BandsGiveTheColoursOfOnePass) {
+  CxImage picture;
+  ASSERT_TRUE(picture.Create(37, 23, 24));
+  uint32_t seed = 12345;
+  for (uint32_t y = 0; y < picture.GetHeight(); ++y) {
+    uint8_t* row = picture.GetBits(y);
+    for (uint32_t x = 0; x < 3 * picture.GetWidth(); ++x) row[x] = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+  }
+  picture = WithProfile(picture, AdobeLike());
+  CxImage onePass = picture;
+  imaging::ConvertToSrgb(onePass);
+  ASSERT_FALSE(Colours(onePass) == Colours(picture));
+  for (const uint32_t bandRows : {1u, 4u}) {
+    const imaging::ForcedRowBands bands(bandRows);
+    CxImage banded = picture;
+    imaging::ConvertToSrgb(banded);
+    EXPECT_TRUE(Colours(banded) == Colours(onePass)) << "bands of " << bandRows;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imaging/colour/LcmsObjects.h"
+#include "imaging/picture/RowBands.h"
 
 namespace imaging {
 namespace {
@@ -109,11 +110,16 @@ RgbQuad ConvertColour(cmsHTRANSFORM transform, RgbQuad colour) {
   return {bgr[0], bgr[1], bgr[2], colour.reserved};
 }
 
-// Rows are converted where they lie; palette pictures through their palette.
+// Rows are converted where they lie, in bands (each call of Little CMS works on a copy
+// of the transform's cache, so calls on other threads at once are safe); palette
+// pictures through their palette.
 void ConvertColours(CxImage& picture, cmsHTRANSFORM transform) {
   if (picture.GetBpp() == 24) {
-    cmsDoTransformLineStride(transform, picture.GetBits(), picture.GetBits(), picture.GetWidth(), picture.GetHeight(),
-                             picture.GetEffWidth(), picture.GetEffWidth(), 0, 0);
+    const uint32_t stride = picture.GetEffWidth();
+    imaging::ForEachRowBand(picture.GetHeight(), stride, [&](uint32_t first, uint32_t end) {
+      cmsDoTransformLineStride(transform, picture.GetBits(first), picture.GetBits(first), picture.GetWidth(),
+                               end - first, stride, stride, 0, 0);
+    });
   } else {
     RgbQuad* palette = picture.GetPalette();
     for (uint32_t i = 0; i < picture.GetNumColors(); ++i) palette[i] = ConvertColour(transform, palette[i]);

@@ -155,6 +155,8 @@ BusyWithFile::BusyWithFile() { Helpers::Shared().ChangeBusy(1); }
 
 BusyWithFile::~BusyWithFile() { Helpers::Shared().ChangeBusy(-1); }
 
-void SetRowBandsForTests(uint32_t rows) { Helpers::Shared().SetTestBandRows(rows); }
+ForcedRowBands::ForcedRowBands(uint32_t rows) { Helpers::Shared().SetTestBandRows(rows); }
+
+ForcedRowBands::~ForcedRowBands() { Helpers::Shared().SetTestBandRows(0); }
 
 }  // namespace imaging

@@ -27,8 +27,14 @@ class BusyWithFile {
   BusyWithFile& operator=(const BusyWithFile&) = delete;
 };
 
-// For tests: bands of `rows` rows whatever the picture's size, with the helpers joining
-// whatever else is busy; 0 goes back to the bands the sizes and the cores give.
-void SetRowBandsForTests(uint32_t rows);
+// For tests: while it lives, bands of `rows` rows whatever the picture's size, with the
+// helpers joining whatever else is busy.
+class ForcedRowBands {
+ public:
+  explicit ForcedRowBands(uint32_t rows);
+  ~ForcedRowBands();
+  ForcedRowBands(const ForcedRowBands&) = delete;
+  ForcedRowBands& operator=(const ForcedRowBands&) = delete;
+};
 
 }  // namespace imaging
