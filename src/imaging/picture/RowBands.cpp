@@ -6,6 +6,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #ifdef __linux__
@@ -55,14 +56,11 @@ class Helpers {
     job.rows = rows;
     job.bandRows = BandRows(rows, rowBytes);
     job.bands = (rows + job.bandRows - 1) / job.bandRows;
-    if (job.bands <= 1) {
+    if (!started_ && job.bands > 1) StartHelpers();
+    if (job.bands <= 1 || helpers_ == 0) {
       guard.unlock();
       work(0, rows);
       return;
-    }
-    if (!started_) {
-      for (int i = 0; i < std::max(cores_ - 1, 1); ++i) std::thread(&Helpers::Loop, this).detach();
-      started_ = true;
     }
     jobs_.push_back(&job);
     changed_.notify_all();
@@ -94,6 +92,20 @@ class Helpers {
     const uint64_t byBytes = rowBytes == 0 ? rows : rows * rowBytes / kLeastBandBytes;
     const auto bands = static_cast<uint32_t>(std::clamp<uint64_t>(byBytes, 1, uint64_t{kBandsPerCore} * cores_));
     return (rows + bands - 1) / bands;
+  }
+
+  // Lock held. A helper that the system cannot start leaves its bands to the others, or
+  // to the caller when none starts.
+  void StartHelpers() {
+    started_ = true;
+    for (int i = 0; i < std::max(cores_ - 1, 1); ++i) {
+      try {
+        std::thread(&Helpers::Loop, this).detach();
+        ++helpers_;
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
   }
 
   // Lock held: a band waits, and a core is free for a helper.
@@ -139,6 +151,7 @@ class Helpers {
   std::condition_variable ended_;    // callers wait for the bands of theirs under way
   std::deque<Job*> jobs_;            // with bands not yet taken, oldest first
   bool started_ = false;  // the helpers start with the first work split into bands
+  int helpers_ = 0;       // helpers started
   const int cores_;
   int busy_ = 0;     // threads busy with files of their own
   int helping_ = 0;  // helpers running a band
