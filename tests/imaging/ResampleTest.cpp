@@ -175,12 +175,8 @@ TEST(Resample, BandsGiveTheBytesOfOnePass) {
                         {11, 13, 7, 4, false},   {64, 90, 5, 1, false},   {13, 9, 40, 31, true},
                         {50, 20, 17, 33, false}, {31, 47, 60, 12, true},  {400, 301, 97, 89, false}};
   for (const Case& c : cases) {
-    uint32_t seed = c.width * 7919 + c.height;
-    CxImage source = Grey24(c.width, c.height, [](uint32_t, uint32_t) { return 0; });
-    for (uint32_t y = 0; y < c.height; ++y) {
-      uint8_t* row = source.GetBits(y);
-      for (uint32_t x = 0; x < 3 * c.width; ++x) row[x] = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
-    }
+    // Levels that differ from every neighbour, so that a sum taken from a wrong row shows.
+    CxImage source = Grey24(c.width, c.height, [](uint32_t x, uint32_t y) { return (x * 7919 + y * 104729) * 2654435761u >> 24; });
     if (c.alpha) {
       ASSERT_TRUE(source.AlphaCreate());
       for (uint32_t i = 0; i < c.width * c.height; ++i) source.AlphaGetPointer()[i] = static_cast<uint8_t>(i * 37);

@@ -73,14 +73,7 @@ TEST(ToSrgb, LeavesPixelsThatAreSrgbOrThatTheProfileDoesNotDescribe) {
 }
 
 TEST(ToSrgb, BandsGiveTheColoursOfOnePass) {
-  CxImage picture;
-  ASSERT_TRUE(picture.Create(37, 23, 24));
-  uint32_t seed = 12345;
-  for (uint32_t y = 0; y < picture.GetHeight(); ++y) {
-    uint8_t* row = picture.GetBits(y);
-    for (uint32_t x = 0; x < 3 * picture.GetWidth(); ++x) row[x] = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
-  }
-  picture = WithProfile(picture, AdobeLike());
+  const CxImage picture = WithProfile(codectest::Noise24(37, 23), AdobeLike());
   CxImage onePass = picture;
   imaging::ConvertToSrgb(onePass);
   ASSERT_FALSE(Colours(onePass) == Colours(picture));
