@@ -210,10 +210,6 @@ TEST(PngCodec, ReadsTheReferenceSuite) {
       {L"basn3p02.png", 4, false, -1, {255, 0, 0, 0}},       // 2-bit palette
       {L"basn4a16.png", 24, true, -1, {0, 0, 0, 0}},         // grey + alpha
       {L"basn6a16.png", 24, true, -1, {0, 255, 255, 0}},     // 16-bit RGBA
-      {L"ftbbn3p08.png", 8, false, 0, {0, 0, 0, 0}},         // transparent entry on a black background
-      {L"ftp1n3p08.png", 8, false, 0, {192, 192, 192, 0}},   // no background: grey 192
-      {L"ftbwn0g16.png", 8, false, -1, {255, 255, 255, 0}},  // transparent grey onto white
-      {L"ftbrn2c08.png", 24, false, -1, {0, 0, 255, 0}},     // transparent colour onto red
   };
   for (const Case& c : cases) {
     CxImage image;

@@ -36,7 +36,7 @@ constexpr WildFile kWildFiles[] = {
     {L"rgba-12-tiles.tif", kImageTif, 24, true, 1},
     {L"cmyk-8.tif", kImageTif, 24, false, 1},
     {L"cmyk-16.tif", kImageTif, 24, false, 1},
-    {L"transparent-colour-16.png", kImagePng, 24, false, 0},
+    {L"transparent-colour-16.png", kImagePng, 24, true, 0},
 };
 
 CxImage LoadWild(const std::wstring& name) {

@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <algorithm>
-#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -103,28 +102,7 @@ struct PngLayout {
   size_t fileRowBytes = 0;  // of the rows as the file stores them
   RowKind kind = RowKind::kBgr;
   size_t rowBytes = 0;
-  // A palette file's transparency chunk as stored; blending the palette later changes
-  // libpng's own copy.
-  int paletteAlphaCount = 0;
-  std::array<uint8_t, 256> paletteAlpha{};
 };
-
-// Transparency is blended onto the file's own background, else onto grey 192 (black
-// for greyscale files). Palette files get their palette blended and keep their indices.
-void BlendOntoBackground(png_structp png, png_infop info, bool greyscale) {
-  png_color_16p fileBackground = nullptr;
-  if (png_get_bKGD(png, info, &fileBackground) != 0) {
-    png_set_background(png, fileBackground, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
-    return;
-  }
-  // A background given for the screen is in the depth of the rows libpng delivers,
-  // which are 8 bits also for 16-bit files.
-  const png_uint_16 level = greyscale ? 0 : 192;
-  png_color_16 background{};
-  background.red = background.green = background.blue = level;
-  background.gray = 0;
-  png_set_background(png, &background, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
-}
 
 bool ReadPngHeader(PngReadHandles& handles, PngLayout& layout) {
   png_structp png = handles.png;
@@ -138,28 +116,22 @@ bool ReadPngHeader(PngReadHandles& handles, PngLayout& layout) {
   const bool alpha = (layout.colourType & PNG_COLOR_MASK_ALPHA) != 0;
   const bool colour = (layout.colourType & PNG_COLOR_MASK_COLOR) != 0;
   const bool palette = layout.colourType == PNG_COLOR_TYPE_PALETTE;
-  png_bytep paletteAlpha = nullptr;
-  if (palette && png_get_tRNS(png, info, &paletteAlpha, &layout.paletteAlphaCount, nullptr) != 0 &&
-      paletteAlpha != nullptr) {
-    layout.paletteAlphaCount = std::clamp(layout.paletteAlphaCount, 0, 256);
-    std::copy_n(paletteAlpha, layout.paletteAlphaCount, layout.paletteAlpha.begin());
-  } else {
-    layout.paletteAlphaCount = 0;
-  }
-  if (alpha) {
-    if (!colour) png_set_gray_to_rgb(png);
-  } else if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) {
-    BlendOntoBackground(png, info, !colour);
-  }
+  // A transparency chunk of a greyscale or RGB file names one colour as transparent.
+  // libpng matches it on the samples as stored, before any cut to 8 bits, and gives
+  // each pixel an alpha sample; the picture keeps that alpha as it keeps a file's own.
+  const bool colourKey = !palette && !alpha && png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  if (colourKey) png_set_tRNS_to_alpha(png);
+  const bool rowsHaveAlpha = alpha || colourKey;
+  if (rowsHaveAlpha && !colour) png_set_gray_to_rgb(png);
   png_set_strip_16(png);
   if (colour) png_set_bgr(png);
-  if (layout.bitDepth == 2) png_set_packing(png);
+  if (layout.bitDepth == 2 && !rowsHaveAlpha) png_set_packing(png);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
 
   layout.bitDepth = std::min(layout.bitDepth, 8);
   layout.rowBytes = png_get_rowbytes(png, info);
-  layout.kind = alpha                    ? RowKind::kBgra
+  layout.kind = rowsHaveAlpha            ? RowKind::kBgra
                 : colour && !palette     ? RowKind::kBgr
                 : layout.bitDepth == 2   ? RowKind::kUnpackedPairs
                                          : RowKind::kIndices;
@@ -184,22 +156,25 @@ void SetGreyLevels(CxImage& image, int bitDepth) {
 
 // The palette, with a transparency chunk either as one transparent entry (a single
 // value 0 for entry 0) or as the entries' alpha in the reserved bytes.
-void SetFilePalette(png_structp png, png_infop info, const PngLayout& layout, CxImage& image) {
+void SetFilePalette(png_structp png, png_infop info, CxImage& image) {
   png_colorp colours = nullptr;
   int count = 0;
   png_get_PLTE(png, info, &colours, &count);
   for (int i = 0; i < count && i < 256; ++i) {
     image.SetPaletteColor(static_cast<uint8_t>(i), RgbQuad{colours[i].blue, colours[i].green, colours[i].red, 0});
   }
-  if (layout.paletteAlphaCount == 0) return;
-  if (layout.paletteAlphaCount == 1 && layout.paletteAlpha[0] == 0) {
+  png_bytep alpha = nullptr;
+  int alphaCount = 0;
+  if (png_get_tRNS(png, info, &alpha, &alphaCount, nullptr) == 0 || alpha == nullptr || alphaCount <= 0) return;
+  alphaCount = std::min(alphaCount, 256);
+  if (alphaCount == 1 && alpha[0] == 0) {
     image.SetTransIndex(0);
     image.SetTransColor(image.GetPaletteColor(0));
     return;
   }
   RgbQuad* entries = image.GetPalette();
   for (uint32_t i = 0; i < image.GetNumColors(); ++i) {
-    entries[i].reserved = static_cast<int>(i) < layout.paletteAlphaCount ? layout.paletteAlpha[i] : 255;
+    entries[i].reserved = static_cast<int>(i) < alphaCount ? alpha[i] : 255;
   }
   image.AlphaPaletteEnable(true);
 }
@@ -267,7 +242,7 @@ bool DecodePngWith(FileBytes file, const LoadOptions& options, CxImage& image) {
   }
   if (layout.kind == RowKind::kBgra && !image.AlphaCreate()) return DecodeFailure(image, "PNG: out of memory");
   if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
-    SetFilePalette(handles.png, handles.info, layout, image);
+    SetFilePalette(handles.png, handles.info, image);
   } else if (!trueColour) {
     SetGreyLevels(image, layout.bitDepth);
   }

@@ -1,8 +1,7 @@
 #!/bin/sh
 # Remakes the pictures of this folder (make-files.py) and the pixels independent readers
 # see in them: Pillow for TGA and GIF (ImageMagick 6 misreads grey-with-alpha TGA),
-# ImageMagick for TIFF, and for the PNG ImageMagick's pixels laid onto grey 192, the
-# background of files with a transparent colour and no background chunk.
+# ImageMagick for TIFF and PNG (the PNG's transparent colour becoming alpha).
 set -eu
 cd "$(dirname "$0")"
 /usr/bin/python3 make-files.py
@@ -13,5 +12,4 @@ done
 for f in *.tif; do
   convert "$f" -depth 8 "PNG32:$f.expected.png"
 done
-convert transparent-colour-16.png -background 'rgb(192,192,192)' -flatten -depth 8 \
-  PNG24:transparent-colour-16.png.expected.png
+convert transparent-colour-16.png -depth 8 PNG32:transparent-colour-16.png.expected.png
