@@ -461,6 +461,40 @@ TEST_F(ConvertOneFileTest, TurnsThePictureUprightBeforeResizing) {
   EXPECT_EQ(result.GetHeight(), 12u);
 }
 
+bool Clear(const CxImage& picture, uint32_t x, uint32_t y) { return codectest::ShownAlpha(picture, x, y) == 0; }
+
+// A PNG whose transparency is one colour named in a transparency chunk (grey or RGB, at
+// low and 16-bit depths, beside gamma and colour profile chunks) keeps exactly those
+// pixels transparent as PNG and as GIF at the depth it has.
+TEST_F(ConvertOneFileTest, AColourKeyStaysTransparentAsPngAndGif) {
+  const wchar_t* const files[] = {L"colour-key/rgb-16-profile.png", L"ftbwn0g16.png", L"ftbbn0g04.png",
+                                  L"ftbrn2c08.png"};
+  options.overwriteExistingFile = true;
+  for (const wchar_t* file : files) {
+    const std::wstring name = std::filesystem::path(file).filename().wstring();
+    WriteText(source + L"/" + name, FileBytes(ImagingDataFile(file)));
+    const CxImage original = LoadPicture(source + L"/" + name);
+    ASSERT_TRUE(original.AlphaIsValid());
+    for (const int format : {kPng, kGif}) {
+      SCOPED_TRACE(platform::ToUtf8(name) + " as format " + std::to_string(format));
+      options.format = format;
+      ASSERT_TRUE(Convert(name)) << outcome.reason;
+      const CxImage converted = LoadPicture(outcome.outputPath);
+      ASSERT_EQ(converted.GetWidth(), original.GetWidth());
+      uint32_t clear = 0;
+      uint32_t mismatches = 0;
+      for (uint32_t y = 0; y < original.GetHeight(); ++y) {
+        for (uint32_t x = 0; x < original.GetWidth(); ++x) {
+          clear += Clear(original, x, y) ? 1 : 0;
+          mismatches += Clear(original, x, y) != Clear(converted, x, y) ? 1 : 0;
+        }
+      }
+      EXPECT_GT(clear, 0u);
+      EXPECT_EQ(mismatches, 0u);
+    }
+  }
+}
+
 // HEIF is only read: kept in its own format it fails with a reason naming it and writes
 // nothing, like a metafile; any writable format converts it.
 TEST_F(ConvertOneFileTest, ReadOnlyCameraFormatsFailToRemainAsTheyAre) {

@@ -156,6 +156,20 @@ int MaxAlphaDifference(const CxImage& a, const CxImage& b) {
   return worst;
 }
 
+uint8_t ShownAlpha(const CxImage& picture, uint32_t x, uint32_t y) {
+  if (picture.AlphaIsValid()) return *picture.AlphaGetPointer(x, y);
+  const RgbQuad colour = picture.GetPixelColor(x, y);
+  const int32_t transIndex = picture.GetTransIndex();
+  if (transIndex >= 0 && picture.GetBpp() < 24) return picture.GetPixelIndex(x, y) == transIndex ? 0 : 255;
+  if (transIndex >= 0) {
+    const RgbQuad transparent = picture.GetTransColor();
+    const bool same =
+        colour.red == transparent.red && colour.green == transparent.green && colour.blue == transparent.blue;
+    return same ? 0 : 255;
+  }
+  return picture.AlphaPaletteIsEnabled() ? colour.reserved : 255;
+}
+
 bool SameIndices(const CxImage& a, const CxImage& b) {
   if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.GetBpp() != b.GetBpp()) return false;
   for (uint32_t y = 0; y < a.GetHeight(); ++y) {

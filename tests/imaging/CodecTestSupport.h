@@ -37,6 +37,10 @@ double MeanColourDifference(const CxImage& a, const CxImage& b);
 // Largest difference of alpha (255 where a picture has no alpha plane); 256 when the
 // sizes differ.
 int MaxAlphaDifference(const CxImage& a, const CxImage& b);
+// The alpha a pixel shows with: its alpha plane's value, else 0 for the transparent index
+// (for 24 bits, the transparent colour), else its palette entry's alpha when the palette
+// carries alpha, else 255.
+uint8_t ShownAlpha(const CxImage& picture, uint32_t x, uint32_t y);
 // Same size and every pixel index equal (palette pictures of the same depth).
 bool SameIndices(const CxImage& a, const CxImage& b);
 

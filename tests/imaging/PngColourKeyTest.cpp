@@ -73,29 +73,14 @@ bool ReadWithLibpng(const OutputBytes& bytes, RgbaPixels& out) {
   return true;
 }
 
-// A picture's pixels as they show: the alpha plane, the transparent index (or colour, for
-// 24 bits) and the palette's alpha, whichever the picture carries.
+// A picture's pixels as they show.
 RgbaPixels PixelsOf(const CxImage& image) {
   RgbaPixels out{image.GetWidth(), image.GetHeight(), {}};
-  const int32_t transIndex = image.GetTransIndex();
-  const RgbQuad transColour = image.GetTransColor();
   for (uint32_t y = 0; y < out.height; ++y) {
     const uint32_t row = out.height - 1 - y;
     for (uint32_t x = 0; x < out.width; ++x) {
       const RgbQuad colour = image.GetPixelColor(x, row);
-      uint8_t alpha = 255;
-      if (image.AlphaIsValid()) {
-        alpha = *image.AlphaGetPointer(x, row);
-      } else if (transIndex >= 0 && image.GetBpp() < 24) {
-        if (image.GetPixelIndex(x, row) == transIndex) alpha = 0;
-      } else if (transIndex >= 0) {
-        if (colour.red == transColour.red && colour.green == transColour.green && colour.blue == transColour.blue) {
-          alpha = 0;
-        }
-      } else if (image.AlphaPaletteIsEnabled()) {
-        alpha = colour.reserved;
-      }
-      out.pixels.push_back({colour.red, colour.green, colour.blue, alpha});
+      out.pixels.push_back({colour.red, colour.green, colour.blue, codectest::ShownAlpha(image, x, row)});
     }
   }
   return out;
