@@ -474,7 +474,6 @@ TEST_F(ConvertOneFileTest, AColourKeyStaysTransparentAsPngAndGif) {
     const std::wstring name = std::filesystem::path(file).filename().wstring();
     WriteText(source + L"/" + name, FileBytes(ImagingDataFile(file)));
     const CxImage original = LoadPicture(source + L"/" + name);
-    ASSERT_TRUE(original.AlphaIsValid());
     for (const int format : {kPng, kGif}) {
       SCOPED_TRACE(platform::ToUtf8(name) + " as format " + std::to_string(format));
       options.format = format;

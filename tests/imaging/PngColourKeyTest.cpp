@@ -118,34 +118,35 @@ struct KeyedFile {
   const wchar_t* name;
   uint16_t bpp;
   Shows transparency;
+  int32_t transIndex = -1;
 };
 
 // The reference suite's files with a transparency chunk, its opaque twins, and the
 // layouts it lacks (colour-key/make-files.py).
 constexpr KeyedFile kKeyedFiles[] = {
-    {L"ftbbn0g01.png", 24, Shows::kAlphaPlane},  // 1-bit grey
-    {L"ftbbn0g02.png", 24, Shows::kAlphaPlane},  // 2-bit grey
-    {L"ftbbn0g04.png", 24, Shows::kAlphaPlane},  // 4-bit grey
-    {L"colour-key/grey-8-gamma.png", 24, Shows::kAlphaPlane},
-    {L"ftbwn0g16.png", 24, Shows::kAlphaPlane},  // 16-bit grey
+    {L"ftbbn0g01.png", 1, Shows::kTransparentIndex, 0},  // 1-bit grey: the level is the index
+    {L"ftbbn0g02.png", 4, Shows::kTransparentIndex, 0},  // 2-bit grey
+    {L"ftbbn0g04.png", 4, Shows::kTransparentIndex, 15},  // 4-bit grey
+    {L"colour-key/grey-8-gamma.png", 8, Shows::kTransparentIndex, 64},
+    {L"ftbwn0g16.png", 24, Shows::kAlphaPlane},  // 16-bit grey: levels cut to 8 bits could merge
     {L"colour-key/grey-16-srgb.png", 24, Shows::kAlphaPlane},
     {L"ftbrn2c08.png", 24, Shows::kAlphaPlane},  // 8-bit RGB
     {L"ftbbn2c16.png", 24, Shows::kAlphaPlane},  // 16-bit RGB
     {L"ftbgn2c16.png", 24, Shows::kAlphaPlane},
     {L"colour-key/rgb-16-profile.png", 24, Shows::kAlphaPlane},
     {L"wild/transparent-colour-16.png", 24, Shows::kAlphaPlane},
-    {L"iftbbn0g04.png", 24, Shows::kAlphaPlane},  // interlaced
+    {L"iftbbn0g04.png", 4, Shows::kTransparentIndex, 15},  // interlaced
     {L"iftbwn0g16.png", 24, Shows::kAlphaPlane},
-    {L"colour-key/grey-2-interlaced.png", 24, Shows::kAlphaPlane},
+    {L"colour-key/grey-2-interlaced.png", 4, Shows::kTransparentIndex, 2},
     {L"colour-key/rgb-8-interlaced.png", 24, Shows::kAlphaPlane},
     {L"colour-key/rgb-16-gamma-interlaced.png", 24, Shows::kAlphaPlane},
     {L"colour-key/rgb-8-unused-key.png", 24, Shows::kAlphaPlane},
-    {L"ftbbn3p08.png", 8, Shows::kTransparentIndex},  // palette, entry 0 transparent
-    {L"ftbgn3p08.png", 8, Shows::kTransparentIndex},
-    {L"ftbwn3p08.png", 8, Shows::kTransparentIndex},
-    {L"ftbyn3p08.png", 8, Shows::kTransparentIndex},
-    {L"ftp1n3p08.png", 8, Shows::kTransparentIndex},
-    {L"iftbbn3p08.png", 8, Shows::kTransparentIndex},
+    {L"ftbbn3p08.png", 8, Shows::kTransparentIndex, 0},  // palette, entry 0 transparent
+    {L"ftbgn3p08.png", 8, Shows::kTransparentIndex, 0},
+    {L"ftbwn3p08.png", 8, Shows::kTransparentIndex, 0},
+    {L"ftbyn3p08.png", 8, Shows::kTransparentIndex, 0},
+    {L"ftp1n3p08.png", 8, Shows::kTransparentIndex, 0},
+    {L"iftbbn3p08.png", 8, Shows::kTransparentIndex, 0},
     {L"colour-key/palette-2-alpha-levels.png", 4, Shows::kPaletteAlpha},
     {L"ftp0n0g08.png", 8, Shows::kOpaque},  // no transparency chunk
     {L"ftp0n2c08.png", 24, Shows::kOpaque},
@@ -167,7 +168,7 @@ TEST(PngColourKey, TransparencyChunkGivesLibpngsAlpha) {
     const CxImage image = DecodeFile(file.name);
     EXPECT_EQ(image.GetBpp(), file.bpp);
     EXPECT_EQ(image.AlphaIsValid(), file.transparency == Shows::kAlphaPlane);
-    EXPECT_EQ(image.GetTransIndex(), file.transparency == Shows::kTransparentIndex ? 0 : -1);
+    EXPECT_EQ(image.GetTransIndex(), file.transIndex);
     EXPECT_EQ(image.AlphaPaletteIsEnabled(), file.transparency == Shows::kPaletteAlpha);
     EXPECT_EQ(FirstDifference(PixelsOf(image), expected, true), "");
   }

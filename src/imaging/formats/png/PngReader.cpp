@@ -102,6 +102,7 @@ struct PngLayout {
   size_t fileRowBytes = 0;  // of the rows as the file stores them
   RowKind kind = RowKind::kBgr;
   size_t rowBytes = 0;
+  int transparentLevel = -1;  // of a greyscale file kept as levels
 };
 
 bool ReadPngHeader(PngReadHandles& handles, PngLayout& layout) {
@@ -116,16 +117,21 @@ bool ReadPngHeader(PngReadHandles& handles, PngLayout& layout) {
   const bool alpha = (layout.colourType & PNG_COLOR_MASK_ALPHA) != 0;
   const bool colour = (layout.colourType & PNG_COLOR_MASK_COLOR) != 0;
   const bool palette = layout.colourType == PNG_COLOR_TYPE_PALETTE;
-  // A transparency chunk of a greyscale or RGB file names one colour as transparent.
-  // libpng matches it on the samples as stored, before any cut to 8 bits, and gives
-  // each pixel an alpha sample; the picture keeps that alpha as it keeps a file's own.
-  const bool colourKey = !palette && !alpha && png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-  if (colourKey) png_set_tRNS_to_alpha(png);
-  const bool rowsHaveAlpha = alpha || colourKey;
+  // A transparency chunk of a greyscale or RGB file names one colour as transparent, in
+  // the file's own sample values. Grey of up to 8 bits keeps its levels as indices, and
+  // that level becomes the transparent index. Deeper grey and RGB get an alpha sample
+  // from libpng, which matches the key on the samples as stored, before the cut to 8
+  // bits; the picture keeps that alpha as it keeps a file's own.
+  png_color_16p key = nullptr;
+  const bool keyed = !palette && !alpha && png_get_tRNS(png, info, nullptr, nullptr, &key) != 0 && key != nullptr;
+  const bool keyAsAlpha = keyed && (colour || layout.bitDepth == 16);
+  if (keyAsAlpha) png_set_tRNS_to_alpha(png);
+  if (keyed && !keyAsAlpha && key->gray < (1u << layout.bitDepth)) layout.transparentLevel = key->gray;
+  const bool rowsHaveAlpha = alpha || keyAsAlpha;
   if (rowsHaveAlpha && !colour) png_set_gray_to_rgb(png);
   png_set_strip_16(png);
   if (colour) png_set_bgr(png);
-  if (layout.bitDepth == 2 && !rowsHaveAlpha) png_set_packing(png);
+  if (layout.bitDepth == 2) png_set_packing(png);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
 
@@ -245,6 +251,10 @@ bool DecodePngWith(FileBytes file, const LoadOptions& options, CxImage& image) {
     SetFilePalette(handles.png, handles.info, image);
   } else if (!trueColour) {
     SetGreyLevels(image, layout.bitDepth);
+    if (layout.transparentLevel >= 0) {
+      image.SetTransIndex(layout.transparentLevel);
+      image.SetTransColor(image.GetPaletteColor(static_cast<uint8_t>(layout.transparentLevel)));
+    }
   }
   SetResolution(handles.png, handles.info, image);
   ApplyIccProfile(handles.png, handles.info, image);
