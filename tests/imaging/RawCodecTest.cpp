@@ -23,6 +23,7 @@
 #include "imaging/formats/ImageFormats.h"
 #include "imaging/formats/PictureSize.h"
 #include "imaging/formats/raw/RawExif.h"
+#include "imaging/formats/raw/RawFile.h"
 #include "imaging/metadata/ExifBlock.h"
 #include "imaging/picture/CxImage.h"
 #include "platform/Strings.h"
@@ -239,6 +240,81 @@ TEST(RawCodecTest, DevelopsTheKodakRawAsItsReferenceShowsIt) {
   ASSERT_TRUE(reference.Load(DataFile(L"raw/RAW_KODAK_C330_FORMAT_NONE_YRGB.expected.png")));
   EXPECT_LE(MaxColourDifference(developed, reference), 1);
   EXPECT_LE(codectest::MeanColourDifference(developed, reference), 0.61);
+}
+
+// The sensor dump of a Kodak DC20, which LibRaw knows by its size alone: 256 x 244
+// samples of a byte, here a gradient.
+codecs::OutputBytes KodakDc20Dump() {
+  codecs::OutputBytes dump(size_t{256} * 244);
+  for (size_t at = 0; at < dump.size(); ++at) dump[at] = static_cast<uint8_t>((at % 256) * 7 + (at / 256) * 3);
+  return dump;
+}
+
+// A SMaL file, which states its own size (after its version byte at 2), then where its
+// data starts and its height and width.
+codecs::OutputBytes SmalFile() {
+  constexpr uint32_t kDataStart = 64;
+  codecs::OutputBytes file(kDataStart + 64 * 48, 0x55);
+  const auto put = [&file](size_t at, uint32_t value, size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i) file[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  file[0] = file[1] = 0;
+  file[2] = 9;
+  put(3, static_cast<uint32_t>(file.size()), 4);
+  put(7, kDataStart, 4);
+  put(11, 48, 2);
+  put(13, 64, 2);
+  return file;
+}
+
+codecs::OutputBytes TextOfSize(size_t size) {
+  const std::string line = "Shopping: bread, milk, 12 eggs.\n";
+  codecs::OutputBytes text;
+  while (text.size() < size) text.push_back(static_cast<uint8_t>(line[text.size() % line.size()]));
+  return text;
+}
+
+// LibRaw is asked about a file only when the file has a head LibRaw parses, or a size by
+// which it knows a headerless raw, or states its size as SMaL files do; any other file is
+// turned down without a LibRaw object, which clears most of a megabyte. What LibRaw
+// takes for a raw stays one: a file of a known size is one whatever it holds.
+TEST(RawCodecTest, LibrawIsAskedOnlyAboutFilesOfAHeadOrSizeItKnows) {
+  codecs::OutputBytes longerDump = KodakDc20Dump();
+  longerDump.push_back(0);
+  codecs::OutputBytes movie = TextOfSize(4000);
+  // Its first box: its size, "ftyp", the brand "qt  ", its version and the brands it keeps to.
+  const char kMovieHead[] = "\0\0\0\x14" "ftypqt  " "\x20\x05\x03\0" "qt  ";
+  std::copy(std::begin(kMovieHead), std::end(kMovieHead) - 1, movie.begin());
+  const struct {
+    const char* what;
+    codecs::OutputBytes file;
+    bool asked;
+    bool raw;
+  } cases[] = {
+      {"a Kodak DC20 dump", KodakDc20Dump(), true, true},
+      {"text of the DC20's size", TextOfSize(KodakDc20Dump().size()), true, true},
+      {"a SMaL file", SmalFile(), true, true},
+      {"the Kodak C330's raw", ReadBytes(DataFile(kKodakRaw)), true, true},
+      {"the DC20 dump and a byte more", longerDump, false, false},
+      {"text", TextOfSize(1000), false, false},
+      {"a QuickTime movie", movie, false, false},
+      {"a PNG", codectest::Encode(codecs::EncodePng, codectest::Gradient24(48, 32)), false, false},
+      {"a file shorter than LibRaw's head", TextOfSize(63), false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t before = codecs::LibRawObjectsMade();
+    EXPECT_EQ(codecs::IsRawFile(c.file), c.raw);
+    EXPECT_EQ(codecs::LibRawObjectsMade() != before, c.asked);
+  }
+  const CxImage dump = Decoded(KodakDc20Dump(), Asking(RawDevelop::Full));
+  EXPECT_EQ(dump.GetType(), kImageRaw);
+  // A whole load of a file no reader claims makes none either.
+  const uint64_t before = codecs::LibRawObjectsMade();
+  CxImage text;
+  EXPECT_FALSE(text.Decode(TextOfSize(5000), kImageNone, {}));
+  EXPECT_FALSE(text.LoadRecognisedFormat());
+  EXPECT_EQ(codecs::LibRawObjectsMade(), before);
 }
 
 // The EXIF block of a raw whose headers say what a camera of the kind says: make, model,

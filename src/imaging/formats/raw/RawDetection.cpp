@@ -4,7 +4,8 @@
 // found here first, by the tags a raw carries (a DNG's version, the camera's make), and
 // LibRaw confirms the ones the make alone points at. Raws of other structures are known by
 // their headers; the few that have none (early compact cameras) LibRaw knows by their
-// size, and it is asked about them only after every other reader turned the file down.
+// size, and it is asked about them only after every other reader turned the file down,
+// and only when the file has a size or a head LibRaw knows (LibRawCandidates.h).
 #include "imaging/formats/raw/RawDetection.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "imaging/formats/Codecs.h"
+#include "imaging/formats/raw/LibRawCandidates.h"
 #include "imaging/formats/raw/RawFile.h"
 #include "imaging/picture/ByteOrder.h"
 
@@ -99,6 +101,7 @@ bool HasRawHeader(FileBytes file) {
 }
 
 bool LibRawIdentifies(const FileHead& head) {
+  if (!LibRawMayIdentify(head)) return false;
   RawFile raw;
   return raw.OpenHead(head);
 }

@@ -1,16 +1,25 @@
 #include "imaging/formats/raw/RawFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
 #include "imaging/formats/common/DecodeLimits.h"
 
 namespace codecs {
+namespace {
+
+std::atomic<uint64_t> librawObjects{0};
+
+}  // namespace
 
 RawFile::RawFile() : raw_(std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE)) {
+  librawObjects.fetch_add(1, std::memory_order_relaxed);
   raw_->set_dataerror_handler(&RawFile::CountDataError, this);
 }
+
+uint64_t LibRawObjectsMade() { return librawObjects.load(std::memory_order_relaxed); }
 
 RawFile::~RawFile() = default;
 

@@ -52,6 +52,10 @@ class RawFile {
   uint32_t dataErrors_ = 0;
 };
 
+// How many LibRaw objects this process has made: each clears most of a megabyte, so the
+// signature test makes one only for a file LibRaw may take for a raw.
+uint64_t LibRawObjectsMade();
+
 // Fails the picture with LibRaw's message for one of its error codes, after "RAW: ", and
 // the kind of failure it stands for.
 bool RawFailure(CxImage& image, int code);
