@@ -1,6 +1,7 @@
 // JPEG through libjpeg: what is written, what comes back, and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -141,21 +142,26 @@ TEST(JpegCodec, ExifResolutionWinsOverJfif) {
 }
 
 // Options that ask for a size whatever the picture's: what the reader was asked about.
+// The reader asks about both ways the picture may stand before it reads which one it does.
 struct AskedSize {
   explicit AskedSize(codecs::PixelSize size) : needed(size) {}
 
   codecs::PixelSize needed;
   uint32_t type = 0;
-  codecs::PixelSize upright;
+  std::vector<codecs::PixelSize> sizes;
 
   LoadOptions Options() {
     LoadOptions options;
     options.resampledSize = [this](uint32_t asked, codecs::PixelSize size) {
       type = asked;
-      upright = size;
+      sizes.push_back(size);
       return needed;
     };
     return options;
+  }
+  bool AskedAbout(uint32_t width, uint32_t height) const {
+    return std::any_of(sizes.begin(), sizes.end(),
+                       [&](codecs::PixelSize size) { return size.width == width && size.height == height; });
   }
 };
 
@@ -261,8 +267,7 @@ TEST(JpegCodec, ScaledDecodingTakesTheSmallestScaleThatCoversTheSize) {
     AskedSize asked{c.needed};
     const CxImage decoded = DecodeScaled(bytes, asked.Options());
     EXPECT_EQ(asked.type, kImageJpg);
-    EXPECT_EQ(asked.upright.width, c.width);
-    EXPECT_EQ(asked.upright.height, c.height);
+    EXPECT_TRUE(asked.AskedAbout(c.width, c.height));
     EXPECT_EQ(decoded.GetWidth(), c.decodedWidth);
     EXPECT_EQ(decoded.GetHeight(), c.decodedHeight);
     EXPECT_EQ(decoded.GetFileWidth(), c.width);
@@ -315,8 +320,7 @@ TEST(JpegCodec, ScaledDecodingComparesTheUprightSides) {
     AskedSize asked{c.needed};
     CxImage loaded;
     ASSERT_TRUE(loaded.Load(path, kImageNone, asked.Options())) << loaded.GetLastError();
-    EXPECT_EQ(asked.upright.width, 600u);
-    EXPECT_EQ(asked.upright.height, 800u);
+    EXPECT_TRUE(asked.AskedAbout(600, 800));
     EXPECT_EQ(loaded.GetWidth(), c.width) << c.needed.width;
     EXPECT_EQ(loaded.GetHeight(), c.height) << c.needed.width;
     EXPECT_EQ(loaded.GetFileWidth(), 600u);

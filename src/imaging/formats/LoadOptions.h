@@ -17,6 +17,8 @@ struct LoadOptions {
   // to. A reader that can deliver a smaller picture that still covers that size on both
   // sides may do so: JPEG decodes at the smallest of libjpeg's scales 1/2, 1/4 and 1/8
   // that covers it and records the file's own size in the picture (CxImage::GetFileWidth).
+  // A reader may ask about more than one size: JPEG asks about both ways its picture may
+  // stand, and reads which way it does only when either would be shrunk.
   // Unset: the full picture, as without options.
   std::function<codecs::PixelSize(uint32_t type, codecs::PixelSize upright)> resampledSize;
   // Without resampledSize, Auto takes the output to be as large as the raw itself: Full.

@@ -102,23 +102,31 @@ uint8_t UprightOrientation(const JpegHeader& header) {
 // Orientations 5 to 8 turn the picture a quarter: its upright width is the stored height.
 bool SwapsSides(uint8_t orientation) { return orientation >= 5 && orientation <= 8; }
 
+bool Covers(PixelSize size, PixelSize needed) { return size.width >= needed.width && size.height >= needed.height; }
+
 // The smallest of libjpeg's reduced scales (1/8, 1/4, 1/2) whose output, upright, still
 // covers the size the picture will be resampled to; the full size when none does, or when
 // that size is the whole picture (a picture of one pixel is one pixel at every scale).
+// Which way the picture stands takes reading the EXIF block, which Load reads anyway, so
+// the size is asked for both ways first: a picture read whole either way (as every JPEG
+// is without fast shrink) is read whole without it.
 void ChooseScale(jpeg_decompress_struct& cinfo, const JpegHeader& header, const LoadOptions& options) {
+  const PixelSize stored{header.width, header.height};
+  const PixelSize turned{header.height, header.width};
+  const PixelSize neededStored = options.resampledSize(kImageJpg, stored);
+  const PixelSize neededTurned = options.resampledSize(kImageJpg, turned);
+  if (Covers(neededStored, stored) && Covers(neededTurned, turned)) return;
   const bool swapped = SwapsSides(UprightOrientation(header));
-  const auto upright = [swapped](uint32_t width, uint32_t height) {
-    return swapped ? PixelSize{height, width} : PixelSize{width, height};
-  };
-  const PixelSize whole = upright(header.width, header.height);
-  const PixelSize needed = options.resampledSize(kImageJpg, whole);
-  if (needed.width >= whole.width && needed.height >= whole.height) return;
+  const PixelSize whole = swapped ? turned : stored;
+  const PixelSize needed = swapped ? neededTurned : neededStored;
+  if (Covers(needed, whole)) return;
   for (const unsigned int denominator : {8u, 4u, 2u}) {
     cinfo.scale_num = 1;
     cinfo.scale_denom = denominator;
     jpeg_calc_output_dimensions(&cinfo);
-    const PixelSize scaled = upright(cinfo.output_width, cinfo.output_height);
-    if (scaled.width >= needed.width && scaled.height >= needed.height) return;
+    const PixelSize scaled = swapped ? PixelSize{cinfo.output_height, cinfo.output_width}
+                                     : PixelSize{cinfo.output_width, cinfo.output_height};
+    if (Covers(scaled, needed)) return;
   }
   cinfo.scale_denom = 1;
   jpeg_calc_output_dimensions(&cinfo);
