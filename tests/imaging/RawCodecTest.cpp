@@ -317,6 +317,36 @@ TEST(RawCodecTest, LibrawIsAskedOnlyAboutFilesOfAHeadOrSizeItKnows) {
   EXPECT_EQ(codecs::LibRawObjectsMade(), before);
 }
 
+// LibRaw takes some JPEGs for raws (cameras that keep their sensor data behind a JPEG's
+// segments), but the JPEG reader comes first: LibRaw is asked about a JPEG only when the
+// JPEG reader turned it down, and never while the file is read in.
+TEST(RawCodecTest, LibrawIsAskedAboutAJpegOnlyWhenTheJpegReaderTurnsItDown) {
+  codecs::OutputBytes notJpeg = TextOfSize(1000);
+  notJpeg[0] = 0xFF;
+  notJpeg[1] = 0xD8;
+  notJpeg[2] = 0xFF;
+  const struct {
+    const char* what;
+    codecs::OutputBytes file;
+    bool read;
+    bool asked;
+  } cases[] = {
+      {"a photo", ReadBytes(DataFile(L"camera-photo.jpg")), true, false},
+      {"a phone's photo with a profile", ReadBytes(DataFile(L"metadata/phone.jpg")), true, false},
+      {"a JPEG's head before text", notJpeg, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempFolder folder;
+    const std::wstring path = folder / L"file.jpg";
+    WriteBytes(path, c.file);
+    const uint64_t before = codecs::LibRawObjectsMade();
+    CxImage loaded;
+    EXPECT_EQ(loaded.Load(path, kImageNone, {}), c.read) << loaded.GetLastError();
+    EXPECT_EQ(codecs::LibRawObjectsMade() != before, c.asked);
+  }
+}
+
 // The EXIF block of a raw whose headers say what a camera of the kind says: make, model,
 // lens, date taken (which LibRaw reads as local time), exposure, ISO speed and focal length.
 std::vector<uint8_t> ExifOfCanonHeaders() {

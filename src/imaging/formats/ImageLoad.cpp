@@ -98,24 +98,27 @@ bool CxImage::Decode(std::span<const uint8_t> file, uint32_t type, const LoadOpt
   furtherFrames_.clear();
   recognisedFormat_ = false;
   // Only readers whose signature the file carries are tried: no other could decode it.
-  const std::vector<const ImageFormat*> claimants = ClaimingReaders(ImageFormatOf(type), file);
-  recognisedFormat_ = !claimants.empty();
+  // A signature further on is checked only when the readers before it failed.
+  bool claimed = false;
   const ImageFormat* reader = nullptr;
   CxImage decoded;
   // The failure of the first reader that recognised the file and still failed; a weak
   // signature further on may claim it too, but the stronger one said it first.
   ImageError code = ImageError::UnknownFormat;
   std::string reason;
-  for (const ImageFormat* format : claimants) {
-    if (TryReader(*format, file, options, decoded)) {
-      reader = format;
-      break;
+  VisitClaimingReaders(ImageFormatOf(type), file, [&](const ImageFormat& format) {
+    claimed = true;
+    if (TryReader(format, file, options, decoded)) {
+      reader = &format;
+      return true;
     }
     if (reason.empty()) {
       code = decoded.GetLastErrorCode();
       reason = decoded.GetLastError();
     }
-  }
+    return false;
+  });
+  recognisedFormat_ = claimed;
   if (reader == nullptr) {
     SetLastError(code, reason);
     return false;

@@ -3,17 +3,19 @@
 #include <algorithm>
 #include <optional>
 
+#include "imaging/formats/common/DecodeLimits.h"
 
-std::vector<const ImageFormat*> ClaimingReaders(const ImageFormat& first, const FileHead& head) {
+
+bool VisitClaimingReaders(const ImageFormat& first, const FileHead& head,
+                          const std::function<bool(const ImageFormat&)>& visit) {
   const auto claims = [&head](const ImageFormat& format) {
     return format.read != nullptr && format.signature != nullptr && format.signature(head);
   };
-  std::vector<const ImageFormat*> claimants;
-  if (claims(first)) claimants.push_back(&first);
+  if (claims(first) && visit(first)) return true;
   for (const ImageFormat& format : ImageFormats()) {
-    if (&format != &first && claims(format)) claimants.push_back(&format);
+    if (&format != &first && claims(format) && visit(format)) return true;
   }
-  return claimants;
+  return false;
 }
 
 namespace {
@@ -39,19 +41,25 @@ bool ReadPictureFile(const std::wstring& path, uint32_t type, std::string& conte
     failure.reason = source.Size() < 0 ? kNotRegularFileReason : "Can't read file";
     return false;
   }
-  const std::vector<const ImageFormat*> claimants = ClaimingReaders(ImageFormatOf(type), *head);
-  if (claimants.empty()) {
+  // The file is read up to the largest size a claiming reader takes: once one takes files
+  // of any size the readers further on cannot change it.
+  const ImageFormat* firstClaimant = nullptr;
+  uint64_t largest = 0;
+  VisitClaimingReaders(ImageFormatOf(type), *head, [&](const ImageFormat& format) {
+    if (firstClaimant == nullptr) firstClaimant = &format;
+    largest = std::max(largest, format.largestFile);
+    return largest >= codecs::kLargestPictureFile;
+  });
+  if (firstClaimant == nullptr) {
     failure.code = ImageError::UnknownFormat;
     failure.reason = ImageErrorText(failure.code);
     return false;
   }
   failure.recognised = true;
-  uint64_t largest = 0;
-  for (const ImageFormat* format : claimants) largest = std::max(largest, format->largestFile);
   std::string why;
   if (!source.ReadAll(largest, contents, why)) {
     failure.code = ImageError::CannotRead;
-    failure.reason = claimants.front()->name + ": can't read file: " + why;
+    failure.reason = firstClaimant->name + ": can't read file: " + why;
     return false;
   }
   return true;
