@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "CodecTestSupport.h"
@@ -168,6 +170,103 @@ TEST(ToSrgb, GreyPixelsStayGreyWithTheLevelsOfTheirColour) {
       EXPECT_EQ(converted.GetPixelIndex(100, 0), 100);
     }
   }
+}
+
+std::vector<uint8_t> DisplayP3() {
+  const codecs::OutputBytes bytes = codectest::ReadBytes(codectest::DataFile(L"display-p3.icc"));
+  return {bytes.begin(), bytes.end()};
+}
+
+struct ProfiledPicture {
+  const char* label;
+  CxImage picture;
+};
+
+// Pictures under the kinds of profile a folder holds, two of them sharing profile bytes
+// but converted through transforms of other pixel formats (colours, and grey levels of
+// an RGB profile), two sharing a transform (truecolour and palette under one profile).
+std::vector<ProfiledPicture> ProfiledPictures() {
+  std::vector<ProfiledPicture> pictures;
+  pictures.push_back({"Display P3, colour", WithProfile(codectest::Noise24(37, 23), DisplayP3())});
+  pictures.push_back({"Adobe-like, colour", WithProfile(codectest::Noise24(19, 11), AdobeLike())});
+  pictures.push_back({"Adobe-like, palette", WithProfile(ColourPicture(8), AdobeLike())});
+  pictures.push_back({"linear RGB, colour", WithProfile(ColourPicture(24), LinearRgb())});
+  pictures.push_back({"linear RGB, grey ramp", WithProfile(GreyRamp(), LinearRgb())});
+  pictures.push_back({"linear grey, grey ramp", WithProfile(GreyRamp(), LinearGrey())});
+  pictures.push_back({"linear grey, 24-bit grey", WithProfile(Truecolour(GreyRamp()), LinearGrey())});
+  return pictures;
+}
+
+// Each picture converted through a transform built for it alone.
+std::vector<CxImage> ConvertedAlone(const std::vector<ProfiledPicture>& pictures) {
+  std::vector<CxImage> converted;
+  for (const ProfiledPicture& p : pictures) {
+    imaging::TransformCache fresh(1);
+    converted.push_back(p.picture);
+    imaging::ConvertToSrgb(converted.back(), fresh);
+  }
+  return converted;
+}
+
+// Transforms found again give the pixels of freshly built ones, whether the cache holds
+// every profile of the run or drops them before they come round again.
+TEST(ToSrgb, KeptTransformsGiveThePixelsOfFreshOnes) {
+  const std::vector<ProfiledPicture> pictures = ProfiledPictures();
+  const std::vector<CxImage> alone = ConvertedAlone(pictures);
+  const struct {
+    size_t capacity;
+    uint64_t built;  // over two rounds
+  } cases[] = {{8, 5}, {2, 10}};
+  for (const auto& c : cases) {
+    imaging::TransformCache cache(c.capacity);
+    for (int round = 0; round < 2; ++round) {
+      for (size_t i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE(std::string(pictures[i].label) + ", a cache of " + std::to_string(c.capacity));
+        CxImage converted = pictures[i].picture;
+        imaging::ConvertToSrgb(converted, cache);
+        EXPECT_TRUE(Colours(converted) == Colours(alone[i]));
+        EXPECT_EQ(converted.IsGrayScale(), alone[i].IsGrayScale());
+      }
+    }
+    EXPECT_EQ(cache.Built(), c.built) << "a cache of " << c.capacity;
+  }
+}
+
+// Files converted at once share the program's transforms and convert each in row bands
+// on threads of their own.
+TEST(ToSrgb, ThreadsConvertThroughSharedTransformsAtOnce) {
+  const std::vector<ProfiledPicture> pictures = ProfiledPictures();
+  const std::vector<CxImage> alone = ConvertedAlone(pictures);
+  const imaging::ForcedRowBands bands(2);
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(2, 0);
+  for (size_t t = 0; t < mismatches.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        for (size_t i = 0; i < pictures.size(); ++i) {
+          CxImage converted = pictures[i].picture;
+          imaging::ConvertToSrgb(converted);
+          if (!(Colours(converted) == Colours(alone[i]))) ++mismatches[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(2, 0));
+}
+
+// A second file of the same profile converts through the transform the first one built.
+TEST(ToSrgb, ASecondFileOfTheSameProfileBuildsNoTransform) {
+  CxImage first;
+  ASSERT_TRUE(first.Load(codectest::DataFile(L"metadata/phone.jpg"))) << first.GetLastError();
+  ASSERT_FALSE(first.GetIccProfile().empty());
+  const CxImage second = WithProfile(codectest::Noise24(40, 30), first.GetIccProfile());
+  imaging::ConvertToSrgb(first);
+  const uint64_t built = imaging::SrgbTransformsBuilt();
+  CxImage converted = second;
+  imaging::ConvertToSrgb(converted);
+  EXPECT_EQ(imaging::SrgbTransformsBuilt(), built);
+  EXPECT_FALSE(Colours(converted) == Colours(second));  // the phone's profile is Display P3
 }
 
 // AVIF and HEIF files may state Display P3 by code numbers instead of a profile: the

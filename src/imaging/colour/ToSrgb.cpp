@@ -3,9 +3,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "imaging/colour/LcmsObjects.h"
+#include "imaging/colour/TransformCache.h"
 #include "imaging/picture/RowBands.h"
 
 namespace imaging {
@@ -63,24 +65,28 @@ bool DescribesSrgb(cmsHPROFILE profile) {
   return true;
 }
 
-// The transform from `source` to sRGB for pixels of `input` (TYPE_BGR_8 or TYPE_GRAY_8)
-// into `output`: RGB into sRGB itself, into grey (TYPE_GRAY_8) with sRGB's tone curve and
-// the D50 white of the connection space. Grey output converts the 256 levels once, so it
-// goes unoptimised: Little CMS's optimised 8-bit grey transforms miss the darkest levels
-// by up to 7 (linear level 1 gives 6 instead of 13).
-Transform TransformToSrgb(cmsHPROFILE source, cmsUInt32Number input, cmsUInt32Number output) {
-  Profile target;
+// The transform from `source` (whose bytes are `bytes`) to sRGB for pixels of `input`
+// (TYPE_BGR_8 or TYPE_GRAY_8) into `output`: RGB into sRGB itself, into grey (TYPE_GRAY_8)
+// with sRGB's tone curve and the D50 white of the connection space. Grey output converts
+// the 256 levels once, so it goes unoptimised: Little CMS's optimised 8-bit grey
+// transforms miss the darkest levels by up to 7 (linear level 1 gives 6 instead of 13).
+SharedTransform TransformToSrgb(TransformCache& cache, std::span<const uint8_t> bytes, cmsHPROFILE source,
+                                cmsUInt32Number input, cmsUInt32Number output) {
   cmsUInt32Number flags = cmsFLAGS_BLACKPOINTCOMPENSATION;
-  if (output == TYPE_GRAY_8) {
-    flags |= cmsFLAGS_NOOPTIMIZE;
-    const Curve curve = SrgbCurve();
-    if (curve == nullptr) return nullptr;
-    target.reset(cmsCreateGrayProfile(cmsD50_xyY(), curve.get()));
-  } else {
-    target.reset(cmsCreate_sRGBProfile());
-  }
-  if (target == nullptr) return nullptr;
-  return Transform(cmsCreateTransform(source, input, target.get(), output, INTENT_PERCEPTUAL, flags));
+  if (output == TYPE_GRAY_8) flags |= cmsFLAGS_NOOPTIMIZE;
+  const TransformKey key{bytes, input, output, INTENT_PERCEPTUAL, flags};
+  return cache.Find(key, [&]() -> Transform {
+    Profile target;
+    if (output == TYPE_GRAY_8) {
+      const Curve curve = SrgbCurve();
+      if (curve == nullptr) return nullptr;
+      target.reset(cmsCreateGrayProfile(cmsD50_xyY(), curve.get()));
+    } else {
+      target.reset(cmsCreate_sRGBProfile());
+    }
+    if (target == nullptr) return nullptr;
+    return Transform(cmsCreateTransform(source, input, target.get(), output, key.intent, flags));
+  });
 }
 
 bool PaletteIsGrey(const CxImage& picture) {
@@ -127,20 +133,27 @@ void ConvertColours(CxImage& picture, cmsHTRANSFORM transform) {
   if (picture.GetTransIndex() >= 0) picture.SetTransColor(ConvertColour(transform, picture.GetTransColor()));
 }
 
+// Folders of photos carry a few profiles at most.
+constexpr size_t kSharedTransforms = 8;
+
+TransformCache& SharedSrgbTransforms() {
+  static TransformCache cache(kSharedTransforms);
+  return cache;
+}
+
 using GreyLevels = std::array<uint8_t, 256>;
 
-// The sRGB grey level of every level of grey data the profile describes: grey samples for
-// a grey profile, red, green and blue alike for an RGB one. False when Little CMS cannot
-// convert through the profile.
-bool SrgbGreyLevels(cmsHPROFILE profile, bool colourProfile, GreyLevels& levels) {
-  const Transform transform = TransformToSrgb(profile, colourProfile ? TYPE_BGR_8 : TYPE_GRAY_8, TYPE_GRAY_8);
+// The sRGB grey level of every level of grey data the transform's profile describes: grey
+// samples for a grey profile, red, green and blue alike for an RGB one. False without a
+// transform (Little CMS could not convert through the profile).
+bool SrgbGreyLevels(cmsHTRANSFORM transform, bool colourProfile, GreyLevels& levels) {
   if (transform == nullptr) return false;
   std::array<uint8_t, 3 * 256> samples{};
   const size_t perLevel = colourProfile ? 3 : 1;
   for (size_t level = 0; level < levels.size(); ++level) {
     for (size_t i = 0; i < perLevel; ++i) samples[level * perLevel + i] = static_cast<uint8_t>(level);
   }
-  cmsDoTransform(transform.get(), samples.data(), levels.data(), levels.size());
+  cmsDoTransform(transform, samples.data(), levels.data(), levels.size());
   return true;
 }
 
@@ -174,7 +187,11 @@ void ConvertGreySamples(CxImage& picture, const GreyLevels& levels) {
 
 }  // namespace
 
-void ConvertToSrgb(CxImage& picture) {
+void ConvertToSrgb(CxImage& picture) { ConvertToSrgb(picture, SharedSrgbTransforms()); }
+
+uint64_t SrgbTransformsBuilt() { return SharedSrgbTransforms().Built(); }
+
+void ConvertToSrgb(CxImage& picture, TransformCache& cache) {
   const std::vector<uint8_t> bytes = picture.GetIccProfile();
   picture.SetIccProfile({});
   if (bytes.empty() || !picture.IsValid()) return;
@@ -194,7 +211,9 @@ void ConvertToSrgb(CxImage& picture) {
   const bool indicesFree = picture.GetTransIndex() < 0 && !picture.AlphaPaletteIsEnabled();
   if (greyPixels && (colourProfile || greyProfile)) {
     GreyLevels levels{};
-    if (!SrgbGreyLevels(profile.get(), colourProfile, levels)) return;
+    const SharedTransform transform =
+        TransformToSrgb(cache, bytes, profile.get(), colourProfile ? TYPE_BGR_8 : TYPE_GRAY_8, TYPE_GRAY_8);
+    if (!SrgbGreyLevels(transform.get(), colourProfile, levels)) return;
     if (truecolour) {
       ConvertGreySamples(picture, levels);
     } else if (greyRamp && indicesFree) {
@@ -203,7 +222,7 @@ void ConvertToSrgb(CxImage& picture) {
       ConvertGreyPalette(picture, levels);
     }
   } else if (colourProfile) {
-    const Transform transform = TransformToSrgb(profile.get(), TYPE_BGR_8, TYPE_BGR_8);
+    const SharedTransform transform = TransformToSrgb(cache, bytes, profile.get(), TYPE_BGR_8, TYPE_BGR_8);
     if (transform != nullptr) ConvertColours(picture, transform.get());
   }
 }

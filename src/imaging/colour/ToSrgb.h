@@ -2,6 +2,9 @@
 // Pictures bound for files that cannot hold their colour profile: a file without a profile
 // is shown as sRGB by every viewer, so pixels described by another profile are converted to
 // sRGB first.
+#include <cstdint>
+
+#include "imaging/colour/TransformCache.h"
 #include "imaging/picture/CxImage.h"
 
 namespace imaging {
@@ -13,6 +16,13 @@ namespace imaging {
 // alike): the grey ramp, grey palettes and 24-bit grey pixels under a grey profile. The
 // alpha plane is left as it is. Without a profile, with one that already describes sRGB,
 // or with a grey one over colours, the pixels stay as they are.
+// The transforms come from a cache the whole program shares.
 void ConvertToSrgb(CxImage& picture);
+
+// The same through the transforms `cache` keeps.
+void ConvertToSrgb(CxImage& picture, TransformCache& cache);
+
+// How many transforms the shared cache has built.
+uint64_t SrgbTransformsBuilt();
 
 }  // namespace imaging
