@@ -47,19 +47,4 @@ for i in range(2000):
         f.write(kinds[kind](rng.randint(200, 8000)))
 EOF
 
-cores=$(nproc)
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $cores cores"
-printf '%-44s %16s %16s\n' "2000 files that are no pictures, seconds" "-j 1: wall cpu" "-j $cores: wall cpu"
-# best TOOL JOBS: the best of five runs' wall-clock seconds, with that run's CPU seconds.
-best() {
-  local best= wall cpu
-  for _ in 1 2 3 4 5; do
-    read -r wall cpu < <(time_it "$work/out" "$1" -q -j "$2" -f png "$work/src" "$work/out")
-    if [ -z "$best" ] || awk -v a="$wall" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then best="$wall $cpu"; fi
-  done
-  echo "$best"
-}
-for tool in "$cli" "$@"; do
-  printf '%-44s %8s %7s %8s %7s\n' "$tool" $(best "$tool" 1) $(best "$tool" "$cores")
-done
-echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+compare_tools "2000 files that are no pictures, seconds" "-f png" "$cli" "$@"
