@@ -36,31 +36,58 @@ bool CurveIsSrgb(const cmsToneCurve* curve, const cmsToneCurve* srgbInverse) {
   return true;
 }
 
-bool ColorantIsSrgb(cmsHPROFILE profile, cmsHPROFILE srgb, cmsTagSignature tag) {
+// What a profile is held against to tell whether it is sRGB: the inverse of sRGB's
+// curve and the colorants of Little CMS's sRGB profile. Built once, since every profile
+// is held against the same; evaluating the curve leaves it as it is, so threads share it.
+struct SrgbReference {
+  Curve inverse;
+  std::array<cmsCIEXYZ, 3> colorants{};
+  bool complete = false;
+};
+
+constexpr cmsTagSignature kColorantTags[] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+
+SrgbReference MakeSrgbReference() {
+  SrgbReference reference;
+  const Curve srgbCurve = SrgbCurve();
+  if (srgbCurve == nullptr) return reference;
+  reference.inverse.reset(cmsReverseToneCurve(srgbCurve.get()));
+  const Profile srgb(cmsCreate_sRGBProfile());
+  if (reference.inverse == nullptr || srgb == nullptr) return reference;
+  for (size_t i = 0; i < reference.colorants.size(); ++i) {
+    const auto* colorant = static_cast<const cmsCIEXYZ*>(cmsReadTag(srgb.get(), kColorantTags[i]));
+    if (colorant == nullptr) return reference;
+    reference.colorants[i] = *colorant;
+  }
+  reference.complete = true;
+  return reference;
+}
+
+const SrgbReference& TheSrgbReference() {
+  static const SrgbReference reference = MakeSrgbReference();
+  return reference;
+}
+
+bool ColorantIsSrgb(cmsHPROFILE profile, cmsTagSignature tag, const cmsCIEXYZ& expected) {
   const auto* colorant = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tag));
-  const auto* expected = static_cast<const cmsCIEXYZ*>(cmsReadTag(srgb, tag));
-  return colorant != nullptr && expected != nullptr && std::fabs(colorant->X - expected->X) <= kColorantTolerance &&
-         std::fabs(colorant->Y - expected->Y) <= kColorantTolerance &&
-         std::fabs(colorant->Z - expected->Z) <= kColorantTolerance;
+  return colorant != nullptr && std::fabs(colorant->X - expected.X) <= kColorantTolerance &&
+         std::fabs(colorant->Y - expected.Y) <= kColorantTolerance &&
+         std::fabs(colorant->Z - expected.Z) <= kColorantTolerance;
 }
 
 // Whether the data the profile describes is sRGB already (or grey with sRGB's curve).
 bool DescribesSrgb(cmsHPROFILE profile) {
-  const Curve srgbCurve = SrgbCurve();
-  if (srgbCurve == nullptr) return false;
-  const Curve srgbInverse(cmsReverseToneCurve(srgbCurve.get()));
-  if (srgbInverse == nullptr) return false;
+  const SrgbReference& srgb = TheSrgbReference();
+  if (!srgb.complete) return false;
   if (cmsGetColorSpace(profile) == cmsSigGrayData) {
-    return CurveIsSrgb(static_cast<const cmsToneCurve*>(cmsReadTag(profile, cmsSigGrayTRCTag)), srgbInverse.get());
+    return CurveIsSrgb(static_cast<const cmsToneCurve*>(cmsReadTag(profile, cmsSigGrayTRCTag)), srgb.inverse.get());
   }
   if (!cmsIsMatrixShaper(profile)) return false;
-  const Profile srgb(cmsCreate_sRGBProfile());
-  if (srgb == nullptr) return false;
-  for (const cmsTagSignature tag : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag}) {
-    if (!ColorantIsSrgb(profile, srgb.get(), tag)) return false;
+  for (size_t i = 0; i < srgb.colorants.size(); ++i) {
+    if (!ColorantIsSrgb(profile, kColorantTags[i], srgb.colorants[i])) return false;
   }
   for (const cmsTagSignature tag : {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag}) {
-    if (!CurveIsSrgb(static_cast<const cmsToneCurve*>(cmsReadTag(profile, tag)), srgbInverse.get())) return false;
+    if (!CurveIsSrgb(static_cast<const cmsToneCurve*>(cmsReadTag(profile, tag)), srgb.inverse.get())) return false;
   }
   return true;
 }
