@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -287,7 +289,19 @@ TEST(ToSrgb, ColoursStatedByCodeNumbersConvertLikeTheirProfile) {
   // The Display P3 profile's curve is a table of 182 points; the exact curve of the
   // codes parts from it by up to 3 levels in the darkest values.
   EXPECT_LE(codectest::MaxColourDifference(withCodes, withProfile), 3);
+}
 
+// The profile made for the codes is the same in every run, whatever the clock says, so
+// that outputs that carry it are too.
+TEST(ToSrgb, ProfileOfCodeNumbersIsTheSameBytesAtAnotherTime) {
+  CxImage first;
+  ASSERT_TRUE(first.Load(TestDataFile(L"imaging/photo-nclx-p3.avif"))) << first.GetLastError();
+  const std::time_t loaded = std::time(nullptr);
+  while (std::time(nullptr) == loaded) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  CxImage second;
+  ASSERT_TRUE(second.Load(TestDataFile(L"imaging/photo-nclx-p3.avif"))) << second.GetLastError();
+  ASSERT_FALSE(first.GetIccProfile().empty());
+  EXPECT_EQ(first.GetIccProfile(), second.GetIccProfile());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "imaging/colour/NclxProfile.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -7,6 +9,12 @@
 
 namespace codecs {
 namespace {
+
+// The creation date of the header (ICC.1: year, month, day, hours, minutes, seconds, each
+// a big-endian 16-bit number) given to every profile made here: 2000-01-01 00:00:00. The
+// profile ID, which would cover it, stays zero, as Little CMS writes it unless asked.
+constexpr size_t kHeaderDateOffset = 24;
+constexpr uint8_t kFixedDate[12] = {0x07, 0xD0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
 
 struct MluDeleter {
   void operator()(cmsMLU* text) const { cmsMLUfree(text); }
@@ -67,6 +75,11 @@ std::vector<uint8_t> ProfileOfPrimaries(const Chromaticities& primaries, Transfe
   std::vector<uint8_t> bytes(size);
   if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size)) return {};
   bytes.resize(size);
+  // Little CMS dates a profile it makes with the clock; the same colour codes give the
+  // same profile, so that a picture converts to the same bytes in every run.
+  if (bytes.size() >= kHeaderDateOffset + sizeof(kFixedDate)) {
+    std::copy(std::begin(kFixedDate), std::end(kFixedDate), bytes.begin() + kHeaderDateOffset);
+  }
   return bytes;
 }
 
