@@ -1,4 +1,5 @@
 #include "imaging/colour/ToSrgb.h"
+#include "imaging/colour/TransformCache.h"
 
 #include <gtest/gtest.h>
 

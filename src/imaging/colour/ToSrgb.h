@@ -4,10 +4,11 @@
 // sRGB first.
 #include <cstdint>
 
-#include "imaging/colour/TransformCache.h"
 #include "imaging/picture/CxImage.h"
 
 namespace imaging {
+
+class TransformCache;
 
 // Converts the pixels from the picture's colour profile to sRGB (perceptual intent with
 // black point compensation) and drops the profile. Colour pictures are converted pixel
